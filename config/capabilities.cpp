@@ -1,0 +1,9 @@
+#include "capabilities.h"
+
+namespace velnor::config {
+
+Result<CommandAuthority> build_capabilities() {
+    return build_command_authority(ManifestMap{}, ResolvedTables{});
+}
+
+}  // namespace velnor::config

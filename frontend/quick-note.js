@@ -1,0 +1,1 @@
+document.getElementById('quick-note').textContent = 'Quick Note'
