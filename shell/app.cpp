@@ -1,0 +1,113 @@
+#include "app.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QUuid>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include "app_window.h"
+#include "fatal.h"
+#include "url_opener.h"
+
+namespace velnor::shell {
+namespace {
+
+QString read_resource(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) fatal("missing built-in script " + path.toStdString());
+    return QString::fromUtf8(file.readAll());
+}
+
+QWebEngineScript document_script(const QString& name, const QString& source) {
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+}  // namespace
+
+App::App(config::AppContext context, StateRegistry states,
+         std::vector<std::unique_ptr<HostService>> services, CommandHandler command_handler,
+         SetupStep setup, QStringList arguments, QWebEngineProfile* profile, std::unique_ptr<UrlOpener> opener)
+    : context_(std::move(context)),
+      states_(std::move(states)),
+      services_(std::move(services)),
+      command_handler_(std::move(command_handler)),
+      setup_(std::move(setup)),
+      arguments_(std::move(arguments)),
+      profile_(profile),
+      opener_(std::move(opener)),
+      ipc_invoke_key_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {
+    bridge_script_ = read_resource(":/qtwebchannel/qwebchannel.js") + "\n" +
+                     read_resource(":/velnor/bridge/bridge.js")
+                         .replace("__VELNOR_IPC_INVOKE_KEY__",
+                                  QString::fromStdString(ipc_invoke_key_));
+    for (auto& service : services_) service->attach(*this);
+}
+
+App::~App() {
+    // Views and pages go before the profile they use, so storage is flushed cleanly.
+    const auto windows = windows_.all();
+    for (AppWindow* w : windows) delete w;
+}
+
+void App::set_url_opener(std::unique_ptr<UrlOpener> opener) { opener_ = std::move(opener); }
+
+HostService* App::find_service(std::string_view name) const {
+    for (const auto& s : services_)
+        if (s->name() == name) return s.get();
+    return nullptr;
+}
+
+void App::install_page_scripts(QWebEnginePage* page) const {
+    page->scripts().insert(document_script("velnor-bridge", bridge_script_));
+    int n = 0;
+    for (const auto& service : services_)
+        for (const QString& source : service->page_scripts())
+            page->scripts().insert(document_script(
+                QString("velnor-%1-%2").arg(QString::fromStdString(service->name())).arg(n++),
+                source));
+}
+
+void App::handle_page_call(PageCall call, CommandReply reply) {
+    const PageCallContext check{ipc_invoke_key_, context_.command_authority, authority_lock_,
+                                [this](std::string_view service, std::string_view command) {
+                                    HostService* s = find_service(service);
+                                    return s && s->has_command(command);
+                                }};
+    CallDecision decision = decide_page_call(check, call);
+    switch (decision.route) {
+        case CallRoute::Drop:
+            return;
+        case CallRoute::Reject:
+            reply(Error{decision.error});
+            return;
+        case CallRoute::OwnCommand:
+            if (!command_handler_ ||
+                !command_handler_(*this, decision.command, call.args, call.window_label, reply))
+                reply(Error{not_found_text(decision.command)});
+            return;
+        case CallRoute::Service: {
+            ServiceCall service_call{decision.command, call.args, call.window_label,
+                                     std::move(decision.grants)};
+            find_service(decision.service)->invoke(*this, service_call, std::move(reply));
+            return;
+        }
+    }
+}
+
+Result<void> App::run_setup() {
+    if (!setup_) return {};
+    return std::exchange(setup_, nullptr)(*this);
+}
+
+void App::exit_app(int code) { QCoreApplication::exit(code); }
+
+}  // namespace velnor::shell

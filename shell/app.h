@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app_context.h"
+#include "bridge/page_call.h"
+#include "event_hub.h"
+#include "host_service.h"
+#include "url_opener.h"
+#include "state_registry.h"
+#include "window_manager.h"
+
+class QWebEngineProfile;
+class QWebEnginePage;
+
+namespace velnor::shell {
+
+
+// The program's own commands: answers a call it knows and returns true, or returns false
+// for a name it does not know.
+using CommandHandler =
+    std::function<bool(App&, const std::string& name, const QJsonValue& args,
+                       const std::string& window_label, CommandReply& reply)>;
+using SetupStep = std::function<Result<void>(App&)>;
+
+// The running application: context, state, services, windows and events.
+class App : public QObject {
+    Q_OBJECT
+public:
+    App(config::AppContext context, StateRegistry states,
+        std::vector<std::unique_ptr<HostService>> services, CommandHandler command_handler,
+        SetupStep setup, QStringList arguments, QWebEngineProfile* profile, std::unique_ptr<UrlOpener> opener);
+    ~App() override;
+
+    [[nodiscard]] const config::AppContext& context() const { return context_; }
+    template <typename T>
+    T& get_app_state() const {
+        return states_.get_app_state<T>();
+    }
+    [[nodiscard]] const StateRegistry& states() const { return states_; }
+    WindowManager& windows() { return windows_; }
+    EventHub& events() { return events_; }
+    UrlOpener& url_opener() { return *opener_; }
+    void set_url_opener(std::unique_ptr<UrlOpener> opener);
+    [[nodiscard]] QWebEngineProfile* profile() const { return profile_; }
+    [[nodiscard]] const QStringList& arguments() const { return arguments_; }
+    [[nodiscard]] const std::string& ipc_invoke_key() const { return ipc_invoke_key_; }
+    std::mutex& authority_lock() { return authority_lock_; }
+
+    // The registered service of that name, or null.
+    [[nodiscard]] HostService* find_service(std::string_view name) const;
+    template <typename T>
+    T* find_service(std::string_view name) const {
+        return dynamic_cast<T*>(find_service(name));
+    }
+
+    // The check and dispatch of one call from a page; `reply` runs at most once, and not at
+    // all for a call without the run's key.
+    void handle_page_call(PageCall call, CommandReply reply);
+
+    // The bridge, then every service's page scripts, into a new page.
+    void install_page_scripts(QWebEnginePage* page) const;
+
+    // The program's setup step, once, when the windows exist.
+    Result<void> run_setup();
+
+    // Ends the event loop; the process exits with `code`.
+    void exit_app(int code);
+
+private:
+    config::AppContext context_;
+    StateRegistry states_;
+    std::vector<std::unique_ptr<HostService>> services_;
+    CommandHandler command_handler_;
+    SetupStep setup_;
+    QStringList arguments_;
+    QWebEngineProfile* profile_;
+    std::unique_ptr<UrlOpener> opener_;
+    WindowManager windows_;
+    EventHub events_;
+    std::mutex authority_lock_;
+    std::string ipc_invoke_key_;
+    QString bridge_script_;
+};
+
+}  // namespace velnor::shell

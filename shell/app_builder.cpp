@@ -1,0 +1,93 @@
+#include "app_builder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWebEngineProfile>
+
+#include "app_origin.h"
+#include "app_window.h"
+#include "asset_scheme_handler.h"
+#include "builtin/builtin_services.h"
+#include "desktop_url_opener.h"
+#include "fatal.h"
+
+namespace velnor::shell {
+
+AppBuilder::AppBuilder(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+
+void AppBuilder::add_plugin(std::unique_ptr<HostService> service) {
+    std::erase_if(services_, [&](const auto& s) { return s->name() == service->name(); });
+    services_.push_back(std::move(service));
+}
+
+QString app_local_data_folder(const std::string& identifier) {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" +
+           QString::fromStdString(identifier);
+}
+
+namespace {
+
+QStringList raw_arguments(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+Result<QWebEngineProfile*> make_profile(const std::string& identifier,
+                                        const assets::AssetTable& assets) {
+    const QString root = app_local_data_folder(identifier);
+    // The storage path must be absolute: a relative one silently stops localStorage from
+    // persisting in Qt 6.4.
+    const QString storage = QDir(root).absoluteFilePath("webview");
+    if (!QDir().mkpath(storage)) return Error{"cannot create " + storage.toStdString()};
+    for (const QString& dir : {root, storage})
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto* profile = new QWebEngineProfile(QStringLiteral("velnor"), qApp);
+    profile->setPersistentStoragePath(storage);
+    profile->setCachePath(QDir(root).absoluteFilePath("cache"));
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    profile->installUrlSchemeHandler(kAppScheme, new AssetSchemeHandler(assets, profile));
+    return profile;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext context) {
+    const QStringList arguments = raw_arguments(builder.argc_, builder.argv_);
+    for (auto& service : builder.services_) service->before_gui(arguments);
+
+    register_app_scheme();
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    auto* application = new QApplication(builder.argc_, builder.argv_);
+    application->setApplicationName(QString::fromStdString(*context.configuration.product_name));
+    application->setApplicationVersion(QString::fromStdString(*context.configuration.version));
+    application->setDesktopFileName(QString::fromStdString(context.configuration.identifier));
+    // Hidden and closed windows never end the program; only an explicit exit does.
+    application->setQuitOnLastWindowClosed(false);
+
+    auto profile = make_profile(context.configuration.identifier, *context.asset_provider);
+    if (!profile) return Error{profile.error()};
+
+    for (auto& service : builtin_services()) builder.services_.push_back(std::move(service));
+    auto opener = builder.opener_ ? std::move(builder.opener_) : make_desktop_url_opener();
+    return std::make_unique<App>(std::move(context), std::move(builder.states_),
+                                 std::move(builder.services_), std::move(builder.command_handler_),
+                                 std::move(builder.setup_), arguments, *profile, std::move(opener));
+}
+
+int run_app(std::unique_ptr<App> app) {
+    App* raw = app.get();
+    QTimer::singleShot(0, raw, [raw] {
+        for (const auto& settings : raw->context().configuration.app.window_list)
+            if (settings.create) new AppWindow(*raw, settings);
+        if (auto done = raw->run_setup(); !done) fatal("Failed to setup app: " + done.error());
+    });
+    const int code = QApplication::exec();
+    app.reset();
+    return code;
+}
+
+}  // namespace velnor::shell

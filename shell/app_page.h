@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWebEnginePage>
+
+namespace velnor::shell {
+
+class App;
+
+// A page of one of the program's windows: it stays on the app origin. Links and
+// window.open to outside http(s), mailto and tel addresses go to the system opener.
+class AppPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    AppPage(App& app, QWebEngineProfile* profile, QObject* parent);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    App& app_;
+};
+
+}  // namespace velnor::shell

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "window_settings.h"
+
+class QWebEngineView;
+
+namespace velnor::shell {
+
+class App;
+class AppPage;
+
+enum class WindowEventKind { CloseRequest, Other };
+
+struct WindowEvent {
+    WindowEventKind kind = WindowEventKind::Other;
+    bool close_cancelled = false;
+    void cancel_close_request() { close_cancelled = true; }
+};
+
+// A top-level window with one web view on an embedded page.
+class AppWindow : public QWidget {
+    Q_OBJECT
+public:
+    AppWindow(App& app, const config::WindowSettings& settings);
+    ~AppWindow() override;
+
+    [[nodiscard]] const std::string& label() const { return label_; }
+    [[nodiscard]] AppPage* page() const { return page_; }
+    [[nodiscard]] QWebEngineView* view() const { return view_; }
+
+    void set_window_event_handler(std::function<void(WindowEvent&)> handler);
+
+    void show_window();
+    void hide_window();
+    void unminimize_window();
+    void focus_window();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    App& app_;
+    std::string label_;
+    QWebEngineView* view_;
+    AppPage* page_;
+    std::function<void(WindowEvent&)> handler_;
+};
+
+}  // namespace velnor::shell

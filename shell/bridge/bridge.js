@@ -1,0 +1,81 @@
+// The page end of the host bridge, injected into every page of the program's windows
+// before any page script runs. The host fills in this run's invoke key; pages never see
+// it, and a call without it gets no answer.
+(function () {
+  'use strict'
+  const invokeKey = '__VELNOR_IPC_INVOKE_KEY__'
+  const pending = new Map()
+  const handlers = new Map()
+  const queued = []
+  let nextCallId = 1
+  let nextHandlerId = 1
+  let endpoint = null
+
+  function send(id, key, args) {
+    endpoint.invoke(invokeKey, id, key, args === undefined ? {} : args)
+  }
+
+  function invoke(key, args) {
+    return new Promise((resolve, reject) => {
+      const id = nextCallId++
+      pending.set(id, { resolve, reject })
+      if (endpoint) send(id, String(key), args)
+      else queued.push([id, String(key), args])
+    })
+  }
+
+  function onReply(message) {
+    const call = pending.get(message.id)
+    if (!call) return
+    pending.delete(message.id)
+    if (message.ok) call.resolve(message.value === undefined ? null : message.value)
+    else call.reject(message.error)
+  }
+
+  function onEvent(message) {
+    const handler = handlers.get(message.handler)
+    if (handler) handler({ event: message.event, id: message.id, payload: message.payload })
+  }
+
+  async function listen(event, callback) {
+    const handler = nextHandlerId++
+    handlers.set(handler, callback)
+    let eventId
+    try {
+      eventId = await invoke('plugin:event|listen', { event, handler })
+    } catch (error) {
+      handlers.delete(handler)
+      throw error
+    }
+    return () => {
+      handlers.delete(handler)
+      return invoke('plugin:event|unlisten', { event, eventId })
+    }
+  }
+
+  function emit(event, payload) {
+    return invoke('plugin:event|emit', { event, payload: payload === undefined ? null : payload })
+  }
+
+  function connect() {
+    if (typeof qt === 'undefined' || !qt.webChannelTransport) {
+      setTimeout(connect, 0)
+      return
+    }
+    // eslint-disable-next-line no-undef
+    new QWebChannel(qt.webChannelTransport, (channel) => {
+      endpoint = channel.objects.velnorBridge
+      endpoint.reply.connect(onReply)
+      endpoint.event.connect(onEvent)
+      for (const [id, key, args] of queued.splice(0)) send(id, key, args)
+    })
+  }
+
+  Object.defineProperty(window, 'nativeBridge', {
+    value: Object.freeze({ invoke, listen, emit }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  })
+  connect()
+})()

@@ -1,0 +1,132 @@
+#include "builtin_services.h"
+
+#include <QJsonObject>
+#include <QTimer>
+
+#include "app.h"
+#include "app_page.h"
+#include "app_window.h"
+#include "bridge/bridge_endpoint.h"
+
+namespace velnor::shell {
+namespace {
+
+QString text_arg(const QJsonValue& args, const char* name) {
+    return args.toObject().value(QLatin1String(name)).toString();
+}
+
+Error missing_arg(const char* command, const char* name) {
+    return Error{std::string("invalid args `") + name + "` for command `" + command +
+                 "`: command " + command + " missing required key " + name};
+}
+
+class AppInfoService : public CommandTableService {
+public:
+    AppInfoService() {
+        add_command("version", [](App& app, const ServiceCall&, CommandReply reply) {
+            reply(QJsonValue(QString::fromStdString(app.context().package_identity.version.to_string())));
+        });
+        add_command("name", [](App& app, const ServiceCall&, CommandReply reply) {
+            reply(QJsonValue(QString::fromStdString(app.context().package_identity.name)));
+        });
+        add_command("identifier", [](App& app, const ServiceCall&, CommandReply reply) {
+            reply(QJsonValue(QString::fromStdString(app.context().configuration.identifier)));
+        });
+        add_command("shell_version", [](App&, const ServiceCall&, CommandReply reply) {
+            reply(QJsonValue(QString::fromLatin1(qVersion())));
+        });
+    }
+    std::string name() const override { return "app"; }
+};
+
+class EventService : public CommandTableService {
+public:
+    EventService() {
+        add_command("listen", [](App& app, const ServiceCall& call, CommandReply reply) {
+            const QString event = text_arg(call.args, "event");
+            if (event.isEmpty()) return reply(missing_arg("listen", "event"));
+            auto* endpoint = find_endpoint(app, call.window_label);
+            if (!endpoint) return reply(Error{"no page for window " + call.window_label});
+            const int handler = call.args.toObject().value("handler").toInt();
+            reply(QJsonValue(static_cast<qint64>(
+                app.events().listen(endpoint, event.toStdString(), handler))));
+        });
+        add_command("unlisten", [](App& app, const ServiceCall& call, CommandReply reply) {
+            const QString event = text_arg(call.args, "event");
+            if (event.isEmpty()) return reply(missing_arg("unlisten", "event"));
+            app.events().unlisten(event.toStdString(),
+                                  static_cast<uint64_t>(
+                                      call.args.toObject().value("eventId").toInteger()));
+            reply(QJsonValue());
+        });
+        add_command("emit", [](App& app, const ServiceCall& call, CommandReply reply) {
+            const QString event = text_arg(call.args, "event");
+            if (event.isEmpty()) return reply(missing_arg("emit", "event"));
+            app.events().emit_event(event.toStdString(), call.args.toObject().value("payload"));
+            reply(QJsonValue());
+        });
+        add_command("emit_to", [](App& app, const ServiceCall& call, CommandReply reply) {
+            const QString event = text_arg(call.args, "event");
+            if (event.isEmpty()) return reply(missing_arg("emit_to", "event"));
+            const QJsonValue target = call.args.toObject().value("target");
+            const QString label = target.isObject() ? target.toObject().value("label").toString()
+                                                    : target.toString();
+            app.events().emit_to(label.toStdString(), event.toStdString(),
+                                 call.args.toObject().value("payload"));
+            reply(QJsonValue());
+        });
+    }
+    std::string name() const override { return "event"; }
+
+private:
+    static BridgeEndpoint* find_endpoint(App& app, const std::string& label) {
+        AppWindow* window = app.windows().find_window(label);
+        return window ? window->page()->findChild<BridgeEndpoint*>() : nullptr;
+    }
+};
+
+// Window commands act on the calling window only.
+class WindowService : public CommandTableService {
+public:
+    WindowService() {
+        add_command("close", [](App& app, const ServiceCall& call, CommandReply reply) {
+            act_later(app, call.window_label, [](AppWindow* w) { w->close(); });
+            reply(QJsonValue());
+        });
+        add_command("destroy", [](App& app, const ServiceCall& call, CommandReply reply) {
+            // Destroying skips the close handler: the window goes whatever it would say.
+            act_later(app, call.window_label, [](AppWindow* w) { w->deleteLater(); });
+            reply(QJsonValue());
+        });
+        add_command("is_visible", [](App& app, const ServiceCall& call, CommandReply reply) {
+            AppWindow* w = app.windows().find_window(call.window_label);
+            reply(QJsonValue(w && w->isVisible()));
+        });
+        add_command("title", [](App& app, const ServiceCall& call, CommandReply reply) {
+            AppWindow* w = app.windows().find_window(call.window_label);
+            reply(QJsonValue(w ? w->windowTitle() : QString()));
+        });
+    }
+    std::string name() const override { return "window"; }
+
+private:
+    // The answer reaches the page before its window goes.
+    template <typename F>
+    static void act_later(App& app, const std::string& label, F action) {
+        QTimer::singleShot(0, &app, [&app, label, action] {
+            if (AppWindow* w = app.windows().find_window(label)) action(w);
+        });
+    }
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<HostService>> builtin_services() {
+    std::vector<std::unique_ptr<HostService>> services;
+    services.push_back(std::make_unique<AppInfoService>());
+    services.push_back(std::make_unique<EventService>());
+    services.push_back(std::make_unique<WindowService>());
+    return services;
+}
+
+}  // namespace velnor::shell

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command_authority.h"
+#include "result.h"
+
+namespace velnor::shell {
+
+class App;
+
+// Answers a page's call exactly once, on the UI thread: a JSON value, or an error text
+// that rejects the page's promise.
+using CommandReply = std::function<void(Result<QJsonValue>)>;
+
+// One call that passed the command check, as a service receives it.
+struct ServiceCall {
+    std::string command;  // the part of the key after "|"
+    QJsonValue args;
+    std::string window_label;
+    std::vector<config::CommandGrant> grants;
+};
+
+// A host service: a named set of commands pages may call as "plugin:<name>|<command>".
+class HostService {
+public:
+    virtual ~HostService() = default;
+
+    [[nodiscard]] virtual std::string name() const = 0;
+    [[nodiscard]] virtual bool has_command(std::string_view command) const = 0;
+    virtual void invoke(App& app, const ServiceCall& call, CommandReply reply) = 0;
+
+    // Runs before the GUI exists: a service may end the process here (a second start).
+    virtual void before_gui(const QStringList& /*arguments*/) {}
+    // Runs once the application exists, before any window.
+    virtual void attach(App& /*app*/) {}
+    // Scripts the service puts into every page of every window, after the bridge.
+    [[nodiscard]] virtual std::vector<QString> page_scripts() const { return {}; }
+};
+
+// A service whose commands are a table from name to handler.
+class CommandTableService : public HostService {
+public:
+    using Handler = std::function<void(App&, const ServiceCall&, CommandReply)>;
+
+    [[nodiscard]] bool has_command(std::string_view command) const override {
+        return commands_.find(std::string(command)) != commands_.end();
+    }
+    void invoke(App& app, const ServiceCall& call, CommandReply reply) override {
+        commands_.at(call.command)(app, call, std::move(reply));
+    }
+
+protected:
+    void add_command(std::string name, Handler handler) {
+        commands_.emplace(std::move(name), std::move(handler));
+    }
+
+private:
+    std::map<std::string, Handler> commands_;
+};
+
+}  // namespace velnor::shell
