@@ -13,6 +13,7 @@
 #include "builtin/builtin_services.h"
 #include "desktop_url_opener.h"
 #include "fatal.h"
+#include "quit_on_signal.h"
 
 namespace velnor::shell {
 
@@ -67,6 +68,7 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext co
     application->setDesktopFileName(QString::fromStdString(context.configuration.identifier));
     // Hidden and closed windows never end the program; only an explicit exit does.
     application->setQuitOnLastWindowClosed(false);
+    quit_on_termination_signals(application);
 
     auto profile = make_profile(context.configuration.identifier, *context.asset_provider);
     if (!profile) return Error{profile.error()};

@@ -1,0 +1,91 @@
+import { test } from 'node:test'
+import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
+import { launch, makeHome, invoke } from './support/harness.mjs'
+
+function x11Window(title) {
+  const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).toString().trim().split('\n')
+  return ids[0]
+}
+
+test('main window serves the embedded start page at the app origin', async () => {
+  const app = await launch()
+  try {
+    const facts = await app.main.evaluate(() => ({
+      origin: location.origin,
+      href: location.href,
+      secure: isSecureContext,
+      moduleRan: typeof window.__velnorMainStarted === 'number',
+      size: [innerWidth, innerHeight],
+    }))
+    assert.equal(facts.origin, 'velnor://app')
+    assert.equal(facts.href, 'velnor://app/index.html')
+    assert.equal(facts.secure, true)
+    assert.equal(facts.moduleRan, true)
+    assert.deepEqual(facts.size, [1200, 800])
+
+    const hints = execFileSync('xprop', ['-id', x11Window('Velnor'), 'WM_NORMAL_HINTS']).toString()
+    assert.match(hints, /minimum size: 800 by 600/)
+
+    // A route that names no file is answered with the start page, so deep links reload.
+    await app.main.goto('velnor://app/notes/42')
+    assert.equal(await app.main.evaluate(() => typeof window.__velnorMainStarted), 'number')
+  } finally {
+    await app.close()
+  }
+})
+
+test('local storage written in one run is there in the next', async () => {
+  const home = makeHome()
+  try {
+    const first = await launch({ home })
+    await first.main.evaluate(() => localStorage.setItem('persist-check', 'kept'))
+    await first.close()
+    assert.equal(first.child.exitCode, 0, first.child.output)
+
+    const second = await launch({ home })
+    try {
+      assert.equal(await second.main.evaluate(() => localStorage.getItem('persist-check')), 'kept')
+    } finally {
+      await second.close()
+    }
+  } finally {
+    home.remove()
+  }
+})
+
+test('bridge answers, refuses and routes events', async () => {
+  const app = await launch()
+  try {
+    const { main } = app
+    assert.deepEqual(await invoke(main, 'plugin:app|version'), { value: '0.1.9' })
+    assert.deepEqual(await invoke(main, 'plugin:fs|remove', { path: '/tmp/x' }), {
+      rejected: 'Command plugin:fs|remove not allowed by ACL',
+    })
+    assert.deepEqual(await invoke(main, 'plugin:dialog|confirm', { message: 'x' }), {
+      rejected: 'Command plugin:dialog|confirm not allowed by ACL',
+    })
+    assert.deepEqual(await invoke(main, 'no_such_command'), {
+      rejected: 'Command no_such_command not found',
+    })
+
+    const received = await main.evaluate(async () => {
+      const seen = []
+      const offA = await window.nativeBridge.listen('probe', (e) => seen.push(['a', e.payload]))
+      await window.nativeBridge.listen('probe', (e) => seen.push(['b', e.payload]))
+      await window.nativeBridge.emit('probe', { n: 1 })
+      await new Promise((r) => setTimeout(r, 200))
+      await offA()
+      await window.nativeBridge.emit('probe', null)
+      await new Promise((r) => setTimeout(r, 200))
+      return seen
+    })
+    assert.deepEqual(received, [
+      ['a', { n: 1 }],
+      ['b', { n: 1 }],
+      ['b', null],
+    ])
+  } finally {
+    await app.close()
+  }
+})

@@ -1,0 +1,153 @@
+// Starts the real program under the X server of the test run (xvfb-run sets DISPLAY)
+// with a private HOME and XDG folders, and attaches Playwright over CDP.
+import { spawn } from 'node:child_process'
+import { mkdirSync, mkdtempSync, chmodSync, rmSync } from 'node:fs'
+import { createServer } from 'node:net'
+import { tmpdir } from 'node:os'
+import path from 'node:path'
+import { chromium } from 'playwright-core'
+
+export const VELNOR_BIN = process.env.VELNOR_BIN || path.resolve('build/src/velnor')
+
+// Playwright's click() and visibility checks call Element.prototype.checkVisibility,
+// which Chromium 102 lacks.
+const CHECK_VISIBILITY_POLYFILL = `
+if (!Element.prototype.checkVisibility) {
+  Element.prototype.checkVisibility = function () {
+    const style = getComputedStyle(this);
+    if (style.display === 'none' || style.visibility === 'hidden') return false;
+    const r = this.getBoundingClientRect();
+    return r.width > 0 || r.height > 0 || this.getClientRects().length > 0;
+  };
+}`
+
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer()
+    server.once('error', reject)
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address()
+      server.close(() => resolve(port))
+    })
+  })
+}
+
+// A private home with every XDG folder inside it; XDG_RUNTIME_DIR must be 0700.
+export function makeHome(prefix = 'velnor-home-') {
+  const home = mkdtempSync(path.join(tmpdir(), prefix))
+  const dirs = {
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, '.config'),
+    XDG_DATA_HOME: path.join(home, '.local/share'),
+    XDG_CACHE_HOME: path.join(home, '.cache'),
+    XDG_STATE_HOME: path.join(home, '.local/state'),
+    XDG_RUNTIME_DIR: path.join(home, 'runtime'),
+  }
+  for (const dir of Object.values(dirs)) mkdirSync(dir, { recursive: true })
+  chmodSync(dirs.XDG_RUNTIME_DIR, 0o700)
+  return { ...dirs, remove: () => rmSync(home, { recursive: true, force: true }) }
+}
+
+export function programEnv(home, extra = {}) {
+  const { remove, ...dirs } = home
+  void remove
+  return {
+    ...process.env,
+    ...dirs,
+    QTWEBENGINE_DISABLE_SANDBOX: '1',
+    QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
+    QT_QUICK_BACKEND: 'software',
+    ...extra,
+  }
+}
+
+async function waitForCdp(port, child, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs
+  while (Date.now() < deadline) {
+    if (child.exitCode !== null) throw new Error(`velnor exited early with ${child.exitCode}`)
+    try {
+      const res = await fetch(`http://127.0.0.1:${port}/json/version`)
+      if (res.ok) return `http://127.0.0.1:${port}`
+    } catch {
+      // not up yet
+    }
+    await new Promise((r) => setTimeout(r, 100))
+  }
+  throw new Error('remote debugging port did not open')
+}
+
+// Defines the polyfill in every execution context of a page, present and future.
+export async function preparePage(context, page) {
+  const session = await context.newCDPSession(page)
+  session.on('Runtime.executionContextCreated', ({ context: ctx }) => {
+    session
+      .send('Runtime.evaluate', { expression: CHECK_VISIBILITY_POLYFILL, contextId: ctx.id })
+      .catch(() => {})
+  })
+  await session.send('Runtime.enable')
+  await page.evaluate(CHECK_VISIBILITY_POLYFILL).catch(() => {})
+  return page
+}
+
+export function startProgram({ home, args = [], env = {}, port }) {
+  const child = spawn(VELNOR_BIN, args, {
+    env: programEnv(home, { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`, ...env }),
+    stdio: ['ignore', 'pipe', 'pipe'],
+  })
+  child.output = ''
+  child.stdout.on('data', (d) => (child.output += d))
+  child.stderr.on('data', (d) => (child.output += d))
+  child.exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })))
+  return child
+}
+
+// Starts the program and connects; `main` is the page of the window "main".
+export async function launch({ home = makeHome(), args = [], env = {} } = {}) {
+  const port = await freePort()
+  const child = startProgram({ home, args, env, port })
+  const endpoint = await waitForCdp(port, child)
+  const browser = await chromium.connectOverCDP(endpoint, { noDefaults: true })
+  const context = browser.contexts()[0]
+  const main = await waitForPage(context, (url) => url.includes('/index.html'))
+  await preparePage(context, main)
+  await main.waitForFunction(() => window.nativeBridge !== undefined)
+  return {
+    child,
+    browser,
+    context,
+    home,
+    main,
+    port,
+    waitForPage: (match, timeoutMs) => waitForPage(context, match, timeoutMs),
+    async close() {
+      await browser.close().catch(() => {})
+      if (child.exitCode === null && child.signalCode === null) {
+        child.kill('SIGTERM')
+        const timer = setTimeout(() => child.kill('SIGKILL'), 5000)
+        await child.exited
+        clearTimeout(timer)
+      }
+    },
+  }
+}
+
+export async function waitForPage(context, match, timeoutMs = 20000) {
+  const deadline = Date.now() + timeoutMs
+  while (Date.now() < deadline) {
+    const page = context.pages().find((p) => match(p.url()))
+    if (page) return page
+    await Promise.race([
+      context.waitForEvent('page', { timeout: 500 }).catch(() => null),
+      new Promise((r) => setTimeout(r, 200)),
+    ])
+  }
+  throw new Error('no such page appeared')
+}
+
+// Resolves with the call's value, or with {rejected: text}.
+export function invoke(page, key, args) {
+  return page.evaluate(
+    ([k, a]) => window.nativeBridge.invoke(k, a).then((value) => ({ value }), (rejected) => ({ rejected })),
+    [key, args],
+  )
+}
