@@ -89,8 +89,8 @@ export async function preparePage(context, page) {
   return page
 }
 
-export function startProgram({ home, args = [], env = {}, port }) {
-  const child = spawn(VELNOR_BIN, args, {
+export function startProgram({ home, args = [], env = {}, port, bin = VELNOR_BIN }) {
+  const child = spawn(bin, args, {
     env: programEnv(home, { QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`, ...env }),
     stdio: ['ignore', 'pipe', 'pipe'],
   })

@@ -1,0 +1,58 @@
+// Start-up benchmark: process start until the main page's first script runs, for Velnor
+// and for a bare Qt WebEngine window on a one-line page. Run under a display:
+//   xvfb-run -a node tests/bench/desktop/startup.mjs [runs]
+import path from 'node:path'
+import { chromium } from 'playwright-core'
+import { freePort, makeHome, startProgram, waitForPage, VELNOR_BIN } from '../../desktop/support/harness.mjs'
+
+const runs = Number(process.argv[2] || 9)
+const BARE_BIN = process.env.VELNOR_BARE_BIN || path.resolve('build/tests/bench/desktop/velnor_bench_bare_window')
+
+async function measure(bin, readStamp, args = []) {
+  const home = makeHome('velnor-bench-')
+  const port = await freePort()
+  const t0 = performance.timeOrigin + performance.now()
+  const child = startProgram({ home, args, port, bin })
+  let browser
+  try {
+    const deadline = Date.now() + 30000
+    for (;;) {
+      try {
+        const res = await fetch(`http://127.0.0.1:${port}/json/version`)
+        if (res.ok) break
+      } catch {}
+      if (Date.now() > deadline) throw new Error('no debugging port')
+      await new Promise((r) => setTimeout(r, 20))
+    }
+    browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true })
+    const page = await waitForPage(browser.contexts()[0], (u) => u.includes('index.html'))
+    const stamp = await page.waitForFunction(readStamp).then((h) => h.jsonValue())
+    return stamp - t0
+  } finally {
+    await browser?.close().catch(() => {})
+    child.kill('SIGTERM')
+    await child.exited
+    home.remove()
+  }
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b)
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2
+}
+
+const velnor = []
+const bare = []
+for (let i = 0; i < runs; i++) {
+  bare.push(await measure(BARE_BIN, () => window.__started))
+  velnor.push(
+    await measure(VELNOR_BIN, () =>
+      window.__velnorMainStarted === undefined ? undefined : performance.timeOrigin + window.__velnorMainStarted,
+    ),
+  )
+}
+const mv = median(velnor)
+const mb = median(bare)
+console.log(`startup velnor median ${mv.toFixed(1)} ms (runs: ${velnor.map((x) => x.toFixed(0)).join(', ')})`)
+console.log(`startup bare   median ${mb.toFixed(1)} ms (runs: ${bare.map((x) => x.toFixed(0)).join(', ')})`)
+console.log(`ratio ${(mv / mb).toFixed(3)}`)
