@@ -56,6 +56,7 @@ App::~App() {
     // Views and pages go before the profile they use, so storage is flushed cleanly.
     const auto windows = windows_.all();
     for (AppWindow* w : windows) delete w;
+    delete profile_;
 }
 
 void App::set_url_opener(std::unique_ptr<UrlOpener> opener) { opener_ = std::move(opener); }
@@ -109,5 +110,10 @@ Result<void> App::run_setup() {
 }
 
 void App::exit_app(int code) { QCoreApplication::exit(code); }
+
+void App::request_restart() {
+    restart_requested_ = true;
+    exit_app(0);
+}
 
 }  // namespace velnor::shell

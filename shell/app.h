@@ -73,6 +73,10 @@ public:
 
     // Ends the event loop; the process exits with `code`.
     void exit_app(int code);
+    // Ends the event loop and starts the program anew once this instance has let go of
+    // its lock, profile and windows.
+    void request_restart();
+    [[nodiscard]] bool restart_requested() const { return restart_requested_; }
 
 private:
     config::AppContext context_;
@@ -88,6 +92,7 @@ private:
     std::mutex authority_lock_;
     std::string ipc_invoke_key_;
     QString bridge_script_;
+    bool restart_requested_ = false;
 };
 
 }  // namespace velnor::shell

@@ -1,6 +1,10 @@
 #include "app_builder.h"
 
+#include <linux/close_range.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -54,6 +58,16 @@ Result<QWebEngineProfile*> make_profile(const std::string& identifier,
     return profile;
 }
 
+// Qt 6.4 hands every open descriptor to a detached child; the successor must not inherit
+// the X connection or the old sockets.
+void start_successor(const QStringList& arguments) {
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    QStringList args = arguments.mid(1);
+    // A restart is the user's own start, not a logon start: it must not hide "main".
+    args.removeAll(QStringLiteral("--autostart"));
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), args);
+}
+
 }  // namespace
 
 Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext context) {
@@ -88,7 +102,10 @@ int run_app(std::unique_ptr<App> app) {
         if (auto done = raw->run_setup(); !done) fatal("Failed to setup app: " + done.error());
     });
     const int code = QApplication::exec();
+    const bool restart = raw->restart_requested();
+    const QStringList arguments = raw->arguments();
     app.reset();
+    if (restart) start_successor(arguments);
     return code;
 }
 

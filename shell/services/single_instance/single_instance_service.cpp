@@ -1,0 +1,126 @@
+#include "single_instance_service.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+
+#include "app.h"
+#include "fatal.h"
+#include "local_frame.h"
+
+namespace velnor::shell {
+namespace {
+
+constexpr const char* kName = "com.velnor.desktop";
+constexpr int kHandOverTimeoutMs = 10000;
+
+QString socket_path() { return SingleInstanceService::runtime_folder() + "/" + kName + ".sock"; }
+QString lock_path() { return SingleInstanceService::runtime_folder() + "/" + kName + ".lock"; }
+
+QByteArray hand_over_message(const QStringList& arguments) {
+    QJsonObject message{{"args", QJsonArray::fromStringList(arguments)},
+                        {"cwd", QDir::currentPath()}};
+    return QJsonDocument(message).toJson(QJsonDocument::Compact);
+}
+
+// True when the running instance took the arguments and answered.
+bool hand_over(const QStringList& arguments) {
+    QLocalSocket socket;
+    socket.connectToServer(socket_path());
+    if (!socket.waitForConnected(1000)) return false;
+    socket.write(frame_message(hand_over_message(arguments)));
+    if (!socket.waitForBytesWritten(1000)) return false;
+    return read_frame_blocking(socket, kHandOverTimeoutMs).has_value();
+}
+
+}  // namespace
+
+SingleInstanceService::SingleInstanceService(SecondInstanceCallback callback)
+    : callback_(std::move(callback)) {}
+
+SingleInstanceService::~SingleInstanceService() { release(); }
+
+QString SingleInstanceService::runtime_folder() {
+    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty()) {
+        dir = QDir::tempPath() + QString("/velnor-%1").arg(getuid());
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return dir;
+}
+
+void SingleInstanceService::before_gui(const QStringList& arguments) {
+    lock_ = std::make_unique<QLockFile>(lock_path());
+    // Never stale by age: only a lock whose process is gone is taken over.
+    lock_->setStaleLockTime(0);
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock_->tryLock(0)) {
+        {
+            // Blocking socket calls need an application object, but no GUI.
+            int argc = 0;
+            QCoreApplication probe(argc, nullptr);
+            if (hand_over(arguments)) std::_Exit(0);
+        }
+        if (waited.elapsed() > kHandOverTimeoutMs)
+            fatal("another Velnor instance holds " + lock_path().toStdString() +
+                  " but does not answer");
+        QThread::msleep(100);  // the first instance is still starting up
+    }
+}
+
+void SingleInstanceService::attach(App& app) {
+    QLocalServer::removeServer(socket_path());  // left by an instance that was killed
+    server_ = new QLocalServer(&app);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(socket_path()))
+        fatal("cannot listen on " + socket_path().toStdString() + ": " +
+              server_->errorString().toStdString());
+    serve(app);
+}
+
+void SingleInstanceService::serve(App& app) {
+    QObject::connect(server_, &QLocalServer::newConnection, server_, [this, &app] {
+        while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            auto buffer = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QLocalSocket::disconnected, socket,
+                             &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                             [this, &app, socket, buffer] {
+                                 *buffer += socket->readAll();
+                                 auto frame = take_frame(*buffer);
+                                 if (!frame) return;
+                                 const QJsonObject message =
+                                     QJsonDocument::fromJson(*frame).object();
+                                 QStringList args;
+                                 for (const auto& v : message.value("args").toArray())
+                                     args << v.toString();
+                                 if (callback_) callback_(app, args, message.value("cwd").toString());
+                                 socket->write(frame_message("ok"));
+                                 socket->disconnectFromServer();
+                             });
+        }
+    });
+}
+
+void SingleInstanceService::release() {
+    if (server_) {
+        server_->close();
+        server_ = nullptr;
+    }
+    if (lock_) lock_->unlock();
+}
+
+std::unique_ptr<HostService> init_single_instance_plugin(SecondInstanceCallback callback) {
+    return std::make_unique<SingleInstanceService>(std::move(callback));
+}
+
+}  // namespace velnor::shell
