@@ -2,11 +2,22 @@
 
 #include "app_builder.h"
 #include "context_thread.h"
+#include "fatal.h"
+#include "services/autostart/autostart_service.h"
+#include "services/process/process_service.h"
+#include "services/single_instance/single_instance_service.h"
+#include "services/updater/updater_service.h"
+#include "window_handlers.h"
 
 namespace velnor {
 
 int run(int& argc, char** argv) {
     shell::AppBuilder builder(argc, argv);
+    // The host services, in this order.
+    builder.add_plugin(shell::init_single_instance_plugin(&on_second_instance));
+    builder.add_plugin(shell::init_autostart_plugin({QStringLiteral("--autostart")}));
+    builder.add_plugin(shell::init_updater_plugin());
+    builder.add_plugin(shell::init_process_plugin());
 
     config::AppContext context = build_context_on_thread([] {
         return config::build_app_context(assets::embedded_asset_table());
