@@ -1,0 +1,71 @@
+import { test } from 'node:test'
+import assert from 'node:assert/strict'
+import { spawn } from 'node:child_process'
+import { readFileSync, existsSync } from 'node:fs'
+import path from 'node:path'
+import { launch, makeHome, programEnv, invoke, VELNOR_BIN } from './support/harness.mjs'
+
+// Starts a second instance on the same home and waits for it to end.
+function secondStart(home, args = []) {
+  return new Promise((resolve) => {
+    const child = spawn(VELNOR_BIN, args, { env: programEnv(home), stdio: ['ignore', 'pipe', 'pipe'] })
+    let output = ''
+    child.stdout.on('data', (d) => (output += d))
+    child.stderr.on('data', (d) => (output += d))
+    child.on('exit', (code) => resolve({ code, output }))
+  })
+}
+
+
+test('a second start hands over to the running instance and exits 0', async () => {
+  const home = makeHome()
+  const app = await launch({ home })
+  try {
+    const second = await secondStart(home, ['--autostart'])
+    assert.equal(second.code, 0, second.output)
+    assert.equal(app.child.exitCode, null)
+    assert.equal(await app.context.pages().length, 1, 'no second window')
+  } finally {
+    await app.close()
+    home.remove()
+  }
+})
+
+test('after the running instance is killed, a new start runs normally', async () => {
+  const home = makeHome()
+  try {
+    const first = await launch({ home })
+    first.child.kill('SIGKILL')
+    await first.child.exited
+    await first.browser.close().catch(() => {})
+
+    const next = await launch({ home })
+    try {
+      assert.deepEqual(await invoke(next.main, 'plugin:app|version'), { value: '0.1.9' })
+    } finally {
+      await next.close()
+    }
+  } finally {
+    home.remove()
+  }
+})
+
+test('autostart entry is written with --autostart and removed again', async () => {
+  const home = makeHome()
+  const app = await launch({ home })
+  try {
+    const entry = path.join(home.XDG_CONFIG_HOME, 'autostart', 'com.velnor.desktop.desktop')
+    assert.deepEqual(await invoke(app.main, 'plugin:autostart|is_enabled'), { value: false })
+    assert.deepEqual(await invoke(app.main, 'plugin:autostart|enable'), { value: null })
+    assert.deepEqual(await invoke(app.main, 'plugin:autostart|is_enabled'), { value: true })
+    const exec = readFileSync(entry, 'utf8').split('\n').find((l) => l.startsWith('Exec='))
+    assert.equal(exec, `Exec=${path.resolve(VELNOR_BIN)} --autostart`)
+    assert.deepEqual(await invoke(app.main, 'plugin:autostart|disable'), { value: null })
+    assert.equal(existsSync(entry), false)
+    assert.deepEqual(await invoke(app.main, 'plugin:autostart|is_enabled'), { value: false })
+  } finally {
+    await app.close()
+    home.remove()
+  }
+})
+
