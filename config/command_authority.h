@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QJsonValue>
+#include <any>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,15 +23,18 @@ struct CallOrigin {
     std::string url;
 };
 
+// One grant of a command key to a set of callers.
 struct CommandGrant {
-    std::vector<LabelPattern> windows;
-    std::vector<LabelPattern> webviews;
-    std::optional<uint64_t> scope_id;
+    std::vector<LabelPattern> windows;   // labels of the windows whose pages may call
+    std::vector<LabelPattern> webviews;  // labels of web views that may call, whatever window
+    std::optional<uint64_t> scope_id;    // key into `command_scopes`
     OriginKind context = OriginKind::Local;
-    std::string remote_url_pattern;  // only for a remote context
+    // For a remote context: the page addresses it holds for, a glob over the whole address.
+    std::optional<LabelPattern> remote_url_pattern;
 };
 
-using AllowedCommandTable = std::map<std::string, std::vector<CommandGrant>>;
+// By key, compared byte for byte; std::less<> lets a check look a key up without copying.
+using AllowedCommandTable = std::map<std::string, std::vector<CommandGrant>, std::less<>>;
 
 struct ScopeRecord {
     std::vector<QJsonValue> allow;
@@ -44,19 +49,27 @@ struct ResolvedTables {
     bool has_app_manifest = false;
 };
 
+// What every call from a page is checked against. Nothing but the two caches changes
+// after start-up; the manifests are held for the life of the application and no check
+// reads them.
 struct CommandAuthority {
     ManifestMap manifests;
     AllowedCommandTable allowed;
     AllowedCommandTable denied;
     std::map<uint64_t, ScopeRecord> command_scopes;
     std::map<std::string, ScopeRecord> global_scopes;
+    // Where a service keeps a scope once turned into its own form: one slot per command
+    // scope, empty at start, and one store for global scopes by service name.
+    std::map<uint64_t, std::any> command_scope_cache;
+    std::map<std::string, std::any, std::less<>> global_scope_cache;
     bool has_app_manifest = false;
 };
 
 CommandAuthority build_command_authority(ManifestMap manifests, ResolvedTables resolved);
 
 // Copies of the grants of `key` that fit the caller, in table order; nothing when the key
-// is denied for the caller, unknown, or none of its grants fits.
+// is denied for the call's origin, unknown, or none of its grants fits. The key is looked
+// up whole and byte for byte: "plugin:fs|read|x" is not "plugin:fs|read".
 std::optional<std::vector<CommandGrant>> find_grants(const CommandAuthority& authority,
                                                      std::string_view key,
                                                      std::string_view window_label,
