@@ -1,0 +1,24 @@
+#include "notification_service.h"
+
+#include "notification_dbus.h"
+
+namespace velnor::shell {
+
+NotificationService::NotificationService(std::unique_ptr<NotificationBackend> backend)
+    : backend_(backend ? std::move(backend) : std::make_unique<DbusNotificationBackend>()) {}
+
+void NotificationService::invoke(App&, const ServiceCall& call, CommandReply reply) {
+    reply(Error{"Command plugin:notification|" + call.command + " not found"});
+}
+
+void NotificationService::show_notification(const QString& title, const QString& body,
+                                            NotificationBackend::Done done) {
+    backend_->show(Notification{title, body}, std::move(done));
+}
+
+std::unique_ptr<NotificationService> init_notification_plugin(
+    std::unique_ptr<NotificationBackend> backend) {
+    return std::make_unique<NotificationService>(std::move(backend));
+}
+
+}  // namespace velnor::shell

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+#include "host_service.h"
+#include "notification_backend.h"
+
+namespace velnor::shell {
+
+// "notification": desktop notifications for the program; pages call none of its commands.
+class NotificationService : public HostService {
+  public:
+    // Without a backend, the desktop's notification server over D-Bus.
+    explicit NotificationService(std::unique_ptr<NotificationBackend> backend = nullptr);
+
+    [[nodiscard]] std::string name() const override { return "notification"; }
+    [[nodiscard]] bool has_command(std::string_view) const override { return false; }
+    void invoke(App& app, const ServiceCall& call, CommandReply reply) override;
+
+    // `done` runs once, on the UI thread, with the error text when nothing was shown.
+    void show_notification(const QString& title, const QString& body,
+                           NotificationBackend::Done done);
+
+  private:
+    std::unique_ptr<NotificationBackend> backend_;
+};
+
+std::unique_ptr<NotificationService> init_notification_plugin(
+    std::unique_ptr<NotificationBackend> backend = nullptr);
+
+}  // namespace velnor::shell

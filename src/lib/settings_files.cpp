@@ -1,0 +1,87 @@
+#include "settings_files.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringDecoder>
+#include <cstdlib>
+#include <system_error>
+
+#include "app.h"
+#include "fatal.h"
+#include "settings_state.h"
+
+namespace velnor {
+namespace {
+
+constexpr const char* kShortcutFile = "shortcut.txt";
+constexpr const char* kStartMinimizedFile = "start_minimized.txt";
+
+std::filesystem::path settings_file(const shell::App& app, const char* name) {
+    auto folder = app_data_folder(app.context().configuration.identifier);
+    if (!folder) shell::fatal("cannot resolve the settings folder: " + folder.error());
+    return *folder / name;
+}
+
+}  // namespace
+
+Result<std::filesystem::path> app_data_folder(std::string_view identifier) {
+    std::filesystem::path base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME");
+        config && std::filesystem::path(config).is_absolute()) {
+        base = config;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::filesystem::path(home) / ".config";
+    } else {
+        return Error{"neither XDG_CONFIG_HOME nor HOME is set"};
+    }
+    return base / identifier;
+}
+
+std::filesystem::path shortcut_file_path(const shell::App& app) {
+    return settings_file(app, kShortcutFile);
+}
+
+std::filesystem::path start_minimized_file_path(const shell::App& app) {
+    return settings_file(app, kStartMinimizedFile);
+}
+
+std::string settings_text_from_bytes(const QByteArray& bytes) {
+    // A byte-order mark is text like any other; only white space is trimmed.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return {};
+    return text.trimmed().toStdString();
+}
+
+std::string read_settings_text(const std::filesystem::path& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return {};
+    return settings_text_from_bytes(bytes);
+}
+
+bool read_start_minimized(const std::filesystem::path& path) {
+    return read_settings_text(path) == "true";
+}
+
+std::string read_shortcut(const std::filesystem::path& path) {
+    std::string text = read_settings_text(path);
+    return text.empty() ? std::string(DEFAULT_QUICK_NOTE_SHORTCUT) : text;
+}
+
+Result<void> write_settings_file(const std::filesystem::path& path, std::string_view content) {
+    if (path.has_parent_path()) {
+        std::error_code ignored;  // a failure here shows as the write's own failure
+        std::filesystem::create_directories(path.parent_path(), ignored);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return Error{"cannot write " + path.string() + ": " + file.errorString().toStdString()};
+    const auto size = static_cast<qint64>(content.size());
+    if (file.write(content.data(), size) != size || !file.flush())
+        return Error{"cannot write " + path.string() + ": " + file.errorString().toStdString()};
+    return {};
+}
+
+}  // namespace velnor

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "services/global_shortcut/key_repeat_filter.h"
+#include "services/global_shortcut/shortcut.h"
+
+using velnor::shell::Key;
+using velnor::shell::KeyRepeatFilter;
+using velnor::shell::Modifier;
+using velnor::shell::parse_shortcut_text;
+using velnor::shell::Shortcut;
+using velnor::shell::shortcut_display_text;
+using velnor::shell::ShortcutState;
+
+namespace {
+
+const std::string kReport =
+    "\" as a valid key for hotkey, if you feel like it should be, please report this to "
+    "https://velnor.example/issues";
+
+std::string unrecognised(const std::string& token) {
+    return "Couldn't recognize \"" + token + kReport;
+}
+std::string empty_token(const std::string& text) {
+    return "Found empty token while parsing hotkey: " + text;
+}
+std::string invalid_format(const std::string& text) {
+    return "Invalid hotkey format: \"" + text +
+           "\", an hotkey should have the modifiers first and only one main key, for example: "
+           "\"Shift + Alt + K\"";
+}
+
+constexpr Modifier kCtrl = Modifier::Control;
+constexpr Modifier kAlt = Modifier::Alt;
+constexpr Modifier kShift = Modifier::Shift;
+constexpr Modifier kSuper = Modifier::Super;
+constexpr Modifier kNone = Modifier::None;
+
+struct Accepted {
+    std::string text;
+    Shortcut expected;
+};
+
+class ShortcutAccepted : public testing::TestWithParam<Accepted> {};
+
+TEST_P(ShortcutAccepted, ParsesToModifiersAndKey) {
+    const auto& c = GetParam();
+    auto parsed = parse_shortcut_text(c.text);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    EXPECT_EQ(*parsed, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShortcutAccepted,
+    testing::Values(
+        Accepted{"Ctrl+Space", {kCtrl, Key::Space}}, Accepted{"Space", {kNone, Key::Space}},
+        Accepted{"space", {kNone, Key::Space}},
+        Accepted{"Shift + Alt + K", {kShift | kAlt, Key::K}},
+        Accepted{" ctrl + alt + n ", {kCtrl | kAlt, Key::N}},
+        Accepted{"ctrl+ctrl+CONTROL+a", {kCtrl, Key::A}},
+        Accepted{"CmdOrCtrl+KeyZ", {kCtrl, Key::Z}},
+        Accepted{"CmdOrControl+Digit5", {kCtrl, Key::Digit5}},
+        Accepted{"CommandOrCtrl+0", {kCtrl, Key::Digit0}},
+        Accepted{"commandorcontrol+9", {kCtrl, Key::Digit9}},
+        Accepted{"Option+F24", {kAlt, Key::F24}}, Accepted{"f24", {kNone, Key::F24}},
+        Accepted{"Super+Cmd+Command+Up", {kSuper, Key::ArrowUp}},
+        Accepted{"Ctrl+Alt+Shift+Super+ArrowRight",
+                 {kCtrl | kAlt | kShift | kSuper, Key::ArrowRight}},
+        Accepted{"Ctrl+`", {kCtrl, Key::Backquote}}, Accepted{"Ctrl+\\", {kCtrl, Key::Backslash}},
+        Accepted{"Ctrl+[", {kCtrl, Key::BracketLeft}},
+        Accepted{"Ctrl+bracketright", {kCtrl, Key::BracketRight}},
+        Accepted{"Alt+,", {kAlt, Key::Comma}}, Accepted{"Alt+=", {kAlt, Key::Equal}},
+        Accepted{"Alt+-", {kAlt, Key::Minus}}, Accepted{"Alt+.", {kAlt, Key::Period}},
+        Accepted{"Alt+'", {kAlt, Key::Quote}}, Accepted{"Alt+;", {kAlt, Key::Semicolon}},
+        Accepted{"Alt+/", {kAlt, Key::Slash}},
+        Accepted{"Ctrl+PrintScreen", {kCtrl, Key::PrintScreen}},
+        Accepted{"Esc", {kNone, Key::Escape}}, Accepted{"Shift+PauseBreak", {kShift, Key::Pause}},
+        Accepted{"Num7", {kNone, Key::Numpad7}},
+        Accepted{"Ctrl+NumpadAdd", {kCtrl, Key::NumpadAdd}},
+        Accepted{"Ctrl+NumPlus", {kCtrl, Key::NumpadAdd}},
+        Accepted{"Ctrl+NumEnter", {kCtrl, Key::NumpadEnter}},
+        Accepted{"VolumeMute", {kNone, Key::AudioVolumeMute}},
+        Accepted{"Alt+MediaTrackPrev", {kAlt, Key::MediaTrackPrevious}},
+        // Unicode white space around a token is trimmed like blanks.
+        Accepted{"Ctrl+\t\u00a0Space\u3000", {kCtrl, Key::Space}}));
+
+struct Refused {
+    std::string text;
+    std::string error;
+};
+
+class ShortcutRefused : public testing::TestWithParam<Refused> {};
+
+TEST_P(ShortcutRefused, AnswersTheErrorText) {
+    const auto& c = GetParam();
+    auto parsed = parse_shortcut_text(c.text);
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.error(), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShortcutRefused,
+    testing::Values(
+        Refused{"F25", unrecognised("F25")}, Refused{"Ctrl+F25", unrecognised("F25")},
+        // Without a plus sign no modifier name counts, and nothing is trimmed.
+        Refused{"Ctrl", unrecognised("Ctrl")}, Refused{"", unrecognised("")},
+        Refused{" Space", unrecognised(" Space")}, Refused{"Space\n", unrecognised("Space\n")},
+        Refused{"Ctrl+ Foo ", unrecognised("Foo")}, Refused{"ctrl+fOO", unrecognised("fOO")},
+        Refused{"Shift+!", unrecognised("!")}, Refused{"Ctrl+Foo+K", unrecognised("Foo")},
+        Refused{"Hyper+K", unrecognised("Hyper")},
+        Refused{"Ctrl+Shift", invalid_format("Ctrl+Shift")},
+        Refused{"Ctrl+K+J", invalid_format("Ctrl+K+J")},
+        Refused{"Ctrl+K+Shift", invalid_format("Ctrl+K+Shift")},
+        Refused{"K+Ctrl", invalid_format("K+Ctrl")}, Refused{"Ctrl++K", empty_token("Ctrl++K")},
+        Refused{"Ctrl+K+", empty_token("Ctrl+K+")}, Refused{"+K", empty_token("+K")},
+        Refused{"Ctrl+ +K", empty_token("Ctrl+ +K")}, Refused{"+", empty_token("+")},
+        // The plus key has no name of its own.
+        Refused{"Ctrl++", empty_token("Ctrl++")}));
+
+TEST(ShortcutDisplayText, ParsesBackToTheSameShortcutForEveryKey) {
+    for (int k = static_cast<int>(Key::A); k <= static_cast<int>(Key::MediaTrackPrevious); ++k) {
+        for (Modifier mods : {kNone, kCtrl, kCtrl | kAlt | kShift | kSuper}) {
+            const Shortcut shortcut{mods, static_cast<Key>(k)};
+            const std::string text = shortcut_display_text(shortcut);
+            SCOPED_TRACE(text);
+            auto parsed = parse_shortcut_text(text);
+            ASSERT_TRUE(parsed.ok()) << parsed.error();
+            EXPECT_EQ(*parsed, shortcut);
+        }
+    }
+    EXPECT_EQ(shortcut_display_text({kCtrl | kAlt, Key::K}), "Ctrl+Alt+K");
+}
+
+// One key event of a grabbed combination, and what the filter reports for it.
+struct KeyEvent {
+    bool press;
+    uint32_t time;
+};
+
+struct RepeatCase {
+    const char* name;
+    std::vector<KeyEvent> events;
+    std::vector<ShortcutState> reported;
+};
+
+TEST(KeyRepeatFilter, ReportsOnePressWhileHeld) {
+    using enum ShortcutState;
+    const std::vector<RepeatCase> cases = {
+        {"tap", {{true, 10}, {false, 20}}, {Pressed, Released}},
+        {"held with detectable repeat",
+         {{true, 10}, {true, 40}, {true, 70}, {false, 90}},
+         {Pressed, Released}},
+        {"held with paired repeat",
+         {{true, 10}, {false, 40}, {true, 40}, {false, 90}},
+         {Pressed, Released, Released}},
+        {"two taps",
+         {{true, 10}, {false, 20}, {true, 30}, {false, 40}},
+         {Pressed, Released, Pressed, Released}},
+        {"release of keys held before the grab", {{false, 5}, {true, 10}}, {Pressed}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyRepeatFilter filter;
+        std::vector<ShortcutState> reported;
+        for (const KeyEvent& e : c.events)
+            if (auto s = e.press ? filter.on_press(e.time) : filter.on_release(e.time))
+                reported.push_back(*s);
+        EXPECT_EQ(reported, c.reported);
+    }
+}
+
+}  // namespace
