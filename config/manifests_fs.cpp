@@ -100,8 +100,8 @@ constexpr PermissionData kFsPermissions[] = {
     {"read-meta", kReadMeta, {}},
     {"write-all", kWriteAll, {}},
     {"write-files", kWriteFiles, {}},
-    // Placeholders that carry nothing: the scope is named by the scope-* permissions and
-    // the two web-view data permissions concern other platforms' web views.
+    // Permissions that carry nothing but their names; the last two deny nothing on any
+    // platform and are only grouped by `deny-default`.
     {"scope", {}, {}},
     {"deny-webview-data-linux", {}, {}},
     {"deny-webview-data-windows", {}, {}},
