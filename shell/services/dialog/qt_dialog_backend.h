@@ -1,0 +1,12 @@
+#pragma once
+
+#include <memory>
+
+#include "dialog_backend.h"
+
+namespace velnor::shell {
+
+// Qt's file dialogs and message boxes, opened window-modal with open().
+std::unique_ptr<DialogBackend> make_qt_dialog_backend();
+
+}  // namespace velnor::shell

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "fs_scope.h"
+#include "host_service.h"
+#include "paths/base_directory_resolver.h"
+
+namespace velnor::shell {
+
+// "fs": whole text files read and written within the file-system scope and the paths the
+// user picked in a dialog during this run.
+class FsService : public CommandTableService {
+  public:
+    // Without a resolver, base directories are the system's folders for the application.
+    explicit FsService(BaseDirectoryResolver resolve = {});
+
+    [[nodiscard]] std::string name() const override { return "fs"; }
+    void attach(App& app) override;
+
+    // The run-time list the dialog service adds picks to.
+    FileSystemScope& scope() { return scope_; }
+
+  private:
+    // The resolved path of the call's `path` argument, when the scope admits it.
+    struct AdmittedPath {
+        QString requested;
+        QString resolved;
+    };
+    [[nodiscard]] Result<AdmittedPath> admit(App& app, const ServiceCall& call,
+                                             const char* command) const;
+    void read_text_file(App& app, const ServiceCall& call, CommandReply reply) const;
+    void write_text_file(App& app, const ServiceCall& call, CommandReply reply) const;
+
+    BaseDirectoryResolver resolve_;
+    FileSystemScope scope_;
+};
+
+std::unique_ptr<HostService> init_fs_plugin();
+
+}  // namespace velnor::shell
