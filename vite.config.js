@@ -5,11 +5,29 @@ import vue from '@vitejs/plugin-vue'
 const root = fileURLToPath(new URL('./frontend', import.meta.url))
 const defaultServerUrl = process.env.VELNOR_DEFAULT_SERVER_URL || 'https://notes.velnor.example'
 
+// Icon and formula style sheets list every font in several formats; the engine reads woff2, so
+// only those stay and the others are never bundled.
+function woff2FontsOnly() {
+  const fontCss = /[\\/]node_modules[\\/](primeicons|katex)[\\/].*\.css$/
+  return {
+    name: 'velnor-woff2-fonts-only',
+    enforce: 'pre',
+    transform(code, id) {
+      if (!fontCss.test(id.split('?')[0])) return null
+      const cleaned = code.replace(/src:\s*([^;}]*);/g, (whole, sources) => {
+        const woff2 = sources.split(/,(?=\s*url\()/).filter((source) => /format\(['"]?woff2['"]?\)/.test(source))
+        return woff2.length ? `src: ${woff2.map((source) => source.trim()).join(', ')};` : ''
+      })
+      return { code: cleaned, map: null }
+    },
+  }
+}
+
 export default defineConfig({
   root,
   // Absolute base: a reloaded deep route such as /notes/42 must still find /assets/.
   base: '/',
-  plugins: [vue()],
+  plugins: [woff2FontsOnly(), vue()],
   define: {
     __VELNOR_DEFAULT_SERVER_URL__: JSON.stringify(defaultServerUrl),
   },
@@ -18,6 +36,8 @@ export default defineConfig({
     target: 'chrome102',
     outDir: process.env.VELNOR_DIST_DIR || fileURLToPath(new URL('./dist', import.meta.url)),
     emptyOutDir: true,
+    // The engine supports module preloading; the polyfill would only add a request to each page.
+    modulePreload: { polyfill: false },
     rolldownOptions: {
       input: {
         index: `${root}/index.html`,

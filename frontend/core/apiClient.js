@@ -1,0 +1,55 @@
+/** An HTML form's query encoding: name=value pairs joined by "&", spaces as "+". */
+export function encodeQuery(params) {
+  return new URLSearchParams(params).toString()
+}
+
+/**
+ * The API client: verbs over a transport that add the bearer token and, after a 401, renew the
+ * session once and repeat the request once.
+ *
+ * `getSession` answers the session store (accessToken, refresh, logout). `options.skipRefresh`
+ * answers true where a request sent without any token must not start a refresh (a public page).
+ */
+export function createApiClient(transport, getSession, options = {}) {
+  const skipRefreshWithoutToken = options.skipRefreshWithoutToken ?? (() => false)
+
+  function authHeaders() {
+    const token = getSession().accessToken
+    return token ? { Authorization: `Bearer ${token}` } : {}
+  }
+
+  async function withRenewal(run) {
+    const sentWithToken = Boolean(getSession().accessToken)
+    try {
+      return await run(authHeaders())
+    } catch (firstError) {
+      if (firstError?.status !== 401) throw firstError
+      if (!sentWithToken && skipRefreshWithoutToken()) throw firstError
+      const session = getSession()
+      try {
+        await session.refresh()
+      } catch {
+        if (!session.accessToken) session.logout()
+        throw firstError
+      }
+      // The repeated request speaks for itself: its result, or its own error (a 409 stays a 409).
+      return run(authHeaders())
+    }
+  }
+
+  const send = (method, path, body) =>
+    withRenewal((headers) => transport.request({ method, path, headers, body }))
+
+  return {
+    get(path, params) {
+      const query = params ? `?${encodeQuery(params)}` : ''
+      return send('GET', path + query)
+    },
+    post: (path, body) => send('POST', path, body),
+    put: (path, body) => send('PUT', path, body),
+    patch: (path, body) => send('PATCH', path, body),
+    del: (path) => send('DELETE', path),
+    upload: (path, formData) => withRenewal((headers) => transport.upload(path, headers, formData)),
+    getBlob: (path) => withRenewal((headers) => transport.getBlob(path, headers)),
+  }
+}

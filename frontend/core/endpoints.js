@@ -1,0 +1,103 @@
+// The one place that knows the notes service's paths. Every identifier or token placed into a
+// path is percent-encoded as one path segment.
+
+const segment = (value) => encodeURIComponent(String(value))
+
+export const paths = Object.freeze({
+  health: '/api/health',
+
+  login: '/api/auth/login',
+  register: '/api/auth/register',
+  refresh: '/api/auth/refresh',
+  authDevice: (deviceId) => `/api/auth/devices/${segment(deviceId)}`,
+  me: '/api/auth/me',
+  profile: '/api/auth/profile',
+  email: '/api/auth/email',
+  password: '/api/auth/password',
+  resendVerification: '/api/auth/resend-verification',
+  account: '/api/auth/account',
+  forgotPassword: '/api/auth/forgot-password',
+  resetPassword: '/api/auth/reset-password',
+
+  validateInvitation: (code) => `/api/invitations/validate?code=${encodeURIComponent(code)}`,
+  myInvitation: '/api/invitations/user/me',
+  createInvitation: '/api/invitations/user/',
+  plan: '/api/account/plan',
+  accountDevices: '/api/account/devices',
+  accountDevice: (deviceId) => `/api/account/devices/${segment(deviceId)}`,
+  keys: '/api/keys',
+  key: (keyId) => `/api/keys/${segment(keyId)}`,
+
+  notes: '/api/notes',
+  inbox: '/api/notes/inbox',
+  trash: '/api/notes/trash',
+  note: (id) => `/api/notes/${segment(id)}`,
+  noteMove: (id) => `/api/notes/${segment(id)}/move`,
+  noteShare: (id) => `/api/notes/${segment(id)}/share`,
+  noteRestore: (id) => `/api/notes/${segment(id)}/restore`,
+  notePermanent: (id) => `/api/notes/${segment(id)}/permanent`,
+  noteTree: (id) => `/api/notes/${segment(id)}/tree`,
+  noteTags: (id) => `/api/notes/${segment(id)}/tags`,
+  noteTag: (noteId, tagId) => `/api/notes/${segment(noteId)}/tags/${segment(tagId)}`,
+  noteAttachments: (id) => `/api/notes/${segment(id)}/attachments`,
+
+  attachment: (id) => `/api/attachments/${segment(id)}`,
+  publicAttachment: (id) => `/api/public/attachments/${segment(id)}`,
+  publicNote: (shareToken) => `/api/public/notes/${segment(shareToken)}`,
+
+  tags: '/api/tags',
+  tag: (id) => `/api/tags/${segment(id)}`,
+  tagNotes: (id) => `/api/tags/${segment(id)}/notes`,
+
+  aiStatus: '/api/ai/status',
+  aiConversations: '/api/ai/conversations',
+  aiConversation: (id) => `/api/ai/conversations/${segment(id)}`,
+  aiConversationMessages: (id) => `/api/ai/conversations/${segment(id)}/messages`,
+  aiChat: '/api/ai/chat',
+  agentStatus: '/api/ai/agent/status',
+  agentRuns: '/api/ai/agent/runs',
+  agentRun: (id) => `/api/ai/agent/runs/${segment(id)}`,
+  agentRunTimeline: (id) => `/api/ai/agent/runs/${segment(id)}/timeline`,
+  agentRunEvents: (id, after) => `/api/ai/agent/runs/${segment(id)}/events?after=${encodeURIComponent(after)}`,
+  agentRunApprove: (id) => `/api/ai/agent/runs/${segment(id)}/approve`,
+  agentRunReject: (id) => `/api/ai/agent/runs/${segment(id)}/reject`,
+  agentSessions: '/api/ai/agent/sessions',
+  agentSession: (id) => `/api/ai/agent/sessions/${segment(id)}`,
+})
+
+/** Notes and notebooks, over an API client. */
+export function notesEndpoints(api) {
+  return {
+    list({ parentId, search } = {}) {
+      const params = { all: 'true' }
+      if (parentId) params.parent_id = parentId
+      if (search) params.search = search
+      return api.get(paths.notes, params)
+    },
+    inbox: () => api.get(paths.inbox),
+    trash: () => api.get(paths.trash),
+    create: (fields) => api.post(paths.notes, fields),
+    get: (id) => api.get(paths.note(id)),
+    update: (id, fields) => api.put(paths.note(id), fields),
+    remove: (id) => api.del(paths.note(id)),
+    move: (id, parentId) => api.patch(paths.noteMove(id), { parent_id: parentId }),
+    share: (id, body) => api.patch(paths.noteShare(id), body),
+    restore: (id) => api.patch(paths.noteRestore(id), {}),
+    removePermanently: (id) => api.del(paths.notePermanent(id)),
+    tree: (id) => api.get(paths.noteTree(id)),
+  }
+}
+
+/** Tags and their links to notes, over an API client. */
+export function tagsEndpoints(api) {
+  return {
+    list: () => api.get(paths.tags),
+    create: (body) => api.post(paths.tags, body),
+    update: (id, body) => api.put(paths.tag(id), body),
+    remove: (id) => api.del(paths.tag(id)),
+    notes: (id) => api.get(paths.tagNotes(id)),
+    ofNote: (noteId) => api.get(paths.noteTags(noteId)),
+    addToNote: (noteId, tagId) => api.post(paths.noteTag(noteId, tagId)),
+    removeFromNote: (noteId, tagId) => api.del(paths.noteTag(noteId, tagId)),
+  }
+}

@@ -1,0 +1,104 @@
+// Every web-storage key the front end uses, and the one tolerant way to read and write them.
+// Both windows share this storage (same origin), so the names are part of their contract.
+
+export const StorageKeys = Object.freeze({
+  serverUrl: 'server_url',
+  accessToken: 'access_token',
+  refreshToken: 'refresh_token',
+  user: 'user',
+  theme: 'theme',
+  updateDismissedVersion: 'update_dismissed_version',
+  cachedNotes: 'velnor_cached_notes',
+  cachedNotePrefix: 'velnor_cached_note_',
+  cachedTags: 'velnor_cached_tags',
+  offlineMutations: 'velnor_offline_mutations',
+  aiConsentPrefix: 'velnor_ai_deepseek_consent_v1:',
+  // The account whose notes the caches and the queue above hold.
+  cacheOwner: 'velnor_cache_owner',
+  // Another account's queued changes and their note copies, kept until it signs in again.
+  accountStashPrefix: 'velnor_account_stash_',
+})
+
+export const cachedNoteKey = (noteId) => StorageKeys.cachedNotePrefix + noteId
+
+function storage() {
+  try {
+    return window.localStorage ?? null
+  } catch {
+    // Storage can be switched off or refused for the origin.
+    return null
+  }
+}
+
+/** The stored text, or null when the key is missing or storage is unavailable. */
+export function readText(key) {
+  try {
+    return storage()?.getItem(key) ?? null
+  } catch {
+    return null
+  }
+}
+
+/** Writes the text; answers false (and leaves the old value in place) when storage refuses. */
+export function writeText(key, value) {
+  const store = storage()
+  if (!store) return false
+  try {
+    store.setItem(key, String(value))
+    return true
+  } catch {
+    return false
+  }
+}
+
+export function removeKey(key) {
+  try {
+    storage()?.removeItem(key)
+    return true
+  } catch {
+    return false
+  }
+}
+
+/** The parsed value, or `fallback` for a missing key, bad JSON or no storage. */
+export function readJson(key, fallback = null) {
+  const text = readText(key)
+  if (text === null) return fallback
+  try {
+    return JSON.parse(text)
+  } catch {
+    return fallback
+  }
+}
+
+/** Like readJson, but anything that is not an array reads as an empty list. */
+export function readJsonList(key) {
+  const value = readJson(key, [])
+  return Array.isArray(value) ? value : []
+}
+
+export function writeJson(key, value) {
+  let text
+  try {
+    text = JSON.stringify(value)
+  } catch {
+    return false
+  }
+  return writeText(key, text)
+}
+
+/** Every stored key that starts with `prefix`. */
+export function keysWithPrefix(prefix) {
+  const store = storage()
+  if (!store) return []
+  const keys = []
+  try {
+    for (let i = 0; i < store.length; i += 1) {
+      const key = store.key(i)
+      if (key !== null && key.startsWith(prefix)) keys.push(key)
+    }
+  } catch {
+    return keys
+  }
+  return keys
+}

@@ -1,0 +1,260 @@
+import { defineStore } from 'pinia'
+import { claimCachesFor, runExclusive } from '../accountScope.js'
+import { paths } from '../endpoints.js'
+import { tokenExpiryMs } from '../jwt.js'
+import { notifySessionCleared } from '../sessionEvents.js'
+import { StorageKeys, readJson, readText, removeKey, writeJson, writeText } from '../storage.js'
+
+export const SIGN_IN_TIMEOUT_MS = 15000
+// The access token is renewed this long before it expires.
+export const REFRESH_LEAD_MS = 120000
+// Browsers run a timer with a longer delay at once; longer waits are taken in steps of this size.
+export const MAX_TIMER_DELAY_MS = 2 ** 31 - 1
+
+// One of each for the whole page.
+let defineAuthStore = null
+let refreshTimer = null
+let refreshInFlight = null
+let initRun = null
+
+function storedUser() {
+  const user = readJson(StorageKeys.user, null)
+  return user !== null && typeof user === 'object' && !Array.isArray(user) ? user : null
+}
+
+/**
+ * Defines the session store "auth" with its transport (`request`), the way to show "/login"
+ * (`navigateToLogin`) and the device identity ({name, type}); answers `useAuthStore`.
+ */
+export function createAuthStore({ request, navigateToLogin, device }) {
+  const deviceFields = { device_name: device.name, device_type: device.type }
+
+  defineAuthStore = defineStore('auth', {
+    state: () => ({
+      user: null,
+      accessToken: null,
+      refreshToken: null,
+      deviceLimit: null,
+    }),
+
+    getters: {
+      isAuthenticated: (state) => typeof state.accessToken === 'string' && state.accessToken !== '',
+      isEmailVerified: (state) => Boolean(state.user?.email_verified_at),
+    },
+
+    actions: {
+      /** Loads the stored session once per page; every caller waits for the same start. */
+      init() {
+        if (!initRun) initRun = this._loadStoredSession()
+        return initRun
+      },
+
+      async _loadStoredSession() {
+        // Read before the first pause, so that a caller that does not wait sees the session.
+        this.accessToken = readText(StorageKeys.accessToken)
+        this.refreshToken = readText(StorageKeys.refreshToken)
+        this.user = storedUser()
+        if (this.user?.id) claimCachesFor(this.user.id)
+        if (!this.accessToken) return
+
+        const expiry = tokenExpiryMs(this.accessToken)
+        if (expiry !== null && expiry <= Date.now()) {
+          try {
+            await this.refresh()
+          } catch {
+            // A refusal has cleared the session; any other failure keeps the stored one.
+          }
+        } else {
+          this._scheduleTokenRefresh()
+        }
+      },
+
+      setAuth(reply) {
+        this.accessToken = reply.access_token
+        this.refreshToken = reply.refresh_token ?? null
+        this.user = reply.user ?? null
+        writeText(StorageKeys.accessToken, reply.access_token)
+        writeText(StorageKeys.refreshToken, reply.refresh_token ?? '')
+        writeJson(StorageKeys.user, reply.user ?? null)
+        this._scheduleTokenRefresh()
+      },
+
+      clearAuth() {
+        this.user = null
+        this.accessToken = null
+        this.refreshToken = null
+        this._clearTimers()
+        notifySessionCleared()
+        removeKey(StorageKeys.accessToken)
+        removeKey(StorageKeys.refreshToken)
+        removeKey(StorageKeys.user)
+      },
+
+      // A new session takes over the caches only while no offline replay runs, so that no
+      // queued change of one account is ever sent with another account's token.
+      _signIn(reply) {
+        return runExclusive(() => {
+          claimCachesFor(reply?.user?.id)
+          this.setAuth(reply)
+        })
+      },
+
+      async login({ email, password }) {
+        this.deviceLimit = null
+        try {
+          const reply = await request(
+            paths.login,
+            { method: 'POST', body: { email, password, ...deviceFields } },
+            SIGN_IN_TIMEOUT_MS,
+          )
+          await this._signIn(reply)
+        } catch (error) {
+          const data = error?.data
+          if (data?.error === 'device_limit_reached') {
+            this.deviceLimit = {
+              token: data.device_mgmt_token,
+              devices: Array.isArray(data.devices) ? data.devices : [],
+              maxDevices: data.max_devices || 0,
+            }
+          }
+          throw error
+        }
+      },
+
+      async revokeLimitedDevice(deviceId) {
+        const limit = this.deviceLimit
+        if (!limit) return
+        await request(paths.authDevice(deviceId), {
+          method: 'DELETE',
+          headers: { Authorization: `Bearer ${limit.token}` },
+        })
+        if (this.deviceLimit) {
+          this.deviceLimit.devices = this.deviceLimit.devices.filter((device) => device.id !== deviceId)
+        }
+      },
+
+      clearDeviceLimit() {
+        this.deviceLimit = null
+      },
+
+      async register({ email, password, display_name: displayName, invite_code: inviteCode }) {
+        const body = { email, password }
+        if (displayName) body.display_name = displayName
+        body.invite_code = inviteCode
+        const reply = await request(
+          paths.register,
+          { method: 'POST', body: { ...body, ...deviceFields } },
+          SIGN_IN_TIMEOUT_MS,
+        )
+        await this._signIn(reply)
+      },
+
+      /** Renews the access token; every caller during one renewal shares its one request. */
+      refresh() {
+        if (!this.refreshToken) return Promise.reject(new Error('No refresh token'))
+        if (refreshInFlight) return refreshInFlight
+        const refreshToken = this.refreshToken
+        refreshInFlight = (async () => {
+          try {
+            const reply = await request(paths.refresh, {
+              method: 'POST',
+              body: { refresh_token: refreshToken, ...deviceFields },
+            })
+            this.setAuth(reply)
+          } catch (error) {
+            if (error?.status === 401 || error?.status === 403) this.clearAuth()
+            throw error
+          } finally {
+            refreshInFlight = null
+          }
+        })()
+        return refreshInFlight
+      },
+
+      logout() {
+        this.clearAuth()
+        navigateToLogin()
+      },
+
+      updateUser(user) {
+        this.user = user
+        writeJson(StorageKeys.user, user)
+      },
+
+      _authHeaders() {
+        return this.accessToken ? { Authorization: `Bearer ${this.accessToken}` } : {}
+      },
+
+      async updateProfile({ display_name: displayName }) {
+        const user = await request(paths.profile, {
+          method: 'PUT',
+          headers: this._authHeaders(),
+          body: { display_name: displayName },
+        })
+        this.updateUser(user)
+      },
+
+      async updateEmail({ new_email: newEmail, password }) {
+        const user = await request(paths.email, {
+          method: 'PUT',
+          headers: this._authHeaders(),
+          body: { new_email: newEmail, password },
+        })
+        this.updateUser(user)
+      },
+
+      async updatePassword({ current_password: currentPassword, new_password: newPassword }) {
+        await request(paths.password, {
+          method: 'PUT',
+          headers: this._authHeaders(),
+          body: { current_password: currentPassword, new_password: newPassword },
+        })
+      },
+
+      async fetchMe() {
+        this.updateUser(await request(paths.me, { headers: this._authHeaders() }))
+      },
+
+      async resendVerification() {
+        await request(paths.resendVerification, { method: 'POST', headers: this._authHeaders() })
+      },
+
+      async deleteAccount(password) {
+        await request(paths.account, { method: 'DELETE', headers: this._authHeaders(), body: { password } })
+      },
+
+      _scheduleTokenRefresh() {
+        this._clearTimers()
+        if (!this.accessToken) return
+        const expiry = tokenExpiryMs(this.accessToken)
+        if (expiry === null) return
+        const delay = Math.max(0, expiry - Date.now() - REFRESH_LEAD_MS)
+        if (delay > MAX_TIMER_DELAY_MS) {
+          refreshTimer = setTimeout(() => this._scheduleTokenRefresh(), MAX_TIMER_DELAY_MS)
+          return
+        }
+        refreshTimer = setTimeout(() => {
+          refreshTimer = null
+          this.refresh().catch(() => {
+            // The API client renews after the next 401.
+          })
+        }, delay)
+      },
+
+      _clearTimers() {
+        clearTimeout(refreshTimer)
+        refreshTimer = null
+      },
+    },
+  })
+  return useAuthStore
+}
+
+export function useAuthStore() {
+  if (!defineAuthStore) {
+    throw new Error('Auth store belum dibuat — panggil createAuthStore(deps) saat startup client')
+  }
+  return defineAuthStore()
+}
+
+export const getAuthStore = useAuthStore

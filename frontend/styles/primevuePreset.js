@@ -1,0 +1,62 @@
+import { definePreset } from '@primeuix/themes'
+import Aura from '@primeuix/themes/aura'
+
+// Aura with the program's orange as the primary colour and its own neutral surfaces.
+export const VelnorPreset = definePreset(Aura, {
+  semantic: {
+    primary: {
+      50: '#FFF3ED',
+      100: '#FFE4D6',
+      200: '#FFC5A8',
+      300: '#FFA070',
+      400: '#FF7537',
+      500: '#F15A24',
+      600: '#D84315',
+      700: '#B53210',
+      800: '#912A12',
+      900: '#782412',
+      950: '#420F06',
+    },
+    colorScheme: {
+      light: {
+        surface: {
+          0: '#ffffff',
+          50: '#fafafa',
+          100: '#f5f5f5',
+          200: '#eeeeee',
+          300: '#e0e0e0',
+          400: '#bdbdbd',
+          500: '#9e9e9e',
+          600: '#757575',
+          700: '#616161',
+          800: '#424242',
+          900: '#212121',
+          950: '#121212',
+        },
+      },
+      dark: {
+        surface: {
+          0: '#1e1e1e',
+          50: '#252525',
+          100: '#2d2d2d',
+          200: '#353535',
+          300: '#404040',
+          400: '#5a5a5a',
+          500: '#7a7a7a',
+          600: '#999999',
+          700: '#b0b0b0',
+          800: '#cccccc',
+          900: '#e0e0e0',
+          950: '#f0f0f0',
+        },
+      },
+    },
+  },
+})
+
+export const primeVueOptions = {
+  theme: {
+    preset: VelnorPreset,
+    options: { darkModeSelector: '.dark' },
+  },
+}

@@ -1,0 +1,32 @@
+// A stand-in for the host bridge that records what the page asks of it. Installed with
+// addInitScript, so it is in place before any page script runs, as the real bridge is.
+export function installBridgeStub() {
+  const state = { calls: [], listeners: [], refusals: {}, nextListenerId: 1 }
+  window.__bridge = state
+  window.nativeBridge = {
+    invoke(key, args) {
+      state.calls.push({ key, args: args === undefined ? null : JSON.parse(JSON.stringify(args)) })
+      if (key in state.refusals) return Promise.reject(state.refusals[key])
+      return Promise.resolve(null)
+    },
+    listen(event, callback) {
+      const id = state.nextListenerId++
+      state.listeners.push({ id, event, callback })
+      state.calls.push({ key: 'listen', args: { event } })
+      return Promise.resolve(() => {
+        state.listeners = state.listeners.filter((listener) => listener.id !== id)
+        state.calls.push({ key: 'unlisten', args: { event } })
+      })
+    },
+    emit(event, payload) {
+      state.calls.push({ key: 'emit', args: { event, payload } })
+      return Promise.resolve(null)
+    },
+  }
+  // The host delivering an event to this page.
+  window.__bridgeDeliver = (event, payload) => {
+    const targets = state.listeners.filter((listener) => listener.event === event)
+    for (const listener of targets) listener.callback({ event, payload })
+    return targets.length
+  }
+}

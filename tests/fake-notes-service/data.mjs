@@ -1,0 +1,164 @@
+// The fake service's accounts, notes and tags, in memory.
+import { randomUUID } from 'node:crypto'
+import { randomToken, signAccessToken, verifyAccessToken } from './tokens.mjs'
+
+const now = () => new Date().toISOString()
+
+export class NotesData {
+  users = new Map()
+  notes = new Map()
+  tags = new Map()
+  noteTags = new Map()
+  attachments = new Map()
+  invitations = new Map()
+  resetTokens = new Map()
+  refreshTokens = new Map()
+  deviceMgmtTokens = new Map()
+  tokenEpoch = 0
+
+  constructor({ accessTokenTtlSeconds = 3600 } = {}) {
+    this.accessTokenTtlSeconds = accessTokenTtlSeconds
+  }
+
+  addUser({ email, password, displayName = null, verified = true, maxDevices = 5, devices = [] }) {
+    const user = {
+      id: randomUUID(),
+      email,
+      password,
+      display_name: displayName,
+      email_verified_at: verified ? now() : null,
+      maxDevices,
+      devices: devices.map((device) => ({
+        id: randomUUID(),
+        device_name: device.device_name ?? 'Laptop',
+        device_type: device.device_type ?? 'desktop',
+        last_used_at: device.last_used_at ?? now(),
+      })),
+    }
+    this.users.set(user.id, user)
+    return user
+  }
+
+  userByEmail(email) {
+    for (const user of this.users.values()) if (user.email === email) return user
+    return null
+  }
+
+  publicUser(user) {
+    const { id, email, display_name: displayName, email_verified_at: verifiedAt } = user
+    return { id, email, display_name: displayName, email_verified_at: verifiedAt }
+  }
+
+  /** Signs a device in: a new device record with its tokens. */
+  issueSession(user, { deviceId, deviceName = '', deviceType = '' } = {}) {
+    let device = user.devices.find((entry) => entry.id === deviceId)
+    if (!device) {
+      device = { id: randomUUID(), device_name: deviceName, device_type: deviceType, last_used_at: now() }
+      user.devices.push(device)
+    }
+    device.last_used_at = now()
+    const refreshToken = randomToken()
+    this.refreshTokens.set(refreshToken, { userId: user.id, deviceId: device.id })
+    const exp = Math.floor(Date.now() / 1000) + this.accessTokenTtlSeconds
+    const accessToken = signAccessToken({ sub: user.id, dev: device.id, epoch: this.tokenEpoch, exp, jti: randomToken() })
+    return { access_token: accessToken, refresh_token: refreshToken, user: this.publicUser(user) }
+  }
+
+  /** The user and device of a valid bearer token, or null. */
+  authenticate(token) {
+    const claims = verifyAccessToken(token)
+    if (!claims || claims.epoch !== this.tokenEpoch || claims.exp * 1000 <= Date.now()) return null
+    const user = this.users.get(claims.sub)
+    return user ? { user, deviceId: claims.dev } : null
+  }
+
+  expireAccessTokens() {
+    this.tokenEpoch += 1
+  }
+
+  revokeRefreshTokens() {
+    this.refreshTokens.clear()
+  }
+
+  // --- notes ---
+
+  notesOf(userId, { includeDeleted = false } = {}) {
+    return [...this.notes.values()].filter((note) => note.user_id === userId && (includeDeleted || !note.deleted_at))
+  }
+
+  makeNote(userId, fields) {
+    const stamp = now()
+    const note = {
+      id: randomUUID(),
+      title: fields.title ?? '',
+      content: fields.content ?? '',
+      parent_id: fields.parent_id ?? null,
+      type: fields.type ?? 'note',
+      icon: fields.icon ?? null,
+      cover_image: null,
+      is_pinned: false,
+      is_archived: false,
+      is_public: false,
+      share_token: null,
+      has_share_password: false,
+      share_password: null,
+      sort_order: 0,
+      version: 1,
+      user_id: userId,
+      is_default: Boolean(fields.is_default),
+      created_at: stamp,
+      updated_at: stamp,
+    }
+    this.notes.set(note.id, note)
+    return note
+  }
+
+  inboxOf(userId) {
+    const inbox = this.notesOf(userId).find((note) => note.is_default && note.type === 'folder')
+    return inbox ?? this.makeNote(userId, { title: 'Inbox', type: 'folder', is_default: true })
+  }
+
+  publicNote(note) {
+    const { share_password: _password, deleted_at: deletedAt, ...record } = note
+    return deletedAt ? { ...record, deleted_at: deletedAt } : record
+  }
+
+  childrenOf(userId, parentId) {
+    return this.notesOf(userId).filter((note) => note.parent_id === parentId)
+  }
+
+  trashTree(userId, note, stamp) {
+    note.deleted_at = stamp
+    for (const child of this.childrenOf(userId, note.id)) this.trashTree(userId, child, stamp)
+  }
+
+  tree(userId, note) {
+    return {
+      id: note.id,
+      title: note.title,
+      type: note.type,
+      children: this.childrenOf(userId, note.id).map((child) => this.tree(userId, child)),
+    }
+  }
+
+  // --- tags ---
+
+  tagsOf(userId) {
+    return [...this.tags.values()].filter((tag) => tag.user_id === userId)
+  }
+
+  publicTag({ id, name, color }) {
+    return { id, name, color }
+  }
+
+  tagsOfNote(noteId) {
+    return [...(this.noteTags.get(noteId) ?? [])].map((tagId) => this.tags.get(tagId)).filter(Boolean)
+  }
+
+  notesOfTag(tagId) {
+    return [...this.noteTags.entries()]
+      .filter(([, tagIds]) => tagIds.has(tagId))
+      .map(([noteId]) => this.notes.get(noteId))
+      .filter((note) => note && !note.deleted_at)
+  }
+}

@@ -1,0 +1,28 @@
+// Access tokens of the fake service: real JWTs (HS256) so that the client can read "exp".
+import { createHmac, randomBytes, timingSafeEqual } from 'node:crypto'
+
+const secret = randomBytes(32)
+const base64url = (value) => Buffer.from(value).toString('base64url')
+
+export function signAccessToken(claims) {
+  const header = base64url(JSON.stringify({ alg: 'HS256', typ: 'JWT' }))
+  const payload = base64url(JSON.stringify(claims))
+  const signature = createHmac('sha256', secret).update(`${header}.${payload}`).digest('base64url')
+  return `${header}.${payload}.${signature}`
+}
+
+/** The claims of a token this service signed, or null. */
+export function verifyAccessToken(token) {
+  const parts = String(token).split('.')
+  if (parts.length !== 3) return null
+  const expected = createHmac('sha256', secret).update(`${parts[0]}.${parts[1]}`).digest()
+  const given = Buffer.from(parts[2], 'base64url')
+  if (given.length !== expected.length || !timingSafeEqual(given, expected)) return null
+  try {
+    return JSON.parse(Buffer.from(parts[1], 'base64url').toString('utf8'))
+  } catch {
+    return null
+  }
+}
+
+export const randomToken = () => randomBytes(24).toString('base64url')

@@ -1,0 +1,165 @@
+import { createPinia, setActivePinia } from 'pinia'
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
+
+const MINUTE = 60000
+const NOW = Date.UTC(2026, 0, 15, 12, 0, 0)
+
+const encode = (value) => btoa(JSON.stringify(value)).replace(/=+$/, '')
+const tokenExpiringIn = (ms) => `${encode({ alg: 'HS256' })}.${encode({ exp: Math.floor((NOW + ms) / 1000) })}.sig`
+
+let auth
+let request
+
+async function freshStore(stored = {}) {
+  vi.resetModules()
+  localStorage.clear()
+  for (const [key, value] of Object.entries(stored)) localStorage.setItem(key, value)
+  const { createAuthStore } = await import('../../frontend/core/stores/auth.js')
+  setActivePinia(createPinia())
+  request = vi.fn()
+  const useAuthStore = createAuthStore({ request, navigateToLogin: vi.fn(), device: { name: 'Desktop', type: 'desktop' } })
+  auth = useAuthStore()
+  return auth
+}
+
+const renewed = () => ({ access_token: tokenExpiringIn(60 * MINUTE), refresh_token: 'r2', user: { id: 'u1', email: 'a@b' } })
+
+beforeEach(() => {
+  vi.useFakeTimers({ now: NOW })
+})
+
+afterEach(() => {
+  auth?._clearTimers()
+  vi.useRealTimers()
+})
+
+describe('renewal before expiry', () => {
+  test.each([
+    ['ten minutes ahead renews eight minutes later', 10 * MINUTE, 8 * MINUTE],
+    ['sixty seconds ahead renews at once', MINUTE, 0],
+  ])('a token expiring %s', async (_name, expiresIn, renewsAfter) => {
+    await freshStore({ access_token: tokenExpiringIn(expiresIn), refresh_token: 'r1' })
+    request.mockResolvedValue(renewed())
+    await auth.init()
+    if (renewsAfter > 0) {
+      await vi.advanceTimersByTimeAsync(renewsAfter - 1)
+      expect(request).not.toHaveBeenCalled()
+    }
+    await vi.advanceTimersByTimeAsync(1)
+    expect(request).toHaveBeenCalledTimes(1)
+    expect(request.mock.calls[0][0]).toBe('/api/auth/refresh')
+    expect(request.mock.calls[0][1].body).toEqual({ refresh_token: 'r1', device_name: 'Desktop', device_type: 'desktop' })
+  })
+
+  test('a delay beyond what a timer holds is taken in steps, not run at once', async () => {
+    const thirtyDays = 30 * 24 * 60 * MINUTE
+    await freshStore({ access_token: tokenExpiringIn(thirtyDays), refresh_token: 'r1' })
+    request.mockResolvedValue(renewed())
+    await auth.init()
+    await vi.advanceTimersByTimeAsync(2 ** 31 - 1)
+    expect(request).not.toHaveBeenCalled()
+    await vi.advanceTimersByTimeAsync(thirtyDays - 2 * MINUTE - (2 ** 31 - 1) - 1)
+    expect(request).not.toHaveBeenCalled()
+    await vi.advanceTimersByTimeAsync(1)
+    expect(request).toHaveBeenCalledTimes(1)
+  })
+
+  test('a token that is no JWT is used as it is, without a timer', async () => {
+    await freshStore({ access_token: 'opaque', refresh_token: 'r1' })
+    await auth.init()
+    expect(auth.isAuthenticated).toBe(true)
+    expect(vi.getTimerCount()).toBe(0)
+  })
+})
+
+describe('start', () => {
+  test('an expired token is renewed before init finishes; a refusal clears the session', async () => {
+    await freshStore({ access_token: tokenExpiringIn(-MINUTE), refresh_token: 'r1', user: '{"id":"u1"}' })
+    request.mockRejectedValue(Object.assign(new Error('HTTP 401'), { status: 401 }))
+    await auth.init()
+    expect(auth.isAuthenticated).toBe(false)
+    expect(localStorage.getItem('access_token')).toBeNull()
+    expect(localStorage.getItem('user')).toBeNull()
+  })
+
+  test('init runs once, and every caller waits for the same start', async () => {
+    await freshStore({ access_token: tokenExpiringIn(-MINUTE), refresh_token: 'r1' })
+    let answer
+    request.mockReturnValue(new Promise((resolve) => (answer = resolve)))
+    let secondDone = false
+    const first = auth.init()
+    const second = auth.init().then(() => {
+      secondDone = true
+    })
+    await vi.advanceTimersByTimeAsync(0)
+    expect(secondDone).toBe(false)
+    answer(renewed())
+    await Promise.all([first, second])
+    expect(request).toHaveBeenCalledTimes(1)
+    expect(auth.refreshToken).toBe('r2')
+  })
+
+  test('a stored user that is no JSON leaves the tokens in force', async () => {
+    await freshStore({ access_token: 'opaque', refresh_token: 'r1', user: '{broken' })
+    await auth.init()
+    expect(auth.user).toBeNull()
+    expect(auth.isAuthenticated).toBe(true)
+  })
+})
+
+describe('refresh', () => {
+  test('two refreshes at the same moment share one request', async () => {
+    await freshStore({ access_token: 'opaque', refresh_token: 'r1' })
+    await auth.init()
+    request.mockResolvedValue(renewed())
+    await Promise.all([auth.refresh(), auth.refresh()])
+    expect(request).toHaveBeenCalledTimes(1)
+  })
+
+  test('a sign-in reply without a refresh token stores the empty text; refresh then fails at once', async () => {
+    await freshStore()
+    request.mockResolvedValue({ access_token: 'opaque', user: { id: 'u1' } })
+    await auth.login({ email: 'a@b', password: 'p' })
+    expect(localStorage.getItem('refresh_token')).toBe('')
+    await freshStore({ access_token: 'opaque', refresh_token: '' })
+    await auth.init()
+    await expect(auth.refresh()).rejects.toThrow('No refresh token')
+    expect(request).not.toHaveBeenCalled()
+  })
+
+  test('a refresh answered 500 keeps the session and schedules nothing', async () => {
+    await freshStore({ access_token: 'opaque', refresh_token: 'r1' })
+    await auth.init()
+    request.mockRejectedValue(Object.assign(new Error('HTTP 500'), { status: 500 }))
+    await expect(auth.refresh()).rejects.toThrow('HTTP 500')
+    expect(auth.accessToken).toBe('opaque')
+    expect(vi.getTimerCount()).toBe(0)
+  })
+})
+
+test('a device-limit refusal keeps the devices and the limit for the page', async () => {
+  await freshStore()
+  const devices = [{ id: 'd1' }, { id: 'd2' }]
+  request.mockRejectedValue(
+    Object.assign(new Error('HTTP 403'), {
+      status: 403,
+      data: { error: 'device_limit_reached', device_mgmt_token: 'm', devices, max_devices: 2 },
+    }),
+  )
+  await expect(auth.login({ email: 'a@b', password: 'p' })).rejects.toThrow('HTTP 403')
+  expect(auth.deviceLimit).toEqual({ token: 'm', devices, maxDevices: 2 })
+  request.mockResolvedValue({})
+  await auth.revokeLimitedDevice('d1')
+  expect(request.mock.calls.at(-1)).toEqual(['/api/auth/devices/d1', { method: 'DELETE', headers: { Authorization: 'Bearer m' } }])
+  expect(auth.deviceLimit.devices).toEqual([{ id: 'd2' }])
+})
+
+test('the store accessors throw before their factory ran', async () => {
+  vi.resetModules()
+  const { getAuthStore } = await import('../../frontend/core/stores/auth.js')
+  const { useNotesStore } = await import('../../frontend/core/stores/notes.js')
+  const { useTagsStore } = await import('../../frontend/core/stores/tags.js')
+  expect(() => getAuthStore()).toThrow('Auth store belum dibuat — panggil createAuthStore(deps) saat startup client')
+  expect(() => useNotesStore()).toThrow('Notes store belum dibuat — panggil createNotesStore(deps) saat startup client')
+  expect(() => useTagsStore()).toThrow('Tags store belum dibuat — panggil createTagsStore(deps) saat startup client')
+})

@@ -1,0 +1,87 @@
+#!/usr/bin/env node
+// Prints the Brotli size of what each page of the built front end loads first: the scripts and
+// style sheets its HTML names, with the modules those scripts import statically. Reads the build
+// in VELNOR_DIST_DIR, or builds the front end into a temporary folder when it is unset.
+//
+//   node tools/bundle_size.mjs
+import { execFileSync } from 'node:child_process'
+import { mkdtempSync, readdirSync, readFileSync, statSync } from 'node:fs'
+import os from 'node:os'
+import path from 'node:path'
+import { fileURLToPath } from 'node:url'
+import { brotliCompressSync, constants } from 'node:zlib'
+
+const repoRoot = fileURLToPath(new URL('../', import.meta.url))
+const TARGETS = { 'index.html': 250, 'quick-note.html': 40 }
+
+function distDir() {
+  if (process.env.VELNOR_DIST_DIR) return process.env.VELNOR_DIST_DIR
+  const outDir = mkdtempSync(path.join(os.tmpdir(), 'velnor-bundle-'))
+  execFileSync('npx', ['vite', 'build', '--logLevel', 'warn'], {
+    cwd: repoRoot,
+    env: { ...process.env, VELNOR_DIST_DIR: outDir },
+    stdio: ['ignore', 'ignore', 'inherit'],
+  })
+  return outDir
+}
+
+const brotliSize = (bytes) =>
+  brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length
+
+const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`
+
+/** Files a page loads before any dynamic import: its tags, then static imports, transitively. */
+function firstLoad(dist, page) {
+  const html = readFileSync(path.join(dist, page), 'utf8')
+  const files = new Set()
+  const pending = []
+  const add = (url) => {
+    if (/^[a-z]+:/i.test(url)) return
+    const file = path.join(dist, url.replace(/^\//, ''))
+    if (!files.has(file)) {
+      files.add(file)
+      if (file.endsWith('.js')) pending.push(file)
+    }
+  }
+  for (const [, url] of html.matchAll(/<script[^>]*\bsrc="([^"]+)"/g)) add(url)
+  for (const [, rel, url] of html.matchAll(/<link[^>]*\brel="(modulepreload|stylesheet)"[^>]*\bhref="([^"]+)"/g)) {
+    if (rel) add(url)
+  }
+  while (pending.length) {
+    const file = pending.pop()
+    const code = readFileSync(file, 'utf8')
+    // Static imports only: `import("...")` loads later, on demand.
+    for (const [, spec] of code.matchAll(/\bimport\s*(?:[^'"();]*?from\s*)?["']([^"']+\.js)["']/g)) {
+      add(path.posix.join(path.posix.dirname('/' + path.relative(dist, file)), spec))
+    }
+  }
+  return [...files]
+}
+
+function allFiles(dir) {
+  return readdirSync(dir).flatMap((name) => {
+    const full = path.join(dir, name)
+    return statSync(full).isDirectory() ? allFiles(full) : [full]
+  })
+}
+
+const dist = distDir()
+let overTarget = false
+for (const [page, targetKiB] of Object.entries(TARGETS)) {
+  const files = firstLoad(dist, page)
+  let js = 0
+  let css = 0
+  for (const file of files) {
+    const size = brotliSize(readFileSync(file))
+    if (file.endsWith('.css')) css += size
+    else js += size
+  }
+  const total = js + css
+  if (total > targetKiB * 1024) overTarget = true
+  console.log(`${page}: first load ${kib(total)} Brotli (JS ${kib(js)}, CSS ${kib(css)}) in ${files.length} files; target under ${targetKiB} KiB`)
+  for (const file of files) console.log(`  ${path.relative(dist, file)}`)
+}
+const everything = allFiles(dist)
+const whole = everything.reduce((sum, file) => sum + brotliSize(readFileSync(file)), 0)
+console.log(`whole build: ${everything.length} files, ${kib(whole)} Brotli`)
+process.exitCode = overTarget ? 1 : 0
