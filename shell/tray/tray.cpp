@@ -68,40 +68,38 @@ Result<QSystemTrayIcon*> TrayIconBuilder::build(App& app) {
         QAction* action = menu->addAction(QString::fromStdString(entry.label));
         action->setEnabled(entry.enabled);
         action->setObjectName(QString::fromStdString(entry.id));
-        QObject::connect(action, &QAction::triggered, &app, [&app, handler = on_menu_, id = entry.id] {
-            if (handler) handler(app, TrayMenuEvent{id});
-        });
+        QObject::connect(action, &QAction::triggered, &app,
+                         [&app, handler = on_menu_, id = entry.id] {
+                             if (handler) handler(app, TrayMenuEvent{id});
+                         });
     }
     tray->setContextMenu(menu);
 
     // Qt reports a finished left click as Trigger; a right click opens the context menu
     // itself and is reported as Context.
-    QObject::connect(tray, &QSystemTrayIcon::activated, &app,
-                     [&app, tray, menu, handler = on_icon_,
-                      left_opens = left_click_opens_menu_](QSystemTrayIcon::ActivationReason why) {
-                         TrayPointerEvent event;
-                         switch (why) {
-                             case QSystemTrayIcon::Trigger:
-                                 event = {TrayPointerKind::Click, MouseButton::Left,
-                                          MouseButtonState::Up};
-                                 if (left_opens) menu->popup(tray->geometry().center());
-                                 break;
-                             case QSystemTrayIcon::DoubleClick:
-                                 event = {TrayPointerKind::DoubleClick, MouseButton::Left,
-                                          MouseButtonState::Up};
-                                 break;
-                             case QSystemTrayIcon::MiddleClick:
-                                 event = {TrayPointerKind::Click, MouseButton::Middle,
-                                          MouseButtonState::Up};
-                                 break;
-                             case QSystemTrayIcon::Context:
-                             default:
-                                 event = {TrayPointerKind::Click, MouseButton::Right,
-                                          MouseButtonState::Up};
-                                 break;
-                         }
-                         if (handler) handler(app, event);
-                     });
+    QObject::connect(
+        tray, &QSystemTrayIcon::activated, &app,
+        [&app, tray, menu, handler = on_icon_,
+         left_opens = left_click_opens_menu_](QSystemTrayIcon::ActivationReason why) {
+            TrayPointerEvent event;
+            switch (why) {
+                case QSystemTrayIcon::Trigger:
+                    event = {TrayPointerKind::Click, MouseButton::Left, MouseButtonState::Up};
+                    if (left_opens) menu->popup(tray->geometry().center());
+                    break;
+                case QSystemTrayIcon::DoubleClick:
+                    event = {TrayPointerKind::DoubleClick, MouseButton::Left, MouseButtonState::Up};
+                    break;
+                case QSystemTrayIcon::MiddleClick:
+                    event = {TrayPointerKind::Click, MouseButton::Middle, MouseButtonState::Up};
+                    break;
+                case QSystemTrayIcon::Context:
+                default:
+                    event = {TrayPointerKind::Click, MouseButton::Right, MouseButtonState::Up};
+                    break;
+            }
+            if (handler) handler(app, event);
+        });
     tray->show();
     return tray;
 }

@@ -51,7 +51,7 @@ struct TrayMenuEvent {
 // Builds the notification-area icon. The icon appears as soon as a tray host runs, also
 // when none runs yet at start.
 class TrayIconBuilder {
-public:
+  public:
     TrayIconBuilder& icon(config::RawImage image);
     TrayIconBuilder& menu(Menu menu);
     TrayIconBuilder& show_menu_on_left_click(bool on);
@@ -60,7 +60,7 @@ public:
     TrayIconBuilder& on_tray_icon_event(std::function<void(App&, const TrayPointerEvent&)> handler);
     Result<QSystemTrayIcon*> build(App& app);
 
-private:
+  private:
     std::optional<config::RawImage> icon_;
     Menu menu_;
     bool left_click_opens_menu_ = true;

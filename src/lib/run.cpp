@@ -1,27 +1,48 @@
 #include "run.h"
 
 #include "app_builder.h"
+#include "commands.h"
 #include "context_thread.h"
 #include "fatal.h"
 #include "services/autostart/autostart_service.h"
+#include "services/dialog/dialog_service.h"
+#include "services/fs/fs_service.h"
+#include "services/global_shortcut/global_shortcut_service.h"
+#include "services/notification/notification_service.h"
+#include "services/opener/shell_service.h"
 #include "services/process/process_service.h"
 #include "services/single_instance/single_instance_service.h"
 #include "services/updater/updater_service.h"
+#include "settings_state.h"
+#include "setup.h"
 #include "window_handlers.h"
 
 namespace velnor {
 
 int run(int& argc, char** argv) {
     shell::AppBuilder builder(argc, argv);
+
     // The host services, in this order.
     builder.add_plugin(shell::init_single_instance_plugin(&on_second_instance));
+    builder.add_plugin(shell::init_fs_plugin());
+    builder.add_plugin(shell::init_notification_plugin());
+    builder.add_plugin(shell::init_shell_plugin());
+    builder.add_plugin(shell::init_dialog_plugin());
+    builder.add_plugin(shell::init_global_shortcut_plugin());
     builder.add_plugin(shell::init_autostart_plugin({QStringLiteral("--autostart")}));
     builder.add_plugin(shell::init_updater_plugin());
     builder.add_plugin(shell::init_process_plugin());
 
-    config::AppContext context = build_context_on_thread([] {
-        return config::build_app_context(assets::embedded_asset_table());
-    });
+    // The defaults hold until setup has read the settings files.
+    builder.register_app_state(
+        std::make_unique<ShortcutConfig>(std::string(DEFAULT_QUICK_NOTE_SHORTCUT)));
+    builder.register_app_state(std::make_unique<StartupConfig>(false));
+
+    builder.set_command_handler(&dispatch_command);
+    builder.set_setup(&setup_app);
+
+    config::AppContext context = build_context_on_thread(
+        [] { return config::build_app_context(assets::embedded_asset_table()); });
 
     auto app = shell::build_app(std::move(builder), std::move(context));
     if (!app) shell::fatal("error while running Velnor desktop application: " + app.error());

@@ -1,6 +1,8 @@
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
+import { readFileSync } from 'node:fs'
+import path from 'node:path'
 import { launch, makeHome, invoke } from './support/harness.mjs'
 
 function x11Window(title) {
@@ -11,15 +13,20 @@ function x11Window(title) {
 test('main window serves the embedded start page at the app origin', async () => {
   const app = await launch()
   try {
-    const facts = await app.main.evaluate(() => ({
+    const facts = await app.main.evaluate(async () => ({
       origin: location.origin,
-      href: location.href,
+      served: await new Promise((resolve) => {
+        const xhr = new XMLHttpRequest()
+        xhr.open('GET', '/index.html')
+        xhr.onload = () => resolve(xhr.responseText)
+        xhr.send()
+      }),
       secure: isSecureContext,
       moduleRan: typeof window.__velnorMainStarted === 'number',
       size: [innerWidth, innerHeight],
     }))
     assert.equal(facts.origin, 'velnor://app')
-    assert.equal(facts.href, 'velnor://app/index.html')
+    assert.equal(facts.served, readFileSync(path.join(process.env.VELNOR_DIST_DIR || 'build/frontend-dist', 'index.html'), 'utf8'))
     assert.equal(facts.secure, true)
     assert.equal(facts.moduleRan, true)
     assert.deepEqual(facts.size, [1200, 800])

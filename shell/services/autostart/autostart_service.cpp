@@ -31,8 +31,8 @@ QString quote_exec_argument(const QString& arg) {
 }  // namespace
 
 QString AutostartService::entry_path(const std::string& identifier) {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           "/autostart/" + QString::fromStdString(identifier) + ".desktop";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/autostart/" +
+           QString::fromStdString(identifier) + ".desktop";
 }
 
 QString AutostartService::entry_text(const QString& program, const QStringList& arguments) {

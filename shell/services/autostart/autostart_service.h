@@ -11,7 +11,7 @@ namespace velnor::shell {
 // Logon start through an XDG autostart entry whose command runs this program with the
 // configured launch arguments.
 class AutostartService : public CommandTableService {
-public:
+  public:
     explicit AutostartService(QStringList launch_arguments);
     std::string name() const override { return "autostart"; }
 
@@ -20,7 +20,7 @@ public:
     // The entry's text for `program` started with `arguments`.
     static QString entry_text(const QString& program, const QStringList& arguments);
 
-private:
+  private:
     QStringList launch_arguments_;
 };
 

@@ -91,22 +91,19 @@ void SingleInstanceService::serve(App& app) {
     QObject::connect(server_, &QLocalServer::newConnection, server_, [this, &app] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QLocalSocket::disconnected, socket,
-                             &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket,
-                             [this, &app, socket, buffer] {
-                                 *buffer += socket->readAll();
-                                 auto frame = take_frame(*buffer);
-                                 if (!frame) return;
-                                 const QJsonObject message =
-                                     QJsonDocument::fromJson(*frame).object();
-                                 QStringList args;
-                                 for (const auto& v : message.value("args").toArray())
-                                     args << v.toString();
-                                 if (callback_) callback_(app, args, message.value("cwd").toString());
-                                 socket->write(frame_message("ok"));
-                                 socket->disconnectFromServer();
-                             });
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(
+                socket, &QLocalSocket::readyRead, socket, [this, &app, socket, buffer] {
+                    *buffer += socket->readAll();
+                    auto frame = take_frame(*buffer);
+                    if (!frame) return;
+                    const QJsonObject message = QJsonDocument::fromJson(*frame).object();
+                    QStringList args;
+                    for (const auto& v : message.value("args").toArray()) args << v.toString();
+                    if (callback_) callback_(app, args, message.value("cwd").toString());
+                    socket->write(frame_message("ok"));
+                    socket->disconnectFromServer();
+                });
         }
     });
 }

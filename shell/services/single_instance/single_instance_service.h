@@ -19,7 +19,7 @@ using SecondInstanceCallback =
 // XDG_RUNTIME_DIR; a later start sends its arguments and working directory there, waits
 // for the running instance to handle them and exits 0 without starting the GUI.
 class SingleInstanceService : public HostService {
-public:
+  public:
     explicit SingleInstanceService(SecondInstanceCallback callback);
     ~SingleInstanceService() override;
 
@@ -35,7 +35,7 @@ public:
 
     static QString runtime_folder();
 
-private:
+  private:
     void serve(App& app);
 
     SecondInstanceCallback callback_;

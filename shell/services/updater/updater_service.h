@@ -9,7 +9,7 @@ namespace velnor::shell {
 // Update check, download, signature check and install. Registered in its place among
 // the services; its commands arrive with the update flow.
 class UpdaterService : public CommandTableService {
-public:
+  public:
     std::string name() const override { return "updater"; }
 };
 

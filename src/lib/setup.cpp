@@ -1,0 +1,56 @@
+#include "setup.h"
+
+#include "app.h"
+#include "app_window.h"
+#include "fatal.h"
+#include "services/global_shortcut/global_shortcut_service.h"
+#include "settings_files.h"
+#include "settings_state.h"
+#include "shortcut_handler.h"
+#include "tray_menu.h"
+#include "window_handlers.h"
+
+namespace velnor {
+namespace {
+
+shell::AppWindow* require_main_window(shell::App& app) {
+    shell::AppWindow* main = get_main_window(app);
+    if (!main) shell::fatal("the window \"main\" does not exist at setup");
+    return main;
+}
+
+}  // namespace
+
+bool has_autostart_flag(const QStringList& arguments) {
+    return arguments.contains(QStringLiteral("--autostart"), Qt::CaseSensitive);
+}
+
+shell::AppWindow* get_main_window(shell::App& app) { return app.windows().find_window("main"); }
+
+Result<void> setup_app(shell::App& app) {
+    const bool start_minimized = read_start_minimized(start_minimized_file_path(app));
+    app.get_app_state<StartupConfig>().set_start_minimized(start_minimized);
+
+    const std::string shortcut_text = read_shortcut(shortcut_file_path(app));
+    app.get_app_state<ShortcutConfig>().set_shortcut(shortcut_text);
+
+    // A text that does not parse, or a combination another program holds, leaves the
+    // program without a shortcut until the settings page sets one; nothing is reported.
+    if (auto shortcut = shell::parse_shortcut_text(shortcut_text)) {
+        auto* shortcuts = app.find_service<shell::GlobalShortcutService>("global-shortcut");
+        if (!shortcuts) shell::fatal("state not managed for type 'global_shortcut_service'");
+        (void)shortcuts->register_shortcut(*shortcut, &on_quick_note_shortcut);
+    }
+
+    if (auto tray = build_tray(app); !tray) return tray;
+
+    shell::AppWindow* main = require_main_window(app);
+    main->set_window_event_handler(
+        [main](shell::WindowEvent& event) { on_main_window_event(main, event); });
+
+    if (start_minimized && has_autostart_flag(app.arguments()))
+        require_main_window(app)->hide_window();
+    return {};
+}
+
+}  // namespace velnor

@@ -1,0 +1,179 @@
+import { test, before, after } from 'node:test'
+import assert from 'node:assert/strict'
+import { spawn, execFileSync } from 'node:child_process'
+import { mkdirSync, writeFileSync, readdirSync, readFileSync } from 'node:fs'
+import path from 'node:path'
+import { chromium } from 'playwright-core'
+import { launch, makeHome, programEnv, invoke, waitForPage, preparePage, VELNOR_BIN } from './support/harness.mjs'
+import { startTrayHost, trayIconCenter, clickTrayIcon, chooseTrayMenuItem } from './support/tray.mjs'
+
+let tray
+before(async () => {
+  tray = await startTrayHost()
+})
+after(async () => {
+  await tray.stop()
+})
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
+
+function mainIsMapped() {
+  try {
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Velnor$']).toString().trim() !== ''
+  } catch {
+    return false // xdotool exits 1 when nothing matches
+  }
+}
+
+async function waitFor(check, what, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs
+  while (Date.now() < deadline) {
+    if (await check()) return
+    await sleep(100)
+  }
+  assert.fail(`timed out waiting for ${what}`)
+}
+
+function settingsFolder(home) {
+  const dir = path.join(home.XDG_CONFIG_HOME, 'com.velnor.desktop')
+  mkdirSync(dir, { recursive: true })
+  return dir
+}
+
+function runToEnd(home, args = []) {
+  return new Promise((resolve) => {
+    const child = spawn(VELNOR_BIN, args, { env: programEnv(home), stdio: 'ignore' })
+    child.on('exit', (code) => resolve(code))
+  })
+}
+
+// PIDs of running Velnor processes whose HOME is `home`.
+function instancesOf(home) {
+  const pids = []
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const exe = readFileSync(`/proc/${pid}/cmdline`).toString().split('\0')[0]
+      if (path.basename(exe) !== 'velnor') continue
+      const env = readFileSync(`/proc/${pid}/environ`).toString().split('\0')
+      if (env.includes(`HOME=${home.HOME}`)) pids.push(Number(pid))
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return pids
+}
+
+test('closing main hides it; the tray and a second start bring it back', async () => {
+  const home = makeHome()
+  const app = await launch({ home })
+  try {
+    await waitFor(mainIsMapped, 'main to show')
+    assert.deepEqual(await invoke(app.main, 'plugin:window|close'), { value: null })
+    await waitFor(() => !mainIsMapped(), 'main to hide')
+    assert.equal(app.child.exitCode, null, 'the program lives on')
+
+    clickTrayIcon(await trayIconCenter())
+    await waitFor(mainIsMapped, 'main to come back on a left click')
+
+    await invoke(app.main, 'plugin:window|close')
+    await waitFor(() => !mainIsMapped(), 'main to hide again')
+    assert.equal(await runToEnd(home), 0)
+    await waitFor(mainIsMapped, 'main to come back on a second start')
+    assert.equal(await app.main.evaluate(() => window.__velnorMainStarted !== undefined), true, 'same page, kept')
+  } finally {
+    await app.close()
+    home.remove()
+  }
+})
+
+test('tray menu: Sync Now, New Note and Exit', async () => {
+  const app = await launch()
+  try {
+    await app.main.evaluate(() => {
+      window.traySyncs = []
+      return window.nativeBridge.listen('tray-sync', (e) => window.traySyncs.push(e.payload))
+    })
+    const icon = await trayIconCenter()
+
+    await chooseTrayMenuItem(icon, 3)
+    await app.main.waitForFunction(() => window.traySyncs.length === 1)
+    assert.deepEqual(await app.main.evaluate(() => window.traySyncs), [null])
+
+    await chooseTrayMenuItem(icon, 1)
+    const quick = await app.waitForPage((url) => url.endsWith('/quick-note.html'))
+    assert.ok(quick)
+
+    await chooseTrayMenuItem(icon, 4)
+    const { code } = await app.child.exited
+    assert.equal(code, 0)
+  } finally {
+    await app.close()
+  }
+})
+
+test('start minimized hides main only for a logon start; the saved shortcut is registered', async () => {
+  const home = makeHome()
+  try {
+    const dir = settingsFolder(home)
+    writeFileSync(path.join(dir, 'start_minimized.txt'), 'true')
+    writeFileSync(path.join(dir, 'shortcut.txt'), '  Ctrl+Alt+N\n')
+
+    const logon = await launch({ home, args: ['--autostart'] })
+    try {
+      await sleep(1500)
+      assert.equal(mainIsMapped(), false, 'main hidden at a logon start')
+      assert.deepEqual(await invoke(logon.main, 'get_quick_note_shortcut'), { value: 'Ctrl+Alt+N' })
+      execFileSync('xdotool', ['key', 'ctrl+alt+n'])
+      await logon.waitForPage((url) => url.endsWith('/quick-note.html'))
+    } finally {
+      await logon.close()
+    }
+
+    const byHand = await launch({ home })
+    try {
+      await waitFor(mainIsMapped, 'main shown at a start by hand')
+    } finally {
+      await byHand.close()
+    }
+  } finally {
+    home.remove()
+  }
+})
+
+test('restart leaves exactly one instance, the new one, serving its window', async () => {
+  const home = makeHome()
+  const app = await launch({ home })
+  let successor = []
+  try {
+    const before = instancesOf(home)
+    assert.deepEqual(before, [app.child.pid])
+    assert.deepEqual(await invoke(app.main, 'plugin:process|restart'), { value: null })
+    assert.equal((await app.child.exited).code, 0)
+    await app.browser.close().catch(() => {})
+
+    await waitFor(() => instancesOf(home).length === 1, 'the successor to start')
+    successor = instancesOf(home)
+    assert.notEqual(successor[0], app.child.pid)
+
+    let browser
+    await waitFor(async () => {
+      try {
+        browser = await chromium.connectOverCDP(`http://127.0.0.1:${app.port}`, { noDefaults: true })
+        return true
+      } catch {
+        return false
+      }
+    }, 'the successor to open its debugging port', 20000)
+    const context = browser.contexts()[0]
+    const main = await preparePage(context, await waitForPage(context, (u) => u.includes('/index.html')))
+    await main.waitForFunction(() => window.nativeBridge !== undefined)
+    assert.deepEqual(await invoke(main, 'plugin:app|version'), { value: '0.1.9' })
+    await browser.close().catch(() => {})
+    assert.deepEqual(instancesOf(home), successor)
+  } finally {
+    for (const pid of successor) process.kill(pid, 'SIGTERM')
+    await waitFor(() => instancesOf(home).length === 0, 'the successor to end').catch(() => {})
+    await app.close()
+    home.remove()
+  }
+})
