@@ -12,13 +12,15 @@ const timeCalls = (fn) => `(async () => {
   const call = ${fn}
   for (let i = 0; i < 200; i++) await call()
   const times = []
+  const start = performance.now()
   for (let i = 0; i < ${calls}; i++) {
     const t = performance.now()
     await call()
     times.push(performance.now() - t)
   }
+  const mean = (performance.now() - start) / ${calls}
   times.sort((a, b) => a - b)
-  return { median: times[Math.floor(times.length / 2)], p99: times[Math.floor(times.length * 0.99)] }
+  return { mean, median: times[Math.floor(times.length / 2)], p99: times[Math.floor(times.length * 0.99)] }
 })()`
 
 async function bare() {
@@ -56,6 +58,10 @@ async function velnor() {
 
 const v = await velnor()
 const b = await bare()
-console.log(`bridge velnor  median ${v.median.toFixed(3)} ms  p99 ${v.p99.toFixed(3)} ms  (${calls} calls)`)
-console.log(`bridge bare    median ${b.median.toFixed(3)} ms  p99 ${b.p99.toFixed(3)} ms`)
-console.log(`ratio (median) ${(v.median / b.median).toFixed(3)}`)
+// performance.now() is clamped to 0.1 ms in this engine, so the mean over all calls is
+// the finer figure.
+const line = (name, r) =>
+  `bridge ${name} median ${r.median.toFixed(3)} ms  p99 ${r.p99.toFixed(3)} ms  mean ${r.mean.toFixed(4)} ms`
+console.log(`${line('velnor', v)}  (${calls} calls)`)
+console.log(line('bare  ', b))
+console.log(`ratio median ${(v.median / b.median).toFixed(3)}  mean ${(v.mean / b.mean).toFixed(3)}`)

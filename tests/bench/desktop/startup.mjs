@@ -1,6 +1,7 @@
 // Start-up benchmark: process start until the main page's first script runs, for Velnor
 // and for a bare Qt WebEngine window on a one-line page. Run under a display:
 //   xvfb-run -a node tests/bench/desktop/startup.mjs [runs]
+import { mkdirSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { chromium } from 'playwright-core'
 import { freePort, makeHome, startProgram, waitForPage, VELNOR_BIN } from '../../desktop/support/harness.mjs'
@@ -8,8 +9,13 @@ import { freePort, makeHome, startProgram, waitForPage, VELNOR_BIN } from '../..
 const runs = Number(process.argv[2] || 9)
 const BARE_BIN = process.env.VELNOR_BARE_BIN || path.resolve('build/tests/bench/desktop/velnor_bench_bare_window')
 
-async function measure(bin, readStamp, args = []) {
+async function measure(bin, readStamp, args = [], startMinimized = false) {
   const home = makeHome('velnor-bench-')
+  if (startMinimized) {
+    const dir = path.join(home.XDG_CONFIG_HOME, 'com.velnor.desktop')
+    mkdirSync(dir, { recursive: true })
+    writeFileSync(path.join(dir, 'start_minimized.txt'), 'true')
+  }
   const port = await freePort()
   const t0 = performance.timeOrigin + performance.now()
   const child = startProgram({ home, args, port, bin })
@@ -43,16 +49,17 @@ const median = (xs) => {
 
 const velnor = []
 const bare = []
+const hidden = []
+const mainStarted = () =>
+  window.__velnorMainStarted === undefined ? undefined : performance.timeOrigin + window.__velnorMainStarted
 for (let i = 0; i < runs; i++) {
   bare.push(await measure(BARE_BIN, () => window.__started))
-  velnor.push(
-    await measure(VELNOR_BIN, () =>
-      window.__velnorMainStarted === undefined ? undefined : performance.timeOrigin + window.__velnorMainStarted,
-    ),
-  )
+  velnor.push(await measure(VELNOR_BIN, mainStarted))
+  hidden.push(await measure(VELNOR_BIN, mainStarted, ['--autostart'], true))
 }
 const mv = median(velnor)
 const mb = median(bare)
 console.log(`startup velnor median ${mv.toFixed(1)} ms (runs: ${velnor.map((x) => x.toFixed(0)).join(', ')})`)
 console.log(`startup bare   median ${mb.toFixed(1)} ms (runs: ${bare.map((x) => x.toFixed(0)).join(', ')})`)
 console.log(`ratio ${(mv / mb).toFixed(3)}`)
+console.log(`startup --autostart, start minimized (main hidden) median ${median(hidden).toFixed(1)} ms`)
