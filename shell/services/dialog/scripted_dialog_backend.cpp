@@ -88,12 +88,12 @@ Result<std::vector<ScriptedAnswer>> parse_scripted_answers(const QByteArray& jso
 Result<ScriptedAnswer> ScriptedDialogBackend::take(ScriptedDialog asked) {
     refill();
     if (answers_.empty())
-        return Error{"no scripted answer left for a " + dialog_name(asked) + " dialog"};
+        return Error{"no scripted answer left for a \"" + dialog_name(asked) + "\" dialog"};
     ScriptedAnswer answer = answers_.front();
     answers_.pop_front();
     if (answer.dialog != asked)
-        return Error{"scripted answer for a " + dialog_name(answer.dialog) + " dialog, but a " +
-                     dialog_name(asked) + " dialog was shown"};
+        return Error{"scripted answer meant for a \"" + dialog_name(answer.dialog) +
+                     "\" dialog, but a \"" + dialog_name(asked) + "\" dialog was shown"};
     return answer;
 }
 

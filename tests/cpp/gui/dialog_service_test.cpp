@@ -1,0 +1,416 @@
+#include "services/dialog/dialog_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWebEngineProfile>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "app.h"
+#include "app_context.h"
+#include "asset_table.h"
+#include "services/dialog/qt_dialog_backend.h"
+#include "services/dialog/scripted_dialog_backend.h"
+#include "services/fs/fs_service.h"
+#include "services/opener/shell_service.h"
+
+using namespace velnor;
+using shell::BaseDirectory;
+using shell::MessageAnswer;
+using shell::ScriptedAnswer;
+using shell::ScriptedDialog;
+
+static void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
+
+namespace {
+
+// What a page gets back from one call.
+struct Answer {
+    int replies = 0;
+    std::optional<QJsonValue> value;
+    std::optional<std::string> error;
+};
+
+// Runs the event loop until `done` holds; a generous limit only keeps a broken test from
+// hanging the run.
+template <typename Done>
+bool spin_until(Done done) {
+    QDeadlineTimer limit(10000);
+    while (!done() && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class RecordingOpener : public shell::UrlOpener {
+  public:
+    explicit RecordingOpener(std::vector<QUrl>& opened) : opened_(opened) {}
+    Result<void> open_url(const QUrl& url) override {
+        opened_.push_back(url);
+        return {};
+    }
+
+  private:
+    std::vector<QUrl>& opened_;
+};
+
+QByteArray file_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A real App with the real command check, the fs service on a private home, the dialog
+// service on scripted answers and a recording URL opener.
+class HostServices : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        root_ = QDir(dir_.path()).canonicalPath();
+        for (const char* folder : {"home/Documents", "elsewhere/picked"})
+            ASSERT_TRUE(QDir().mkpath(at(folder)));
+        const std::map<BaseDirectory, QString> folders = {
+            {BaseDirectory::Home, at("home")}, {BaseDirectory::Document, at("home/Documents")}};
+        auto resolve = [folders](BaseDirectory d) -> Result<QString> {
+            if (auto it = folders.find(d); it != folders.end()) return it->second;
+            return Error{shell::kUnknownPath};
+        };
+
+        auto backend = std::make_unique<shell::ScriptedDialogBackend>();
+        dialogs_ = backend.get();
+        std::vector<std::unique_ptr<shell::HostService>> services;
+        services.push_back(std::make_unique<shell::FsService>(resolve));
+        services.push_back(shell::init_shell_plugin());
+        services.push_back(shell::init_dialog_plugin(std::move(backend)));
+        app_ = std::make_unique<shell::App>(
+            config::build_app_context(assets::embedded_asset_table()), shell::StateRegistry{},
+            std::move(services), nullptr, nullptr, QStringList{}, new QWebEngineProfile(),
+            std::make_unique<RecordingOpener>(opened_));
+    }
+
+    QString at(const QString& relative) const { return root_ + "/" + relative; }
+
+    std::shared_ptr<Answer> start(const std::string& key, const QJsonObject& args) {
+        auto answer = std::make_shared<Answer>();
+        app_->handle_page_call(shell::PageCall{app_->ipc_invoke_key(), key, args, "main", "main",
+                                               QUrl("velnor://app/index.html")},
+                               [answer](Result<QJsonValue> result) {
+                                   ++answer->replies;
+                                   if (result.ok())
+                                       answer->value = result.value();
+                                   else
+                                       answer->error = result.error();
+                               });
+        return answer;
+    }
+
+    Answer call(const std::string& key, const QJsonObject& args) {
+        auto answer = start(key, args);
+        EXPECT_TRUE(spin_until([&] { return answer->replies > 0; })) << key;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(answer->replies, 1) << key;
+        return *answer;
+    }
+
+    Answer write(const QString& path, const QString& contents) {
+        return call("plugin:fs|write_text_file", {{"path", path}, {"contents", contents}});
+    }
+    Answer read(const QString& path) { return call("plugin:fs|read_text_file", {{"path", path}}); }
+
+    QTemporaryDir dir_;
+    QString root_;
+    std::vector<QUrl> opened_;
+    shell::ScriptedDialogBackend* dialogs_ = nullptr;
+    std::unique_ptr<shell::App> app_;
+};
+
+const QJsonObject kJsonFilter{{"name", "JSON Files"}, {"extensions", QJsonArray{"json"}}};
+
+TEST_F(HostServices, SavedPathOutsideTheScopeIsWrittenAndReadBack) {
+    const QString picked = at("elsewhere/velnor-backup-2025-03-05.json");
+    const QString text = QString::fromUtf8("{\n  \"title\": \"Grüße — 日本語 ✓ 🚀\"\n}");
+    ASSERT_EQ(write(picked, text).error, "forbidden path: " + picked.toStdString());
+
+    dialogs_->queue({ScriptedDialog::Save, QStringList{picked}});
+    const Answer saved =
+        call("plugin:dialog|save",
+             {{"options", QJsonObject{{"defaultPath", "velnor-backup-2025-03-05.json"},
+                                      {"filters", QJsonArray{kJsonFilter}}}}});
+    ASSERT_EQ(saved.value, QJsonValue(picked)) << saved.error.value_or("");
+    ASSERT_EQ(dialogs_->file_requests().size(), 1u);
+    const shell::FileDialogRequest& asked = dialogs_->file_requests().front();
+    EXPECT_EQ(asked.kind, shell::FileDialogKind::Save);
+    EXPECT_EQ(asked.default_path, "velnor-backup-2025-03-05.json");
+    ASSERT_EQ(asked.filters.size(), 1u);
+    EXPECT_EQ(asked.filters[0].name, "JSON Files");
+    EXPECT_EQ(asked.filters[0].extensions, QStringList{"json"});
+
+    const Answer written = write(picked, text);
+    ASSERT_EQ(written.value, QJsonValue()) << written.error.value_or("");
+    EXPECT_EQ(file_bytes(picked), text.toUtf8());
+    EXPECT_EQ(read(picked).value, QJsonValue(text));
+
+    const QString beside = at("elsewhere/other.json");
+    EXPECT_EQ(write(beside, "x").error, "forbidden path: " + beside.toStdString());
+    EXPECT_FALSE(QFile::exists(beside));
+}
+
+TEST_F(HostServices, CancelledDialogsAnswerNullAndAdmitNothing) {
+    dialogs_->queue({ScriptedDialog::Save, std::nullopt});
+    dialogs_->queue({ScriptedDialog::Open, std::nullopt});
+    EXPECT_EQ(call("plugin:dialog|save", {}).value, QJsonValue());
+    EXPECT_EQ(call("plugin:dialog|open", {{"options", QJsonObject{{"multiple", false}}}}).value,
+              QJsonValue());
+    EXPECT_TRUE(read(at("elsewhere/picked")).error.has_value());
+}
+
+TEST_F(HostServices, OpenedFilesAndFoldersBecomeReadable) {
+    QFile(at("elsewhere/a.json")).open(QIODevice::WriteOnly);
+    QFile(at("elsewhere/b.json")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QDir().mkpath(at("elsewhere/picked/deep")));
+    {
+        QFile deep(at("elsewhere/picked/deep/note.md"));
+        ASSERT_TRUE(deep.open(QIODevice::WriteOnly));
+        deep.write("deep note");
+    }
+    dialogs_->queue(
+        {ScriptedDialog::Open, QStringList{at("elsewhere/a.json"), at("elsewhere/b.json")}});
+    const Answer many = call("plugin:dialog|open", {{"options", QJsonObject{{"multiple", true}}}});
+    EXPECT_EQ(many.value, QJsonValue(QJsonArray{at("elsewhere/a.json"), at("elsewhere/b.json")}));
+    EXPECT_EQ(read(at("elsewhere/b.json")).value, QJsonValue(""));
+
+    const QString deep = at("elsewhere/picked/deep/note.md");
+    dialogs_->queue({ScriptedDialog::Open, QStringList{at("elsewhere/picked")}});
+    call("plugin:dialog|open", {{"options", QJsonObject{{"directory", true}}}});
+    EXPECT_EQ(read(deep).error, "forbidden path: " + deep.toStdString());
+
+    dialogs_->queue({ScriptedDialog::Open, QStringList{at("elsewhere/picked")}});
+    call("plugin:dialog|open",
+         {{"options", QJsonObject{{"directory", true}, {"recursive", true}}}});
+    EXPECT_EQ(read(deep).value, QJsonValue("deep note"));
+}
+
+TEST_F(HostServices, MessagesAndConfirmationsAnswerTheirButtons) {
+    dialogs_->queue({ScriptedDialog::Message, std::nullopt, MessageAnswer::Ok});
+    dialogs_->queue({ScriptedDialog::Confirm, std::nullopt, MessageAnswer::Ok});
+    dialogs_->queue({ScriptedDialog::Confirm, std::nullopt, MessageAnswer::Cancel});
+    EXPECT_EQ(call("plugin:dialog|message", {{"message", "Saved"}, {"kind", "warning"}}).value,
+              QJsonValue());
+    // Pages are not granted confirm, so the service is asked directly.
+    auto* dialog = app_->find_service("dialog");
+    std::vector<Answer> confirms(2);
+    for (Answer& answer : confirms)
+        dialog->invoke(*app_, {"confirm", QJsonObject{{"message", "Delete?"}}, "main", {}},
+                       [&answer](Result<QJsonValue> result) {
+                           ++answer.replies;
+                           if (result.ok()) answer.value = result.value();
+                       });
+    EXPECT_EQ(confirms[0].value, QJsonValue(true));
+    EXPECT_EQ(confirms[1].value, QJsonValue(false));
+
+    ASSERT_EQ(dialogs_->message_requests().size(), 3u);
+    EXPECT_EQ(dialogs_->message_requests()[0].message, "Saved");
+    EXPECT_EQ(dialogs_->message_requests()[0].kind, shell::MessageKind::Warning);
+    EXPECT_EQ(dialogs_->message_requests()[1].buttons, shell::MessageButtons::OkCancel);
+}
+
+TEST_F(HostServices, BadArgumentsAreRefusedWithTheirReason) {
+    struct Case {
+        const char* key;
+        QJsonObject args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"plugin:dialog|message",
+         {},
+         "invalid args `message` for command `message`: command message missing required key "
+         "message"},
+        {"plugin:dialog|message",
+         {{"message", "x"}, {"kind", "fatal"}},
+         "invalid args `kind` for command `message`: expected \"info\", \"warning\" or \"error\""},
+        {"plugin:dialog|save",
+         {{"options", QJsonObject{{"filters", "json"}}}},
+         "invalid args `filters` for command `save`: expected a list"},
+        {"plugin:dialog|open",
+         {{"options",
+           QJsonObject{{"filters", QJsonArray{QJsonObject{{"name", "x"},
+                                                          {"extensions", QJsonArray{"j) (*"}}}}}}}},
+         "invalid args `filters` for command `open`: expected extensions without blanks, brackets "
+         "or slashes"},
+        {"plugin:fs|write_text_file",
+         {{"path", "/tmp/x"}},
+         "invalid args `contents` for command `write_text_file`: command write_text_file missing "
+         "required key contents"},
+        {"plugin:fs|read_text_file",
+         {},
+         "invalid args `path` for command `read_text_file`: command read_text_file missing "
+         "required key path"},
+        {"plugin:fs|read_text_file",
+         {{"path", "/x/../etc/passwd"}},
+         "cannot traverse directory, rewrite the path without the use of `../`"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(call(c.key, c.args).error, c.error);
+    }
+    EXPECT_TRUE(dialogs_->file_requests().empty());
+}
+
+TEST_F(HostServices, ScriptedAnswersOfTheWrongKindFail) {
+    dialogs_->queue({ScriptedDialog::Open, QStringList{at("elsewhere/a.json")}});
+    EXPECT_EQ(call("plugin:dialog|save", {}).error,
+              "scripted answer meant for a \"open\" dialog, but a \"save\" dialog was shown");
+    EXPECT_EQ(call("plugin:dialog|save", {}).error,
+              "no scripted answer left for a \"save\" dialog");
+}
+
+TEST_F(HostServices, ShellOpensOnlyWebMailAndPhoneAddresses) {
+    const char* openable[] = {"https://example.com/a?b=1#c", "http://127.0.0.1:8080/",
+                              "mailto:someone@example.com", "tel:+62123456"};
+    for (const char* url : openable) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(call("plugin:shell|open", {{"path", url}}).value, QJsonValue());
+    }
+    ASSERT_EQ(opened_.size(), std::size(openable));
+    for (size_t i = 0; i < opened_.size(); ++i) EXPECT_EQ(opened_[i], QUrl(openable[i]));
+
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "velnor://app/index.html",
+                            "http:no-host", "ftp://example.com/", "/usr/bin/xterm", ""}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(call("plugin:shell|open", {{"path", url}}).error,
+                  std::string("Refused to open \"") + url +
+                      "\": only http, https, mailto and tel addresses are opened");
+    }
+    EXPECT_EQ(
+        call("plugin:shell|open", {{"path", "https://example.com"}, {"with", "firefox"}}).error,
+        "invalid args `with` for command `open`: opening with a chosen program is not supported");
+    EXPECT_EQ(opened_.size(), std::size(openable));
+}
+
+TEST(ScriptedAnswersFile, ParsesEveryKindAndRefusesUnknownOnes) {
+    const auto answers = shell::parse_scripted_answers(R"([
+        {"dialog": "save", "path": "/a/b.json"},
+        {"dialog": "open", "paths": ["/a", "/b"]},
+        {"dialog": "open", "path": null},
+        {"dialog": "message"},
+        {"dialog": "confirm", "button": "cancel"}])");
+    ASSERT_TRUE(answers.ok()) << answers.error();
+    ASSERT_EQ(answers->size(), 5u);
+    EXPECT_EQ((*answers)[0].paths, QStringList{"/a/b.json"});
+    EXPECT_EQ((*answers)[1].paths, (QStringList{"/a", "/b"}));
+    EXPECT_EQ((*answers)[2].paths, std::nullopt);
+    EXPECT_EQ((*answers)[3].dialog, ScriptedDialog::Message);
+    EXPECT_EQ((*answers)[4].button, MessageAnswer::Cancel);
+    for (const char* bad :
+         {"{}", R"([{"dialog": "print"}])", R"([{"dialog": "confirm", "button": "yes"}])"})
+        EXPECT_FALSE(shell::parse_scripted_answers(bad).ok()) << bad;
+}
+
+// Qt's own dialogs: the call returns at once, the dialog is modal over its window, and
+// the answer comes when the user is done.
+class QtDialogs : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        window_ = std::make_unique<QWidget>();
+        window_->show();
+    }
+    void TearDown() override {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        window_.reset();
+    }
+
+    template <typename T>
+    static T* shown() {
+        T* found = nullptr;
+        spin_until([&] { return (found = qobject_cast<T*>(QApplication::activeModalWidget())); });
+        return found;
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<QWidget> window_;
+    std::unique_ptr<shell::DialogBackend> backend_ = shell::make_qt_dialog_backend();
+};
+
+TEST_F(QtDialogs, SaveDialogAnswersTheChosenFileWithoutBlocking) {
+    std::optional<Result<std::optional<QStringList>>> answer;
+    shell::FileDialogRequest request;
+    request.kind = shell::FileDialogKind::Save;
+    request.default_path = dir_.path() + "/export.md";
+    request.filters = {{"MD", {"md"}}};
+    backend_->pick_files(request, window_.get(), [&](auto result) { answer = std::move(result); });
+    EXPECT_FALSE(answer.has_value());
+
+    auto* dialog = shown<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), window_.get());
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"MD (*.md)"});
+    dialog->findChild<QLineEdit*>("fileNameEdit")->setText("renamed");
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(spin_until([&] { return answer.has_value(); }));
+    ASSERT_TRUE(answer->ok());
+    EXPECT_EQ(answer->value(), QStringList{QDir(dir_.path()).filePath("renamed.md")});
+}
+
+TEST_F(QtDialogs, ARejectedOrOrphanedDialogAnswersCancelledOnce) {
+    int answers = 0;
+    std::optional<QStringList> last = QStringList{"unset"};
+    shell::FileDialogRequest request;
+    request.default_path = dir_.path();
+    auto count = [&](Result<std::optional<QStringList>> result) {
+        ++answers;
+        last = result.value();
+    };
+    backend_->pick_files(request, window_.get(), count);
+    shown<QFileDialog>()->reject();
+    ASSERT_TRUE(spin_until([&] { return answers == 1; }));
+    EXPECT_EQ(last, std::nullopt);
+
+    backend_->pick_files(request, window_.get(), count);
+    ASSERT_NE(shown<QFileDialog>(), nullptr);
+    window_.reset();  // the window goes while its dialog is up
+    ASSERT_TRUE(spin_until([&] { return answers == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(last, std::nullopt);
+}
+
+TEST_F(QtDialogs, MessageBoxesAnswerTheClickedButton) {
+    struct Case {
+        shell::MessageButtons buttons;
+        QMessageBox::ButtonRole click;
+        MessageAnswer expected;
+    };
+    for (const Case& c :
+         {Case{shell::MessageButtons::OkCancel, QMessageBox::AcceptRole, MessageAnswer::Ok},
+          Case{shell::MessageButtons::OkCancel, QMessageBox::RejectRole, MessageAnswer::Cancel},
+          Case{shell::MessageButtons::Ok, QMessageBox::AcceptRole, MessageAnswer::Ok}}) {
+        SCOPED_TRACE(int(c.click));
+        std::optional<MessageAnswer> answer;
+        shell::MessageRequest request{
+            "Velnor", "Delete this note?", shell::MessageKind::Warning, c.buttons, "Yes", "No"};
+        backend_->show_message(request, window_.get(),
+                               [&](auto result) { answer = result.value(); });
+        EXPECT_FALSE(answer.has_value());
+        auto* box = shown<QMessageBox>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), "Delete this note?");
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == c.click) button->click();
+        ASSERT_TRUE(spin_until([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, c.expected);
+        spin_until([] { return QApplication::activeModalWidget() == nullptr; });
+    }
+}
+
+}  // namespace
