@@ -1,0 +1,344 @@
+#include "commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QWebEngineProfile>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "app.h"
+#include "app_context.h"
+#include "app_page.h"
+#include "app_window.h"
+#include "asset_table.h"
+#include "services/global_shortcut/global_shortcut_fake.h"
+#include "services/global_shortcut/global_shortcut_service.h"
+#include "services/notification/notification_fake.h"
+#include "services/notification/notification_service.h"
+#include "settings_state.h"
+#include "shortcut_handler.h"
+
+namespace fs = std::filesystem;
+using namespace velnor;
+
+namespace {
+
+shell::Shortcut parsed(const std::string& text) { return *shell::parse_shortcut_text(text); }
+
+std::optional<std::string> file_bytes(const fs::path& path) {
+    if (!fs::exists(path)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What a page would get back from one call.
+struct Answer {
+    bool handled = false;
+    std::optional<QJsonValue> value;
+    std::optional<std::string> error;
+    int replies = 0;
+};
+
+// A real App with fake shortcut and notification backends and a private settings folder.
+class Commands : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(config_home_.isValid());
+        old_config_home_ = std::getenv("XDG_CONFIG_HOME")
+                               ? std::optional<std::string>(std::getenv("XDG_CONFIG_HOME"))
+                               : std::nullopt;
+        setenv("XDG_CONFIG_HOME", config_home_.path().toStdString().c_str(), 1);
+
+        auto shortcut_backend = std::make_unique<shell::FakeShortcutBackend>();
+        keys_ = shortcut_backend.get();
+        auto notification_backend = std::make_unique<shell::FakeNotificationBackend>();
+        notifications_ = notification_backend.get();
+        std::vector<std::unique_ptr<shell::HostService>> services;
+        services.push_back(shell::init_notification_plugin(std::move(notification_backend)));
+        services.push_back(shell::init_global_shortcut_plugin(std::move(shortcut_backend)));
+
+        shell::StateRegistry states;
+        states.register_app_state(std::make_unique<ShortcutConfig>());
+        states.register_app_state(std::make_unique<StartupConfig>());
+
+        profile_ = new QWebEngineProfile();  // the App deletes it
+        app_ = std::make_unique<shell::App>(
+            config::build_app_context(assets::embedded_asset_table()), std::move(states),
+            std::move(services), &dispatch_command, nullptr, QStringList{}, profile_, nullptr);
+        shortcuts_ = app_->find_service<shell::GlobalShortcutService>("global-shortcut");
+        ASSERT_NE(shortcuts_, nullptr);
+    }
+
+    void TearDown() override {
+        app_.reset();
+        if (old_config_home_)
+            setenv("XDG_CONFIG_HOME", old_config_home_->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+
+    Answer call(const std::string& name, const QJsonValue& args = QJsonObject{}) {
+        Answer answer;
+        shell::CommandReply reply = [&answer](Result<QJsonValue> result) {
+            ++answer.replies;
+            if (result)
+                answer.value = *result;
+            else
+                answer.error = result.error();
+        };
+        answer.handled = dispatch_command(*app_, name, args, "main", reply);
+        return answer;
+    }
+
+    // As setup leaves it: the shortcut in the state registered with the handler.
+    void register_at_start(const std::string& text) {
+        app_->get_app_state<ShortcutConfig>().set_shortcut(text);
+        ASSERT_TRUE(shortcuts_->register_shortcut(parsed(text), &on_quick_note_shortcut).ok());
+    }
+
+    fs::path settings_file(const char* name) const {
+        return fs::path(config_home_.path().toStdString()) / "com.velnor.desktop" / name;
+    }
+
+    static void expect_null(const Answer& a) {
+        EXPECT_TRUE(a.handled);
+        EXPECT_EQ(a.replies, 1);
+        EXPECT_EQ(a.error, std::nullopt);
+        ASSERT_TRUE(a.value.has_value());
+        EXPECT_TRUE(a.value->isNull());
+    }
+    static void expect_error(const Answer& a, const std::string& text) {
+        EXPECT_TRUE(a.handled);
+        EXPECT_EQ(a.replies, 1);
+        EXPECT_FALSE(a.value.has_value());
+        EXPECT_EQ(a.error, text);
+    }
+
+    QTemporaryDir config_home_;
+    std::optional<std::string> old_config_home_;
+    QWebEngineProfile* profile_ = nullptr;
+    std::unique_ptr<shell::App> app_;
+    shell::FakeShortcutBackend* keys_ = nullptr;
+    shell::FakeNotificationBackend* notifications_ = nullptr;
+    shell::GlobalShortcutService* shortcuts_ = nullptr;
+};
+
+TEST_F(Commands, GetAppVersionAnswersThePackageVersion) {
+    const Answer a = call("get_app_version");
+    EXPECT_TRUE(a.handled);
+    EXPECT_EQ(a.value, QJsonValue("0.1.9"));
+}
+
+TEST_F(Commands, NamesDifferingInCaseOrBlanksAreNotHandled) {
+    for (const char* name : {"Get_App_Version", "GET_APP_VERSION", "open_Quick_Note",
+                             "Set_start_minimized", "get_app_version ", "getAppVersion", ""}) {
+        SCOPED_TRACE(name);
+        const Answer a = call(name);
+        EXPECT_FALSE(a.handled);
+        EXPECT_EQ(a.replies, 0);
+    }
+}
+
+TEST_F(Commands, StartMinimizedIsHeldInMemoryAndWrittenWhole) {
+    const fs::path file = settings_file("start_minimized.txt");
+    EXPECT_EQ(call("get_start_minimized").value, QJsonValue(false));
+
+    expect_null(call("set_start_minimized", QJsonObject{{"enabled", true}}));
+    EXPECT_EQ(file_bytes(file), "true");
+    // The getter answers from memory, not from the file.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "false";
+    EXPECT_EQ(call("get_start_minimized").value, QJsonValue(true));
+
+    expect_null(call("set_start_minimized", QJsonObject{{"enabled", true}}));
+    expect_null(call("set_start_minimized", QJsonObject{{"enabled", false}}));
+    EXPECT_EQ(file_bytes(file), "false");
+    EXPECT_EQ(fs::file_size(file), 5u);
+    EXPECT_EQ(call("get_start_minimized").value, QJsonValue(false));
+}
+
+TEST_F(Commands, ASettingsFileThatCannotBeWrittenStillChangesTheValue) {
+    // A plain file where the settings folder belongs.
+    std::ofstream(fs::path(config_home_.path().toStdString()) / "com.velnor.desktop") << "x";
+    expect_null(call("set_start_minimized", QJsonObject{{"enabled", true}}));
+    EXPECT_EQ(call("get_start_minimized").value, QJsonValue(true));
+    register_at_start("Ctrl+Space");
+    expect_null(call("set_quick_note_shortcut", QJsonObject{{"shortcut", "Alt+K"}}));
+    EXPECT_EQ(call("get_quick_note_shortcut").value, QJsonValue("Alt+K"));
+}
+
+TEST_F(Commands, ArgumentErrorsNameTheKeyAndTheCommandAndChangeNothing) {
+    struct Case {
+        const char* command;
+        QJsonValue args;
+        std::string error;
+    };
+    const std::string enabled = "invalid args `enabled` for command `set_start_minimized`: ";
+    const std::string shortcut = "invalid args `shortcut` for command `set_quick_note_shortcut`: ";
+    const std::string title = "invalid args `title` for command `send_notification`: ";
+    const std::string body = "invalid args `body` for command `send_notification`: ";
+    const std::vector<Case> cases = {
+        {"set_start_minimized", QJsonObject{},
+         enabled + "command set_start_minimized missing required key enabled"},
+        {"set_start_minimized", QJsonValue(),
+         enabled + "command set_start_minimized missing required key enabled"},
+        {"set_start_minimized", QJsonObject{{"enabled", "true"}},
+         enabled + "invalid type: string \"true\", expected a boolean"},
+        {"set_start_minimized", QJsonObject{{"enabled", 1}},
+         enabled + "invalid type: integer `1`, expected a boolean"},
+        {"set_start_minimized", QJsonObject{{"enabled", QJsonValue()}},
+         enabled + "invalid type: null, expected a boolean"},
+        {"set_quick_note_shortcut", QJsonObject{{"shortcut", 5}},
+         shortcut + "invalid type: integer `5`, expected a string"},
+        {"set_quick_note_shortcut",
+         QJsonObject{{"shortcut", QJsonArray{QString("Alt"), QString("K")}}},
+         shortcut + "invalid type: sequence, expected a string"},
+        {"set_quick_note_shortcut", QJsonObject{{"Shortcut", "Alt+K"}},
+         shortcut + "command set_quick_note_shortcut missing required key shortcut"},
+        // The title is read first, so it is the one named when both are wrong.
+        {"send_notification", QJsonObject{{"title", false}, {"body", 2.5}},
+         title + "invalid type: boolean `false`, expected a string"},
+        {"send_notification", QJsonObject{{"title", "Hi"}},
+         body + "command send_notification missing required key body"},
+    };
+    register_at_start("Ctrl+Space");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        expect_error(call(c.command, c.args), c.error);
+    }
+    EXPECT_EQ(call("get_start_minimized").value, QJsonValue(false));
+    EXPECT_EQ(call("get_quick_note_shortcut").value, QJsonValue("Ctrl+Space"));
+    EXPECT_EQ(keys_->grabbed(), std::set{parsed("Ctrl+Space")});
+    EXPECT_TRUE(notifications_->shown().empty());
+    EXPECT_FALSE(fs::exists(settings_file("")));
+}
+
+TEST_F(Commands, GetQuickNoteShortcutStartsWithTheDefault) {
+    EXPECT_EQ(call("get_quick_note_shortcut").value, QJsonValue("Ctrl+Space"));
+}
+
+TEST_F(Commands, SetQuickNoteShortcutMovesTheRegistrationAndStoresTheTextAsSent) {
+    struct Case {
+        std::string text;
+        std::string combination;
+    };
+    register_at_start("Ctrl+Space");
+    for (const Case& c : std::vector<Case>{{"Alt+K", "Alt+K"},
+                                           {"Alt+K", "Alt+K"},  // the current text again
+                                           {"ctrl + space", "Ctrl+Space"},
+                                           {" Shift + Alt + F24 ", "Shift+Alt+F24"},
+                                           {"Ctrl+Space", "Ctrl+Space"}}) {
+        SCOPED_TRACE(c.text);
+        expect_null(call("set_quick_note_shortcut", QJsonObject{{"shortcut", c.text.c_str()}}));
+        EXPECT_EQ(keys_->grabbed(), std::set{parsed(c.combination)});
+        EXPECT_EQ(call("get_quick_note_shortcut").value, QJsonValue(c.text.c_str()));
+        EXPECT_EQ(file_bytes(settings_file("shortcut.txt")), c.text);
+    }
+}
+
+TEST_F(Commands, AnInvalidShortcutChangesNothing) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+Shift",
+         "Invalid shortcut format: Invalid hotkey format: \"Ctrl+Shift\", an hotkey should have "
+         "the modifiers first and only one main key, for example: \"Shift + Alt + K\""},
+        {"F25",
+         "Invalid shortcut format: Couldn't recognize \"F25\" as a valid key for hotkey, if you "
+         "feel like it should be, please report this to https://velnor.example/issues"},
+        {"Ctrl++K", "Invalid shortcut format: Found empty token while parsing hotkey: Ctrl++K"},
+    };
+    register_at_start("Ctrl+Space");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        expect_error(call("set_quick_note_shortcut", QJsonObject{{"shortcut", c.text.c_str()}}),
+                     c.error);
+        EXPECT_EQ(keys_->grabbed(), std::set{parsed("Ctrl+Space")});
+        EXPECT_EQ(call("get_quick_note_shortcut").value, QJsonValue("Ctrl+Space"));
+        EXPECT_FALSE(fs::exists(settings_file("shortcut.txt")));
+    }
+}
+
+TEST_F(Commands, ATakenShortcutFailsAndTheOldOneKeepsWorking) {
+    register_at_start("Ctrl+Space");
+    keys_->occupy(parsed("Ctrl+Alt+K"));
+    expect_error(call("set_quick_note_shortcut", QJsonObject{{"shortcut", "Ctrl+Alt+K"}}),
+                 "Failed to register shortcut: HotKey already registered: Ctrl+Alt+K");
+    EXPECT_EQ(call("get_quick_note_shortcut").value, QJsonValue("Ctrl+Space"));
+    EXPECT_FALSE(fs::exists(settings_file("shortcut.txt")));
+    EXPECT_EQ(keys_->grabbed(), std::set{parsed("Ctrl+Space")});
+
+    keys_->press(parsed("Ctrl+Space"));
+    EXPECT_NE(app_->windows().find_window("quick-note"), nullptr);
+}
+
+TEST_F(Commands, AFailedChangeRegistersNothingThatWasNotRegisteredBefore) {
+    // The start-up registration of the current text failed, so nothing holds it.
+    keys_->occupy(parsed("Ctrl+Alt+K"));
+    expect_error(call("set_quick_note_shortcut", QJsonObject{{"shortcut", "Ctrl+Alt+K"}}),
+                 "Failed to register shortcut: HotKey already registered: Ctrl+Alt+K");
+    EXPECT_TRUE(keys_->grabbed().empty());
+}
+
+TEST_F(Commands, ACurrentTextThatDoesNotParseIsReplaced) {
+    app_->get_app_state<ShortcutConfig>().set_shortcut("Ctrl+Nonsense");
+    expect_null(call("set_quick_note_shortcut", QJsonObject{{"shortcut", "Alt+K"}}));
+    EXPECT_EQ(keys_->grabbed(), std::set{parsed("Alt+K")});
+    EXPECT_EQ(call("get_quick_note_shortcut").value, QJsonValue("Alt+K"));
+}
+
+TEST_F(Commands, SendNotificationShowsTitleAndBody) {
+    expect_null(call("send_notification", QJsonObject{{"title", "Saved"}, {"body", "To Inbox"}}));
+    ASSERT_EQ(notifications_->shown().size(), 1u);
+    EXPECT_EQ(notifications_->shown()[0].title, "Saved");
+    EXPECT_EQ(notifications_->shown()[0].body, "To Inbox");
+}
+
+TEST_F(Commands, SendNotificationAnswersTheServiceError) {
+    notifications_->fail_with("No notification service: cannot connect to the D-Bus session bus");
+    expect_error(call("send_notification", QJsonObject{{"title", "a"}, {"body", "b"}}),
+                 "No notification service: cannot connect to the D-Bus session bus");
+}
+
+TEST_F(Commands, OpenQuickNoteBuildsOneWindowAndThenBringsItForward) {
+    expect_null(call("open_quick_note"));
+    shell::AppWindow* window = app_->windows().find_window("quick-note");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Quick Note");
+    EXPECT_EQ(window->size(), QSize(420, 320));
+    EXPECT_TRUE(window->isVisible());
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(window->page()->requestedUrl(), QUrl("velnor://app/quick-note.html"));
+    EXPECT_EQ(window->page()->profile(), profile_);
+
+    window->hide_window();
+    expect_null(call("open_quick_note"));
+    EXPECT_EQ(app_->windows().find_window("quick-note"), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(app_->windows().all().size(), 1u);
+}
+
+TEST_F(Commands, TheShortcutOpensOnPressOnly) {
+    register_at_start("Ctrl+Space");
+    keys_->release(parsed("Ctrl+Space"));
+    EXPECT_EQ(app_->windows().find_window("quick-note"), nullptr);
+    keys_->press(parsed("Ctrl+Space"));
+    shell::AppWindow* window = app_->windows().find_window("quick-note");
+    ASSERT_NE(window, nullptr);
+    keys_->press(parsed("Ctrl+Space"));
+    EXPECT_EQ(app_->windows().all().size(), 1u);
+    EXPECT_EQ(app_->windows().find_window("quick-note"), window);
+}
+
+}  // namespace
