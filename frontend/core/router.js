@@ -12,6 +12,8 @@ const TrashPage = () => import('../pages/TrashPage.vue')
 const NoteEditorPage = () => import('../pages/NoteEditorPage.vue')
 
 export const routes = [
+  // The host opens the main window on its start file; the app itself lives at "/".
+  { path: '/index.html', redirect: '/' },
   { path: '/login', name: 'login', component: LoginPage, meta: { public: true } },
   { path: '/public/:token', name: 'public-note', component: PublicNotePage, meta: { public: true } },
   { path: '/quick-note', name: 'quick-note', component: QuickNotePage, meta: { public: true } },
