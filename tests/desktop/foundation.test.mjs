@@ -96,3 +96,27 @@ test('bridge answers, refuses and routes events', async () => {
     await app.close()
   }
 })
+
+test('an event emitted in one window reaches the listeners of both', async () => {
+  const app = await launch()
+  try {
+    const listen = (page) =>
+      page.evaluate(() => {
+        window.seen = []
+        return window.nativeBridge.listen('tray-sync', (e) => window.seen.push(e.payload)).then(() => true)
+      })
+    assert.deepEqual(await invoke(app.main, 'open_quick_note'), { value: null })
+    const quick = await app.waitForPage((url) => url.endsWith('/quick-note.html'))
+    await quick.waitForFunction(() => window.nativeBridge !== undefined)
+    await listen(app.main)
+    await listen(quick)
+    assert.deepEqual(await invoke(quick, 'plugin:event|emit', { event: 'tray-sync', payload: {} }), { value: null })
+    await app.main.waitForFunction(() => window.seen.length === 1)
+    await quick.waitForFunction(() => window.seen.length === 1)
+    assert.deepEqual(await app.main.evaluate(() => window.seen), [{}])
+    assert.deepEqual(await quick.evaluate(() => window.seen), [{}])
+    assert.equal(await quick.evaluate(() => location.origin), 'velnor://app')
+  } finally {
+    await app.close()
+  }
+})
