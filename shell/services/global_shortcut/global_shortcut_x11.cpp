@@ -7,11 +7,11 @@
 
 // X11 headers come last: their macros (None, KeyPress, Bool) clash with Qt's names.
 #include <X11/XF86keysym.h>
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -37,110 +37,70 @@ KeySym ranged(Key key, Key first, KeySym first_sym) {
     return first_sym + static_cast<KeySym>(static_cast<int>(key) - static_cast<int>(first));
 }
 
+struct KeySymEntry {
+    Key key;
+    KeySym sym;
+};
+
+constexpr std::array kKeySyms = {
+    KeySymEntry{Key::Backquote, XK_grave},
+    KeySymEntry{Key::Backslash, XK_backslash},
+    KeySymEntry{Key::BracketLeft, XK_bracketleft},
+    KeySymEntry{Key::BracketRight, XK_bracketright},
+    KeySymEntry{Key::Comma, XK_comma},
+    KeySymEntry{Key::Equal, XK_equal},
+    KeySymEntry{Key::Minus, XK_minus},
+    KeySymEntry{Key::Period, XK_period},
+    KeySymEntry{Key::Quote, XK_apostrophe},
+    KeySymEntry{Key::Semicolon, XK_semicolon},
+    KeySymEntry{Key::Slash, XK_slash},
+    KeySymEntry{Key::Backspace, XK_BackSpace},
+    KeySymEntry{Key::CapsLock, XK_Caps_Lock},
+    KeySymEntry{Key::Enter, XK_Return},
+    KeySymEntry{Key::Space, XK_space},
+    KeySymEntry{Key::Tab, XK_Tab},
+    KeySymEntry{Key::Delete, XK_Delete},
+    KeySymEntry{Key::End, XK_End},
+    KeySymEntry{Key::Home, XK_Home},
+    KeySymEntry{Key::Insert, XK_Insert},
+    KeySymEntry{Key::PageDown, XK_Next},
+    KeySymEntry{Key::PageUp, XK_Prior},
+    KeySymEntry{Key::PrintScreen, XK_Print},
+    KeySymEntry{Key::ScrollLock, XK_Scroll_Lock},
+    KeySymEntry{Key::NumLock, XK_Num_Lock},
+    KeySymEntry{Key::ArrowUp, XK_Up},
+    KeySymEntry{Key::ArrowDown, XK_Down},
+    KeySymEntry{Key::ArrowLeft, XK_Left},
+    KeySymEntry{Key::ArrowRight, XK_Right},
+    KeySymEntry{Key::Escape, XK_Escape},
+    KeySymEntry{Key::Pause, XK_Pause},
+    KeySymEntry{Key::NumpadAdd, XK_KP_Add},
+    KeySymEntry{Key::NumpadDecimal, XK_KP_Decimal},
+    KeySymEntry{Key::NumpadDivide, XK_KP_Divide},
+    KeySymEntry{Key::NumpadEnter, XK_KP_Enter},
+    KeySymEntry{Key::NumpadEqual, XK_KP_Equal},
+    KeySymEntry{Key::NumpadMultiply, XK_KP_Multiply},
+    KeySymEntry{Key::NumpadSubtract, XK_KP_Subtract},
+    KeySymEntry{Key::AudioVolumeDown, XF86XK_AudioLowerVolume},
+    KeySymEntry{Key::AudioVolumeUp, XF86XK_AudioRaiseVolume},
+    KeySymEntry{Key::AudioVolumeMute, XF86XK_AudioMute},
+    // X11 has one play key, which players treat as play/pause.
+    KeySymEntry{Key::MediaPlay, XF86XK_AudioPlay},
+    KeySymEntry{Key::MediaPlayPause, XF86XK_AudioPlay},
+    KeySymEntry{Key::MediaPause, XF86XK_AudioPause},
+    KeySymEntry{Key::MediaStop, XF86XK_AudioStop},
+    KeySymEntry{Key::MediaTrackNext, XF86XK_AudioNext},
+    KeySymEntry{Key::MediaTrackPrevious, XF86XK_AudioPrev},
+};
+
 KeySym keysym_for(Key key) {
     if (key >= Key::A && key <= Key::Z) return ranged(key, Key::A, XK_a);
     if (key >= Key::Digit0 && key <= Key::Digit9) return ranged(key, Key::Digit0, XK_0);
     if (key >= Key::F1 && key <= Key::F24) return ranged(key, Key::F1, XK_F1);
     if (key >= Key::Numpad0 && key <= Key::Numpad9) return ranged(key, Key::Numpad0, XK_KP_0);
-    switch (key) {
-        case Key::Backquote:
-            return XK_grave;
-        case Key::Backslash:
-            return XK_backslash;
-        case Key::BracketLeft:
-            return XK_bracketleft;
-        case Key::BracketRight:
-            return XK_bracketright;
-        case Key::Comma:
-            return XK_comma;
-        case Key::Equal:
-            return XK_equal;
-        case Key::Minus:
-            return XK_minus;
-        case Key::Period:
-            return XK_period;
-        case Key::Quote:
-            return XK_apostrophe;
-        case Key::Semicolon:
-            return XK_semicolon;
-        case Key::Slash:
-            return XK_slash;
-        case Key::Backspace:
-            return XK_BackSpace;
-        case Key::CapsLock:
-            return XK_Caps_Lock;
-        case Key::Enter:
-            return XK_Return;
-        case Key::Space:
-            return XK_space;
-        case Key::Tab:
-            return XK_Tab;
-        case Key::Delete:
-            return XK_Delete;
-        case Key::End:
-            return XK_End;
-        case Key::Home:
-            return XK_Home;
-        case Key::Insert:
-            return XK_Insert;
-        case Key::PageDown:
-            return XK_Next;
-        case Key::PageUp:
-            return XK_Prior;
-        case Key::PrintScreen:
-            return XK_Print;
-        case Key::ScrollLock:
-            return XK_Scroll_Lock;
-        case Key::NumLock:
-            return XK_Num_Lock;
-        case Key::ArrowUp:
-            return XK_Up;
-        case Key::ArrowDown:
-            return XK_Down;
-        case Key::ArrowLeft:
-            return XK_Left;
-        case Key::ArrowRight:
-            return XK_Right;
-        case Key::Escape:
-            return XK_Escape;
-        case Key::Pause:
-            return XK_Pause;
-        case Key::NumpadAdd:
-            return XK_KP_Add;
-        case Key::NumpadDecimal:
-            return XK_KP_Decimal;
-        case Key::NumpadDivide:
-            return XK_KP_Divide;
-        case Key::NumpadEnter:
-            return XK_KP_Enter;
-        case Key::NumpadEqual:
-            return XK_KP_Equal;
-        case Key::NumpadMultiply:
-            return XK_KP_Multiply;
-        case Key::NumpadSubtract:
-            return XK_KP_Subtract;
-        case Key::AudioVolumeDown:
-            return XF86XK_AudioLowerVolume;
-        case Key::AudioVolumeUp:
-            return XF86XK_AudioRaiseVolume;
-        case Key::AudioVolumeMute:
-            return XF86XK_AudioMute;
-        // X11 has one play key, which players treat as play/pause.
-        case Key::MediaPlay:
-            return XF86XK_AudioPlay;
-        case Key::MediaPlayPause:
-            return XF86XK_AudioPlay;
-        case Key::MediaPause:
-            return XF86XK_AudioPause;
-        case Key::MediaStop:
-            return XF86XK_AudioStop;
-        case Key::MediaTrackNext:
-            return XF86XK_AudioNext;
-        case Key::MediaTrackPrevious:
-            return XF86XK_AudioPrev;
-        default:
-            return NoSymbol;
-    }
+    for (const KeySymEntry& entry : kKeySyms)
+        if (entry.key == key) return entry.sym;
+    return NoSymbol;
 }
 
 }  // namespace
@@ -154,10 +114,6 @@ Result<std::unique_ptr<GlobalShortcutX11>> GlobalShortcutX11::create() {
     Display* display = native ? native->display() : nullptr;
     xcb_connection_t* connection = native ? native->connection() : nullptr;
     if (!display || !connection) return Error{"Global shortcuts need an X11 display"};
-
-    // Held keys then repeat as presses alone, without a release between them.
-    Bool supported = False;
-    XkbSetDetectableAutoRepeat(display, True, &supported);
 
     auto backend = std::unique_ptr<GlobalShortcutX11>(
         new GlobalShortcutX11(display, connection, DefaultRootWindow(display)));
@@ -217,6 +173,14 @@ void GlobalShortcutX11::ungrab(const Shortcut& shortcut) {
     xcb_flush(connection_);
 }
 
+void GlobalShortcutX11::report_later(const Shortcut& shortcut, std::vector<ShortcutState> states) {
+    if (states.empty()) return;
+    QTimer::singleShot(0, context_.get(), [this, shortcut, states = std::move(states)] {
+        for (ShortcutState state : states)
+            if (listener_) listener_(shortcut, state);
+    });
+}
+
 void GlobalShortcutX11::ungrab_variants(uint8_t keycode, uint16_t modifiers) {
     for (uint16_t variant : kLockVariants)
         xcb_ungrab_key(connection_, keycode, root_, modifiers | variant);
@@ -235,12 +199,18 @@ bool GlobalShortcutX11::nativeEventFilter(const QByteArray& event_type, void* me
         if (press && (key->state & kModifierMask) != g.modifiers) continue;
         // The modifiers may be let go first, so a release matches the held key alone.
         if (!press && !g.repeats.held()) continue;
-        const auto state = press ? g.repeats.on_press(key->time) : g.repeats.on_release(key->time);
-        if (state) {
-            // Reported from the event loop, not from inside Qt's event handling, so the
-            // listener may build windows and change the grabs.
-            QTimer::singleShot(0, context_.get(), [this, shortcut = g.shortcut, s = *state] {
-                if (listener_) listener_(shortcut, s);
+        // Reports go out from the event loop, not from inside Qt's event handling, so the
+        // listener may build windows and change the grabs. A release waits there for the
+        // press of an auto-repeat that the server queued with it.
+        if (press) {
+            report_later(g.shortcut, g.repeats.on_press(key->time));
+        } else if (g.repeats.on_release(key->time)) {
+            QTimer::singleShot(0, context_.get(), [this, shortcut = g.shortcut] {
+                auto it = std::find_if(grabs_.begin(), grabs_.end(),
+                                       [&](const Grab& h) { return h.shortcut == shortcut; });
+                if (it == grabs_.end()) return;
+                if (auto state = it->repeats.settle(); state && listener_)
+                    listener_(shortcut, *state);
             });
         }
         return true;

@@ -37,6 +37,7 @@ class GlobalShortcutX11 : public GlobalShortcutBackend, public QAbstractNativeEv
 
     GlobalShortcutX11(_XDisplay* display, xcb_connection_t* connection, uint32_t root);
     void ungrab_variants(uint8_t keycode, uint16_t modifiers);
+    void report_later(const Shortcut& shortcut, std::vector<ShortcutState> states);
 
     _XDisplay* display_;
     xcb_connection_t* connection_;

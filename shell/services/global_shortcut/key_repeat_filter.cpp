@@ -2,18 +2,32 @@
 
 namespace velnor::shell {
 
-std::optional<ShortcutState> KeyRepeatFilter::on_press(uint32_t time) {
-    if (held_) return std::nullopt;
+std::vector<ShortcutState> KeyRepeatFilter::on_press(uint32_t time) {
+    if (held_) return {};
     held_ = true;
-    if (last_release_ == time) return std::nullopt;
-    return ShortcutState::Pressed;
+    // The press of an auto-repeat, even when it came too late for settle() to see it.
+    const bool repeat = release_time_ == time;
+    if (release_pending_) {
+        release_pending_ = false;
+        if (repeat) return {};
+        return {ShortcutState::Released, ShortcutState::Pressed};
+    }
+    if (repeat) return {};
+    return {ShortcutState::Pressed};
 }
 
-std::optional<ShortcutState> KeyRepeatFilter::on_release(uint32_t time) {
+bool KeyRepeatFilter::on_release(uint32_t time) {
     // A release without a press seen first: the keys were down before the grab.
-    if (!held_) return std::nullopt;
+    if (!held_) return false;
     held_ = false;
-    last_release_ = time;
+    release_pending_ = true;
+    release_time_ = time;
+    return true;
+}
+
+std::optional<ShortcutState> KeyRepeatFilter::settle() {
+    if (!release_pending_) return std::nullopt;
+    release_pending_ = false;
     return ShortcutState::Released;
 }
 

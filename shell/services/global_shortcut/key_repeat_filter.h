@@ -2,23 +2,31 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "global_shortcut_backend.h"
 
 namespace velnor::shell {
 
 // Turns the key events of one grabbed combination into one press while it is held and
-// one release. With detectable auto-repeat the server repeats presses alone; without it
-// each repeat is a release and a press that carry the same time.
+// one release. The X server repeats a held key as a release and a press that carry the
+// same time, so a release is final only once the events queued with it are handled and
+// no such press followed (settle). Presses without releases between them, as with
+// detectable auto-repeat, count once too.
 class KeyRepeatFilter {
   public:
-    std::optional<ShortcutState> on_press(uint32_t time);
-    std::optional<ShortcutState> on_release(uint32_t time);
+    // What to report for a press, in order.
+    std::vector<ShortcutState> on_press(uint32_t time);
+    // True when a release may follow: call settle() after the queued events.
+    bool on_release(uint32_t time);
+    std::optional<ShortcutState> settle();
+
     [[nodiscard]] bool held() const { return held_; }
 
   private:
     bool held_ = false;
-    std::optional<uint32_t> last_release_;
+    bool release_pending_ = false;
+    std::optional<uint32_t> release_time_;
 };
 
 }  // namespace velnor::shell

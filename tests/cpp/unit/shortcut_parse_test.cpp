@@ -133,40 +133,56 @@ TEST(ShortcutDisplayText, ParsesBackToTheSameShortcutForEveryKey) {
     EXPECT_EQ(shortcut_display_text({kCtrl | kAlt, Key::K}), "Ctrl+Alt+K");
 }
 
-// One key event of a grabbed combination, and what the filter reports for it.
-struct KeyEvent {
-    bool press;
-    uint32_t time;
+// One step of a grabbed combination's key events: a press or release at a time, or the
+// moment the events queued so far have been handled.
+struct Step {
+    enum Kind { Press, Release, Settle } kind;
+    uint32_t time = 0;
 };
 
 struct RepeatCase {
     const char* name;
-    std::vector<KeyEvent> events;
+    std::vector<Step> steps;
     std::vector<ShortcutState> reported;
 };
 
-TEST(KeyRepeatFilter, ReportsOnePressWhileHeld) {
+TEST(KeyRepeatFilter, ReportsOnePressAndOneReleaseWhileHeld) {
     using enum ShortcutState;
+    constexpr auto P = Step::Press;
+    constexpr auto R = Step::Release;
+    const Step S{Step::Settle};
     const std::vector<RepeatCase> cases = {
-        {"tap", {{true, 10}, {false, 20}}, {Pressed, Released}},
-        {"held with detectable repeat",
-         {{true, 10}, {true, 40}, {true, 70}, {false, 90}},
+        {"tap", {{P, 10}, {R, 20}, S}, {Pressed, Released}},
+        {"held, repeats paired with releases",
+         {{P, 10}, {R, 40}, {P, 40}, S, {R, 70}, {P, 70}, S, {R, 90}, S},
          {Pressed, Released}},
-        {"held with paired repeat",
-         {{true, 10}, {false, 40}, {true, 40}, {false, 90}},
+        {"held, a repeat press arriving after its release settled",
+         {{P, 10}, {R, 40}, S, {P, 40}, {R, 90}, S},
          {Pressed, Released, Released}},
+        {"held, repeats as presses alone",
+         {{P, 10}, {P, 40}, {P, 70}, {R, 90}, S},
+         {Pressed, Released}},
         {"two taps",
-         {{true, 10}, {false, 20}, {true, 30}, {false, 40}},
+         {{P, 10}, {R, 20}, S, {P, 30}, {R, 40}, S},
          {Pressed, Released, Pressed, Released}},
-        {"release of keys held before the grab", {{false, 5}, {true, 10}}, {Pressed}},
+        {"a new press before the release settled",
+         {{P, 10}, {R, 20}, {P, 30}, S},
+         {Pressed, Released, Pressed}},
+        {"release of keys held before the grab", {{R, 5}, S, {P, 10}}, {Pressed}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         KeyRepeatFilter filter;
         std::vector<ShortcutState> reported;
-        for (const KeyEvent& e : c.events)
-            if (auto s = e.press ? filter.on_press(e.time) : filter.on_release(e.time))
+        for (const Step& step : c.steps) {
+            if (step.kind == Step::Press) {
+                for (ShortcutState s : filter.on_press(step.time)) reported.push_back(s);
+            } else if (step.kind == Step::Release) {
+                (void)filter.on_release(step.time);  // settle() decides what is reported
+            } else if (auto s = filter.settle()) {
                 reported.push_back(*s);
+            }
+        }
         EXPECT_EQ(reported, c.reported);
     }
 }
