@@ -15,8 +15,8 @@ struct Error {
 // A value or an error text; the error type of every fallible call in the host.
 template <typename T>
 class [[nodiscard]] Result {
-public:
-    Result(T value) : state_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  public:
+    Result(T value) : state_(std::move(value)) {}      // NOLINT(google-explicit-constructor)
     Result(Error error) : state_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
     [[nodiscard]] bool ok() const { return std::holds_alternative<T>(state_); }
@@ -32,13 +32,13 @@ public:
 
     [[nodiscard]] const std::string& error() const { return std::get<Error>(state_).message; }
 
-private:
+  private:
     std::variant<T, Error> state_;
 };
 
 template <>
 class [[nodiscard]] Result<void> {
-public:
+  public:
     Result() = default;
     Result(Error error) : error_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
@@ -46,7 +46,7 @@ public:
     explicit operator bool() const { return ok(); }
     [[nodiscard]] const std::string& error() const { return error_->message; }
 
-private:
+  private:
     std::optional<Error> error_;
 };
 

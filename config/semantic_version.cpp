@@ -17,9 +17,11 @@ bool is_identifier(std::string_view s) {
 }
 
 Result<uint64_t> parse_number(std::string_view s, std::string_view what) {
-    if (!is_numeric(s)) return Error{"invalid " + std::string(what) + " number: \"" + std::string(s) + "\""};
+    if (!is_numeric(s))
+        return Error{"invalid " + std::string(what) + " number: \"" + std::string(s) + "\""};
     if (s.size() > 1 && s[0] == '0')
-        return Error{"leading zero in " + std::string(what) + " number: \"" + std::string(s) + "\""};
+        return Error{"leading zero in " + std::string(what) + " number: \"" + std::string(s) +
+                     "\""};
     uint64_t value = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (ec != std::errc() || end != s.data() + s.size())
@@ -41,7 +43,8 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 
 Result<void> check_dotted(std::string_view s, std::string_view what, bool numeric_no_zero) {
     for (auto part : split(s, '.')) {
-        if (!is_identifier(part)) return Error{"invalid " + std::string(what) + ": \"" + std::string(s) + "\""};
+        if (!is_identifier(part))
+            return Error{"invalid " + std::string(what) + ": \"" + std::string(s) + "\""};
         if (numeric_no_zero && is_numeric(part) && part.size() > 1 && part[0] == '0')
             return Error{"leading zero in " + std::string(what) + ": \"" + std::string(s) + "\""};
     }
@@ -50,9 +53,10 @@ Result<void> check_dotted(std::string_view s, std::string_view what, bool numeri
 
 // Pre-release precedence: identifiers left to right, numbers below words.
 std::strong_ordering compare_pre_release(std::string_view a, std::string_view b) {
-    if (a.empty() || b.empty()) return b.size() == a.size() ? std::strong_ordering::equal
-                                       : a.empty()          ? std::strong_ordering::greater
-                                                            : std::strong_ordering::less;
+    if (a.empty() || b.empty())
+        return b.size() == a.size() ? std::strong_ordering::equal
+               : a.empty()          ? std::strong_ordering::greater
+                                    : std::strong_ordering::less;
     auto pa = split(a, '.');
     auto pb = split(b, '.');
     for (size_t i = 0; i < pa.size() && i < pb.size(); ++i) {
@@ -73,7 +77,8 @@ std::strong_ordering compare_pre_release(std::string_view a, std::string_view b)
 }  // namespace
 
 std::string SemanticVersion::to_string() const {
-    std::string s = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+    std::string s =
+        std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
     if (!pre_release.empty()) s += "-" + pre_release;
     if (!build_metadata.empty()) s += "+" + build_metadata;
     return s;
@@ -95,16 +100,19 @@ Result<SemanticVersion> parse_semantic_version(std::string_view text) {
     std::string_view core = text;
     if (auto plus = core.find('+'); plus != std::string_view::npos) {
         v.build_metadata = std::string(core.substr(plus + 1));
-        if (auto ok = check_dotted(v.build_metadata, "build metadata", false); !ok) return Error{ok.error()};
+        if (auto ok = check_dotted(v.build_metadata, "build metadata", false); !ok)
+            return Error{ok.error()};
         core = core.substr(0, plus);
     }
     if (auto dash = core.find('-'); dash != std::string_view::npos) {
         v.pre_release = std::string(core.substr(dash + 1));
-        if (auto ok = check_dotted(v.pre_release, "pre-release", true); !ok) return Error{ok.error()};
+        if (auto ok = check_dotted(v.pre_release, "pre-release", true); !ok)
+            return Error{ok.error()};
         core = core.substr(0, dash);
     }
     auto parts = split(core, '.');
-    if (parts.size() != 3) return Error{"expected MAJOR.MINOR.PATCH, got \"" + std::string(text) + "\""};
+    if (parts.size() != 3)
+        return Error{"expected MAJOR.MINOR.PATCH, got \"" + std::string(text) + "\""};
     auto major = parse_number(parts[0], "major");
     if (!major) return Error{major.error()};
     auto minor = parse_number(parts[1], "minor");

@@ -35,7 +35,8 @@ QWebEngineScript document_script(const QString& name, const QString& source) {
 
 App::App(config::AppContext context, StateRegistry states,
          std::vector<std::unique_ptr<HostService>> services, CommandHandler command_handler,
-         SetupStep setup, QStringList arguments, QWebEngineProfile* profile, std::unique_ptr<UrlOpener> opener)
+         SetupStep setup, QStringList arguments, QWebEngineProfile* profile,
+         std::unique_ptr<UrlOpener> opener)
     : context_(std::move(context)),
       states_(std::move(states)),
       services_(std::move(services)),
@@ -45,10 +46,10 @@ App::App(config::AppContext context, StateRegistry states,
       profile_(profile),
       opener_(std::move(opener)),
       ipc_invoke_key_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {
-    bridge_script_ = read_resource(":/qtwebchannel/qwebchannel.js") + "\n" +
-                     read_resource(":/velnor/bridge/bridge.js")
-                         .replace("__VELNOR_IPC_INVOKE_KEY__",
-                                  QString::fromStdString(ipc_invoke_key_));
+    bridge_script_ =
+        read_resource(":/qtwebchannel/qwebchannel.js") + "\n" +
+        read_resource(":/velnor/bridge/bridge.js")
+            .replace("__VELNOR_IPC_INVOKE_KEY__", QString::fromStdString(ipc_invoke_key_));
     for (auto& service : services_) service->attach(*this);
 }
 

@@ -13,8 +13,8 @@
 #include "bridge/page_call.h"
 #include "event_hub.h"
 #include "host_service.h"
-#include "url_opener.h"
 #include "state_registry.h"
+#include "url_opener.h"
 #include "window_manager.h"
 
 class QWebEngineProfile;
@@ -22,21 +22,20 @@ class QWebEnginePage;
 
 namespace velnor::shell {
 
-
 // The program's own commands: answers a call it knows and returns true, or returns false
 // for a name it does not know.
-using CommandHandler =
-    std::function<bool(App&, const std::string& name, const QJsonValue& args,
-                       const std::string& window_label, CommandReply& reply)>;
+using CommandHandler = std::function<bool(App&, const std::string& name, const QJsonValue& args,
+                                          const std::string& window_label, CommandReply& reply)>;
 using SetupStep = std::function<Result<void>(App&)>;
 
 // The running application: context, state, services, windows and events.
 class App : public QObject {
     Q_OBJECT
-public:
+  public:
     App(config::AppContext context, StateRegistry states,
         std::vector<std::unique_ptr<HostService>> services, CommandHandler command_handler,
-        SetupStep setup, QStringList arguments, QWebEngineProfile* profile, std::unique_ptr<UrlOpener> opener);
+        SetupStep setup, QStringList arguments, QWebEngineProfile* profile,
+        std::unique_ptr<UrlOpener> opener);
     ~App() override;
 
     [[nodiscard]] const config::AppContext& context() const { return context_; }
@@ -78,7 +77,7 @@ public:
     void request_restart();
     [[nodiscard]] bool restart_requested() const { return restart_requested_; }
 
-private:
+  private:
     config::AppContext context_;
     StateRegistry states_;
     std::vector<std::unique_ptr<HostService>> services_;

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineProfile>

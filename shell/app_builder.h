@@ -12,7 +12,7 @@ namespace velnor::shell {
 // Collects services, state, the command handler and the setup step before the
 // application exists.
 class AppBuilder {
-public:
+  public:
     AppBuilder(int& argc, char** argv);
 
     // A service of the same name added earlier is dropped first.
@@ -26,7 +26,7 @@ public:
     // Replaces the system opener (tests record instead of opening a browser).
     void set_url_opener(std::unique_ptr<UrlOpener> opener) { opener_ = std::move(opener); }
 
-private:
+  private:
     friend Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext context);
 
     int& argc_;

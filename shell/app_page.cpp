@@ -10,17 +10,17 @@ namespace {
 // Receives the address of a window.open or target="_blank" navigation, hands it to the
 // opener and goes away: the program never opens a browser window of its own.
 class ForwardingPage : public QWebEnginePage {
-public:
+  public:
     ForwardingPage(App& app, QWebEngineProfile* profile) : QWebEnginePage(profile), app_(app) {}
 
-protected:
+  protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
         if (is_openable_url(url)) (void)app_.url_opener().open_url(url);  // best effort
         deleteLater();
         return false;
     }
 
-private:
+  private:
     App& app_;
 };
 
@@ -39,8 +39,6 @@ bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool
     return false;
 }
 
-QWebEnginePage* AppPage::createWindow(WebWindowType) {
-    return new ForwardingPage(app_, profile());
-}
+QWebEnginePage* AppPage::createWindow(WebWindowType) { return new ForwardingPage(app_, profile()); }
 
 }  // namespace velnor::shell

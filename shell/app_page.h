@@ -10,14 +10,14 @@ class App;
 // window.open to outside http(s), mailto and tel addresses go to the system opener.
 class AppPage : public QWebEnginePage {
     Q_OBJECT
-public:
+  public:
     AppPage(App& app, QWebEngineProfile* profile, QObject* parent);
 
-protected:
+  protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
 
-private:
+  private:
     App& app_;
 };
 

@@ -52,8 +52,7 @@ AppWindow::AppWindow(App& app, const config::WindowSettings& settings)
     page_ = new AppPage(app, app.profile(), view_);
     app.install_page_scripts(page_);
     auto* channel = new QWebChannel(page_);
-    channel->registerObject(QStringLiteral("velnorBridge"),
-                            new BridgeEndpoint(app, label_, page_));
+    channel->registerObject(QStringLiteral("velnorBridge"), new BridgeEndpoint(app, label_, page_));
     page_->setWebChannel(channel);
     view_->setPage(page_);
     auto* layout = new QVBoxLayout(this);

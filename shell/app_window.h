@@ -24,7 +24,7 @@ struct WindowEvent {
 // A top-level window with one web view on an embedded page.
 class AppWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     AppWindow(App& app, const config::WindowSettings& settings);
     ~AppWindow() override;
 
@@ -39,10 +39,10 @@ public:
     void unminimize_window();
     void focus_window();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     App& app_;
     std::string label_;
     QWebEngineView* view_;

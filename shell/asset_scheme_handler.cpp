@@ -12,14 +12,12 @@ AssetSchemeHandler::AssetSchemeHandler(const assets::AssetTable& table, QObject*
 
 QByteArray mime_type_for_path(const QString& path) {
     static const std::pair<const char*, const char*> kTypes[] = {
-        {".html", "text/html"},        {".js", "text/javascript"},
-        {".mjs", "text/javascript"},   {".css", "text/css"},
-        {".json", "application/json"}, {".svg", "image/svg+xml"},
-        {".png", "image/png"},         {".jpg", "image/jpeg"},
-        {".ico", "image/x-icon"},      {".woff2", "font/woff2"},
-        {".woff", "font/woff"},        {".ttf", "font/ttf"},
-        {".md", "text/markdown"},      {".txt", "text/plain"},
-        {".wasm", "application/wasm"}, {".webp", "image/webp"},
+        {".html", "text/html"},   {".js", "text/javascript"},    {".mjs", "text/javascript"},
+        {".css", "text/css"},     {".json", "application/json"}, {".svg", "image/svg+xml"},
+        {".png", "image/png"},    {".jpg", "image/jpeg"},        {".ico", "image/x-icon"},
+        {".woff2", "font/woff2"}, {".woff", "font/woff"},        {".ttf", "font/ttf"},
+        {".md", "text/markdown"}, {".txt", "text/plain"},        {".wasm", "application/wasm"},
+        {".webp", "image/webp"},
     };
     for (const auto& [ext, type] : kTypes)
         if (path.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) return type;

@@ -10,11 +10,11 @@ namespace velnor::shell {
 // index.html, so every front-end route loads and reloads directly.
 class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
-public:
+  public:
     AssetSchemeHandler(const assets::AssetTable& table, QObject* parent);
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
-private:
+  private:
     const assets::AssetTable& table_;
 };
 

@@ -7,7 +7,7 @@ namespace velnor::shell {
 namespace {
 
 class DesktopUrlOpener : public UrlOpener {
-public:
+  public:
     Result<void> open_url(const QUrl& url) override {
         if (!QDesktopServices::openUrl(url))
             return Error{"Failed to open " + url.toString().toStdString()};
@@ -16,7 +16,7 @@ public:
 };
 
 class RecordingUrlOpener : public UrlOpener {
-public:
+  public:
     explicit RecordingUrlOpener(QString path) : path_(std::move(path)) {}
     Result<void> open_url(const QUrl& url) override {
         QFile file(path_);
@@ -25,7 +25,7 @@ public:
         return {};
     }
 
-private:
+  private:
     QString path_;
 };
 

@@ -11,7 +11,7 @@ class BridgeEndpoint;
 
 // Page listeners by event name; an event reaches every listening page of every window.
 class EventHub {
-public:
+  public:
     uint64_t listen(BridgeEndpoint* endpoint, const std::string& event, int handler);
     void unlisten(const std::string& event, uint64_t event_id);
     // Drops every listener of a page (it navigated or went away).
@@ -22,7 +22,7 @@ public:
     void emit_to(const std::string& window_label, const std::string& name,
                  const QJsonValue& payload);
 
-private:
+  private:
     struct Listener {
         BridgeEndpoint* endpoint;
         std::string event;

@@ -29,7 +29,7 @@ struct ServiceCall {
 
 // A host service: a named set of commands pages may call as "plugin:<name>|<command>".
 class HostService {
-public:
+  public:
     virtual ~HostService() = default;
 
     [[nodiscard]] virtual std::string name() const = 0;
@@ -46,7 +46,7 @@ public:
 
 // A service whose commands are a table from name to handler.
 class CommandTableService : public HostService {
-public:
+  public:
     using Handler = std::function<void(App&, const ServiceCall&, CommandReply)>;
 
     [[nodiscard]] bool has_command(std::string_view command) const override {
@@ -56,12 +56,12 @@ public:
         commands_.at(call.command)(app, call, std::move(reply));
     }
 
-protected:
+  protected:
     void add_command(std::string name, Handler handler) {
         commands_.emplace(std::move(name), std::move(handler));
     }
 
-private:
+  private:
     std::map<std::string, Handler> commands_;
 };
 

@@ -14,7 +14,7 @@ namespace velnor::shell {
 
 // Application-wide state, one instance per type, alive until the process ends.
 class StateRegistry {
-public:
+  public:
     template <typename T>
     void register_app_state(std::unique_ptr<T> state) {
         std::shared_ptr<void> erased(std::move(state));
@@ -36,7 +36,7 @@ public:
         return states_.count(std::type_index(typeid(T))) != 0;
     }
 
-private:
+  private:
     template <typename T>
     static std::string type_name() {
         int status = 0;

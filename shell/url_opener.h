@@ -8,7 +8,7 @@ namespace velnor::shell {
 
 // Hands an address to the system's default handler (browser, mail client, dialler).
 class UrlOpener {
-public:
+  public:
     virtual ~UrlOpener() = default;
     virtual Result<void> open_url(const QUrl& url) = 0;
 };

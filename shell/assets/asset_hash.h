@@ -34,9 +34,8 @@ constexpr AssetHashes hash_asset_path(uint64_t key, std::string_view path) {
 }
 
 constexpr uint32_t displace(AssetHashes h, uint32_t d1, uint32_t d2, uint32_t slots) {
-    return static_cast<uint32_t>((static_cast<uint64_t>(d2) +
-                                  static_cast<uint64_t>(h.f1) * d1 + h.f2) %
-                                 slots);
+    return static_cast<uint32_t>(
+        (static_cast<uint64_t>(d2) + static_cast<uint64_t>(h.f1) * d1 + h.f2) % slots);
 }
 
 }  // namespace velnor::assets

@@ -19,7 +19,7 @@ struct AssetEntry {
 // The front end's files, compiled into the program Brotli-compressed, found through a
 // perfect hash: one hash key and one displacement pair per bucket.
 class AssetTable {
-public:
+  public:
     AssetTable() = default;
     AssetTable(uint64_t hash_key, std::span<const std::pair<uint32_t, uint32_t>> displacements,
                std::span<const AssetEntry> entries, std::span<const std::string_view> script_hashes)
@@ -42,7 +42,7 @@ public:
 
     [[nodiscard]] size_t displacement_count() const { return displacements_.size(); }
 
-private:
+  private:
     [[nodiscard]] const AssetEntry* find(std::string_view path) const;
 
     uint64_t hash_key_ = 0;
@@ -52,7 +52,7 @@ private:
 };
 
 [[nodiscard]] std::optional<std::vector<uint8_t>> brotli_decompress(std::span<const uint8_t> data,
-                                                                     uint32_t expected_size);
+                                                                    uint32_t expected_size);
 
 // The table generated from the front-end build.
 const AssetTable& embedded_asset_table();

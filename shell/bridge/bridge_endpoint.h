@@ -15,7 +15,7 @@ class App;
 // made, so a call can never claim another window.
 class BridgeEndpoint : public QObject {
     Q_OBJECT
-public:
+  public:
     BridgeEndpoint(App& app, std::string window_label, QWebEnginePage* page);
     ~BridgeEndpoint() override;
 
@@ -26,13 +26,13 @@ public:
     Q_INVOKABLE void invoke(const QString& run_key, int id, const QString& key,
                             const QJsonValue& args);
 
-signals:
+  signals:
     // {id, ok, value} or {id, ok: false, error}
     void reply(const QJsonObject& message);
     // {event, id, handler, payload}
     void event(const QJsonObject& message);
 
-private:
+  private:
     App& app_;
     std::string window_label_;
     QWebEnginePage* page_;

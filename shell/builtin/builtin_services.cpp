@@ -21,10 +21,11 @@ Error missing_arg(const char* command, const char* name) {
 }
 
 class AppInfoService : public CommandTableService {
-public:
+  public:
     AppInfoService() {
         add_command("version", [](App& app, const ServiceCall&, CommandReply reply) {
-            reply(QJsonValue(QString::fromStdString(app.context().package_identity.version.to_string())));
+            reply(QJsonValue(
+                QString::fromStdString(app.context().package_identity.version.to_string())));
         });
         add_command("name", [](App& app, const ServiceCall&, CommandReply reply) {
             reply(QJsonValue(QString::fromStdString(app.context().package_identity.name)));
@@ -40,7 +41,7 @@ public:
 };
 
 class EventService : public CommandTableService {
-public:
+  public:
     EventService() {
         add_command("listen", [](App& app, const ServiceCall& call, CommandReply reply) {
             const QString event = text_arg(call.args, "event");
@@ -48,15 +49,15 @@ public:
             auto* endpoint = find_endpoint(app, call.window_label);
             if (!endpoint) return reply(Error{"no page for window " + call.window_label});
             const int handler = call.args.toObject().value("handler").toInt();
-            reply(QJsonValue(static_cast<qint64>(
-                app.events().listen(endpoint, event.toStdString(), handler))));
+            reply(QJsonValue(
+                static_cast<qint64>(app.events().listen(endpoint, event.toStdString(), handler))));
         });
         add_command("unlisten", [](App& app, const ServiceCall& call, CommandReply reply) {
             const QString event = text_arg(call.args, "event");
             if (event.isEmpty()) return reply(missing_arg("unlisten", "event"));
-            app.events().unlisten(event.toStdString(),
-                                  static_cast<uint64_t>(
-                                      call.args.toObject().value("eventId").toInteger()));
+            app.events().unlisten(
+                event.toStdString(),
+                static_cast<uint64_t>(call.args.toObject().value("eventId").toInteger()));
             reply(QJsonValue());
         });
         add_command("emit", [](App& app, const ServiceCall& call, CommandReply reply) {
@@ -69,8 +70,8 @@ public:
             const QString event = text_arg(call.args, "event");
             if (event.isEmpty()) return reply(missing_arg("emit_to", "event"));
             const QJsonValue target = call.args.toObject().value("target");
-            const QString label = target.isObject() ? target.toObject().value("label").toString()
-                                                    : target.toString();
+            const QString label =
+                target.isObject() ? target.toObject().value("label").toString() : target.toString();
             app.events().emit_to(label.toStdString(), event.toStdString(),
                                  call.args.toObject().value("payload"));
             reply(QJsonValue());
@@ -78,7 +79,7 @@ public:
     }
     std::string name() const override { return "event"; }
 
-private:
+  private:
     static BridgeEndpoint* find_endpoint(App& app, const std::string& label) {
         AppWindow* window = app.windows().find_window(label);
         return window ? window->page()->findChild<BridgeEndpoint*>() : nullptr;
@@ -87,7 +88,7 @@ private:
 
 // Window commands act on the calling window only.
 class WindowService : public CommandTableService {
-public:
+  public:
     WindowService() {
         add_command("close", [](App& app, const ServiceCall& call, CommandReply reply) {
             act_later(app, call.window_label, [](AppWindow* w) { w->close(); });
@@ -109,7 +110,7 @@ public:
     }
     std::string name() const override { return "window"; }
 
-private:
+  private:
     // The answer reaches the page before its window goes.
     template <typename F>
     static void act_later(App& app, const std::string& label, F action) {

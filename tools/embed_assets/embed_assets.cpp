@@ -196,10 +196,11 @@ int main(int argc, char** argv) {
     }
     if (scripts == 0) c << "    \"\",\n";
     c << "};\n\n}  // namespace\n\nconst AssetTable& embedded_asset_table() {\n"
-         "    static const AssetTable table(" << ph->key << "ULL, kDisplacements, kEntries, "
-      << (scripts == 0 ? "{}" : "kScriptHashes") << ");\n    return table;\n}\n\n"
+         "    static const AssetTable table("
+      << ph->key << "ULL, kDisplacements, kEntries, " << (scripts == 0 ? "{}" : "kScriptHashes")
+      << ");\n    return table;\n}\n\n"
          "}  // namespace velnor::assets\n";
-    std::cout << "embed_assets: " << files.size() << " files, " << scripts << " scripts, "
-              << offset << " compressed bytes\n";
+    std::cout << "embed_assets: " << files.size() << " files, " << scripts << " scripts, " << offset
+              << " compressed bytes\n";
     return 0;
 }

@@ -15,16 +15,16 @@
 
 class Echo : public QObject {
     Q_OBJECT
-public:
+  public:
     Q_INVOKABLE void invoke(int id, const QJsonValue& args) {
         emit reply(QJsonObject{{"id", id}, {"ok", true}, {"value", args}});
     }
-signals:
+  signals:
     void reply(const QJsonObject& message);
 };
 
 class PageHandler : public QWebEngineUrlSchemeHandler {
-public:
+  public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
     void requestStarted(QWebEngineUrlRequestJob* job) override {
         auto* buffer = new QBuffer(job);

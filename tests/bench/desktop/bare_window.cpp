@@ -11,7 +11,7 @@
 namespace {
 
 class OnePageHandler : public QWebEngineUrlSchemeHandler {
-public:
+  public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
     void requestStarted(QWebEngineUrlRequestJob* job) override {
         auto* buffer = new QBuffer(job);

@@ -1,11 +1,11 @@
+#include "asset_table.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-
-#include "asset_table.h"
 
 namespace fs = std::filesystem;
 using velnor::assets::embedded_asset_table;

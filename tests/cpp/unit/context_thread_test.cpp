@@ -1,8 +1,8 @@
+#include "context_thread.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-
-#include "context_thread.h"
 
 using velnor::build_context_on_thread;
 

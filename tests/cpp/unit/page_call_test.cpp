@@ -1,8 +1,9 @@
+#include "bridge/page_call.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "bridge/page_call.h"
 #include "capabilities.h"
 
 using velnor::shell::CallRoute;
@@ -32,7 +33,7 @@ struct Case {
 };
 
 class PageCallCheck : public ::testing::TestWithParam<Case> {
-protected:
+  protected:
     static void SetUpTestSuite() {
         auto built = velnor::config::build_capabilities();
         ASSERT_TRUE(built.ok()) << built.error();
@@ -58,7 +59,8 @@ constexpr const char* kApp = "velnor://app/index.html";
 INSTANTIATE_TEST_SUITE_P(
     Cases, PageCallCheck,
     ::testing::Values(
-        Case{"FileReadFromMain", "plugin:fs|read_text_file", "main", kApp, CallRoute::Service, "", 1},
+        Case{"FileReadFromMain", "plugin:fs|read_text_file", "main", kApp, CallRoute::Service, "",
+             1},
         Case{"EmitFromQuickNoteHasTwoGrants", "plugin:event|emit", "quick-note",
              "velnor://app/quick-note.html", CallRoute::Service, "", 2},
         Case{"LabelDifferingByCase", "plugin:fs|read_text_file", "Main", kApp, CallRoute::Reject,
@@ -71,17 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
              CallRoute::Reject, "Command plugin:fs|read_text_file|extra not allowed by ACL", 0},
         Case{"ManifestKeyInPlaceOfServiceName", "plugin:core:app|version", "main", kApp,
              CallRoute::Reject, "Command plugin:core:app|version not allowed by ACL", 0},
-        Case{"ConfirmIsNotGranted", "plugin:dialog|confirm", "quick-note", kApp,
-             CallRoute::Reject, "Command plugin:dialog|confirm not allowed by ACL", 0},
+        Case{"ConfirmIsNotGranted", "plugin:dialog|confirm", "quick-note", kApp, CallRoute::Reject,
+             "Command plugin:dialog|confirm not allowed by ACL", 0},
         Case{"GrantedButNoSuchCommand", "plugin:fs|scope-app-index", "main", kApp,
              CallRoute::Reject, "Command scope-app-index not found", 0},
         Case{"OwnCommandFromAppOrigin", "set_start_minimized", "any-window", kApp,
              CallRoute::OwnCommand, "", 0},
         Case{"OwnCommandFromRemotePage", "set_start_minimized", "main", "https://evil.example/",
              CallRoute::Reject, "Command set_start_minimized not allowed by ACL", 0},
-        Case{"ServiceCommandFromRemotePage", "plugin:app|version", "main",
-             "https://evil.example/", CallRoute::Reject,
-             "Command plugin:app|version not allowed by ACL", 0},
+        Case{"ServiceCommandFromRemotePage", "plugin:app|version", "main", "https://evil.example/",
+             CallRoute::Reject, "Command plugin:app|version not allowed by ACL", 0},
         Case{"LocalhostIsNotTheAppOrigin", "plugin:app|version", "main",
              "http://app.localhost/index.html", CallRoute::Reject,
              "Command plugin:app|version not allowed by ACL", 0},
