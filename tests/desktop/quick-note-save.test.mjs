@@ -1,0 +1,70 @@
+// The headline road: the global shortcut opens the quick-note window, the typed note lands
+// in the Inbox of the notes service, and the main window hears "tray-sync".
+import { test, before, after } from 'node:test'
+import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
+import { launch } from './support/harness.mjs'
+import { startFakeNotesService } from '../fake-notes-service/server.mjs'
+import { addAccount } from '../e2e/support/session.mjs'
+
+let service
+before(async () => {
+  service = await startFakeNotesService()
+})
+after(() => service?.close())
+
+async function signInStorage(page, account) {
+  const res = await fetch(`${service.url}/api/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email: account.email, password: account.password, device_name: 'Desktop', device_type: 'desktop' }),
+  })
+  const session = await res.json()
+  await page.evaluate(
+    ([url, s]) => {
+      localStorage.setItem('server_url', url)
+      localStorage.setItem('access_token', s.access_token)
+      localStorage.setItem('refresh_token', s.refresh_token)
+      localStorage.setItem('user', JSON.stringify(s.user))
+    },
+    [service.url, session],
+  )
+}
+
+test('shortcut, type, Ctrl+Enter: the note is in the Inbox and main syncs', async () => {
+  const account = addAccount(service)
+  const app = await launch()
+  try {
+    await signInStorage(app.main, account)
+    await app.main.evaluate(() => {
+      window.traySyncs = []
+      return window.nativeBridge.listen('tray-sync', (e) => window.traySyncs.push(e.payload)).then(() => true)
+    })
+
+    execFileSync('xdotool', ['key', 'ctrl+space'])
+    const quick = await app.waitForPage((url) => url.endsWith('/quick-note.html'))
+    await quick.waitForFunction(() => document.activeElement?.id === 'noteContent')
+    execFileSync('xdotool', ['type', '--delay', '5', 'Milk & <eggs>'])
+    execFileSync('xdotool', ['key', 'Return'])
+    execFileSync('xdotool', ['type', '--delay', '5', 'second line'])
+    execFileSync('xdotool', ['key', 'ctrl+Return'])
+
+    await app.main.waitForFunction(() => window.traySyncs.length === 1, null, { timeout: 15000 })
+    assert.deepEqual(await app.main.evaluate(() => window.traySyncs), [{}])
+
+    const inbox = service.data.inboxOf(account.user.id)
+    const notes = service.data.childrenOf(account.user.id, inbox.id)
+    assert.equal(notes.length, 1)
+    assert.match(notes[0].title, /^Quick Note \d\d\/\d\d\/\d{4} \d\d:\d\d$/)
+    assert.equal(notes[0].content, '<p>Milk &amp; &lt;eggs&gt;</p><p>second line</p>')
+
+    // The window closes itself after its notice.
+    const deadline = Date.now() + 5000
+    while (app.context.pages().some((p) => p.url().endsWith('/quick-note.html')) && Date.now() < deadline) {
+      await new Promise((r) => setTimeout(r, 100))
+    }
+    assert.equal(app.context.pages().some((p) => p.url().endsWith('/quick-note.html')), false)
+  } finally {
+    await app.close()
+  }
+})
