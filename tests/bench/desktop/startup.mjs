@@ -50,16 +50,21 @@ const median = (xs) => {
 const velnor = []
 const bare = []
 const hidden = []
+const firstScript = () =>
+  window.__velnorFirstScript === undefined ? undefined : performance.timeOrigin + window.__velnorFirstScript
 const mainStarted = () =>
   window.__velnorMainStarted === undefined ? undefined : performance.timeOrigin + window.__velnorMainStarted
+const appModule = []
 for (let i = 0; i < runs; i++) {
   bare.push(await measure(BARE_BIN, () => window.__started))
-  velnor.push(await measure(VELNOR_BIN, mainStarted))
-  hidden.push(await measure(VELNOR_BIN, mainStarted, ['--autostart'], true))
+  velnor.push(await measure(VELNOR_BIN, firstScript))
+  appModule.push(await measure(VELNOR_BIN, mainStarted))
+  hidden.push(await measure(VELNOR_BIN, firstScript, ['--autostart'], true))
 }
 const mv = median(velnor)
 const mb = median(bare)
 console.log(`startup velnor median ${mv.toFixed(1)} ms (runs: ${velnor.map((x) => x.toFixed(0)).join(', ')})`)
 console.log(`startup bare   median ${mb.toFixed(1)} ms (runs: ${bare.map((x) => x.toFixed(0)).join(', ')})`)
 console.log(`ratio ${(mv / mb).toFixed(3)}`)
+console.log(`startup velnor, app module running (bundle loaded) median ${median(appModule).toFixed(1)} ms`)
 console.log(`startup --autostart, start minimized (main hidden) median ${median(hidden).toFixed(1)} ms`)
