@@ -1,27 +1,15 @@
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
-import { spawn } from 'node:child_process'
 import { readFileSync, existsSync } from 'node:fs'
 import path from 'node:path'
-import { launch, makeHome, programEnv, invoke, VELNOR_BIN } from './support/harness.mjs'
-
-// Starts a second instance on the same home and waits for it to end.
-function secondStart(home, args = []) {
-  return new Promise((resolve) => {
-    const child = spawn(VELNOR_BIN, args, { env: programEnv(home), stdio: ['ignore', 'pipe', 'pipe'] })
-    let output = ''
-    child.stdout.on('data', (d) => (output += d))
-    child.stderr.on('data', (d) => (output += d))
-    child.on('exit', (code) => resolve({ code, output }))
-  })
-}
+import { launch, makeHome, invoke, runToEnd, VELNOR_BIN } from './support/harness.mjs'
 
 
 test('a second start hands over to the running instance and exits 0', async () => {
   const home = makeHome()
   const app = await launch({ home })
   try {
-    const second = await secondStart(home, ['--autostart'])
+    const second = await runToEnd(home, ['--autostart'])
     assert.equal(second.code, 0, second.output)
     assert.equal(app.child.exitCode, null)
     assert.equal(await app.context.pages().length, 1, 'no second window')

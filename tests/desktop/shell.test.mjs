@@ -1,10 +1,10 @@
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { spawn, execFileSync } from 'node:child_process'
+import { execFileSync } from 'node:child_process'
 import { mkdirSync, writeFileSync, readdirSync, readFileSync } from 'node:fs'
 import path from 'node:path'
 import { chromium } from 'playwright-core'
-import { launch, makeHome, programEnv, invoke, waitForPage, preparePage, VELNOR_BIN } from './support/harness.mjs'
+import { launch, makeHome, invoke, runToEnd, waitForPage, preparePage } from './support/harness.mjs'
 import { startTrayHost, trayIconCenter, clickTrayIcon, chooseTrayMenuItem } from './support/tray.mjs'
 
 let tray
@@ -40,13 +40,6 @@ function settingsFolder(home) {
   return dir
 }
 
-function runToEnd(home, args = []) {
-  return new Promise((resolve) => {
-    const child = spawn(VELNOR_BIN, args, { env: programEnv(home), stdio: 'ignore' })
-    child.on('exit', (code) => resolve(code))
-  })
-}
-
 // PIDs of running Velnor processes whose HOME is `home`.
 function instancesOf(home) {
   const pids = []
@@ -77,7 +70,7 @@ test('closing main hides it; the tray and a second start bring it back', async (
 
     await invoke(app.main, 'plugin:window|close')
     await waitFor(() => !mainIsMapped(), 'main to hide again')
-    assert.equal(await runToEnd(home), 0)
+    assert.equal((await runToEnd(home)).code, 0)
     await waitFor(mainIsMapped, 'main to come back on a second start')
     assert.equal(await app.main.evaluate(() => window.__velnorMainStarted !== undefined), true, 'same page, kept')
   } finally {

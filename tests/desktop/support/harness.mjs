@@ -131,6 +131,18 @@ export async function launch({ home = makeHome(), args = [], env = {} } = {}) {
   }
 }
 
+// Runs the program to its end on `home` (a second start ends at once); gives its exit
+// code and output.
+export function runToEnd(home, args = []) {
+  return new Promise((resolve) => {
+    const child = spawn(VELNOR_BIN, args, { env: programEnv(home), stdio: ['ignore', 'pipe', 'pipe'] })
+    let output = ''
+    child.stdout.on('data', (d) => (output += d))
+    child.stderr.on('data', (d) => (output += d))
+    child.on('exit', (code) => resolve({ code, output }))
+  })
+}
+
 export async function waitForPage(context, match, timeoutMs = 20000) {
   const deadline = Date.now() + timeoutMs
   while (Date.now() < deadline) {
