@@ -1,0 +1,105 @@
+// The stand-alone quick-note page against the fake service, with the bridge stub.
+import assert from 'node:assert/strict'
+import { after, before, test } from 'node:test'
+import { addAccount, preparedPage } from './support/session.mjs'
+import { startTestBed } from './support/setup.mjs'
+
+let bed
+before(async () => {
+  bed = await startTestBed()
+})
+after(() => bed?.close())
+
+async function signedInQuickNote(account) {
+  const res = await fetch(`${bed.service.url}/api/auth/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email: account.email, password: account.password, device_name: 'Desktop', device_type: 'desktop' }),
+  })
+  const session = await res.json()
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, {
+    server_url: bed.service.url,
+    access_token: session.access_token,
+  })
+  await page.goto(bed.appUrl + '/quick-note.html')
+  return { context, page }
+}
+
+const hostCalls = (page) => page.evaluate(() => window.__bridge.calls)
+
+test('a quick note lands in the Inbox with three requests, then tray-sync and the window closes', async () => {
+  const account = addAccount(bed.service)
+  const { context, page } = await signedInQuickNote(account)
+  try {
+    const scripts = await page.evaluate(() => [...document.scripts].map((s) => s.src))
+    assert.ok(scripts.every((src) => /\/assets\/quick-note-[\w-]+\.js$/.test(src)), 'no app bundle')
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'noteContent')
+
+    const since = bed.service.requests().length
+    await page.locator('#noteContent').fill('\n  Tea & "biscuits"\n\n<b>later</b>  \n')
+    await page.keyboard.press('Control+Enter')
+    await page.locator('#savedToast.visible').waitFor()
+    await page.waitForFunction(() => window.__bridge.calls.some((c) => c.key === 'plugin:window|close'))
+
+    const sent = bed.service.requests().slice(since).map((r) => [r.method, r.path])
+    const noteId = bed.service.requests().at(-1).path.split('/').pop()
+    const inbox = bed.service.data.inboxOf(account.user.id)
+    assert.deepEqual(sent, [
+      ['GET', '/api/notes/inbox'],
+      ['POST', '/api/notes'],
+      ['PUT', `/api/notes/${noteId}`],
+    ])
+    const [, post, put] = bed.service.requests().slice(since)
+    assert.equal(post.json.type, 'note')
+    assert.equal(post.json.parent_id, inbox.id)
+    assert.match(post.json.title, /^Quick Note \d\d\/\d\d\/\d{4} \d\d:\d\d$/)
+    assert.deepEqual(put.json, { content: '<p>Tea &amp; &quot;biscuits&quot;</p><p></p><p>&lt;b&gt;later&lt;/b&gt;</p>' })
+    assert.equal(put.headers.authorization?.startsWith('Bearer '), true)
+
+    const calls = await hostCalls(page)
+    assert.deepEqual(
+      calls.map((c) => c.key),
+      ['plugin:event|emit', 'plugin:window|close'],
+    )
+    assert.deepEqual(calls[0].args, { event: 'tray-sync', payload: {} })
+    assert.equal(await page.locator('#noteContent').inputValue(), '')
+  } finally {
+    await context.close()
+  }
+})
+
+test('an unreachable service shows the error, keeps the text and closes nothing', async () => {
+  const account = addAccount(bed.service)
+  const { context, page } = await signedInQuickNote(account)
+  const rule = bed.service.when({ path: '/api/notes/inbox' }).fail(503)
+  try {
+    await page.locator('#noteContent').fill('keep me')
+    await page.locator('#btnSave').click()
+    await page.locator('#errorMsg:not([hidden])').waitFor()
+    assert.equal(await page.locator('#errorMsg').textContent(), 'Failed to save: HTTP 503')
+    assert.equal(await page.locator('#noteContent').inputValue(), 'keep me')
+    assert.equal(await page.locator('#btnSave').textContent(), 'Save')
+    assert.equal(await page.locator('#btnSave').isEnabled(), true)
+    assert.deepEqual(await hostCalls(page), [])
+
+    // Blank text does nothing at all.
+    const before = bed.service.requests().length
+    await page.locator('#noteContent').fill('  \n ')
+    await page.keyboard.press('Control+Enter')
+    await page.waitForTimeout(200)
+    assert.equal(bed.service.requests().length, before)
+  } finally {
+    rule.remove()
+    await context.close()
+  }
+})
+
+test('Escape closes the window', async () => {
+  const { context, page } = await signedInQuickNote(addAccount(bed.service))
+  try {
+    await page.keyboard.press('Escape')
+    await page.waitForFunction(() => window.__bridge.calls.some((c) => c.key === 'plugin:window|close'))
+  } finally {
+    await context.close()
+  }
+})
