@@ -1,5 +1,7 @@
 import { defineStore } from 'pinia'
+import { toRaw } from 'vue'
 import { onCacheOwnerChange } from '../accountScope.js'
+import { createCoalescedWrite } from '../coalescedWrite.js'
 import { notesEndpoints } from '../endpoints.js'
 import { classifyFailure } from '../httpError.js'
 import { keepLocalChanges, makeTemporaryNote, mergeLocalChange, newerCopy } from '../noteRecords.js'
@@ -29,10 +31,28 @@ export function onNoteIdReplaced(listener) {
   return () => idListeners.delete(listener)
 }
 
-const readCachedList = () => readJsonList(StorageKeys.cachedNotes)
 const readCachedNote = (id) => {
   const note = readJson(cachedNoteKey(id), null)
   return note && typeof note === 'object' && !Array.isArray(note) ? note : null
+}
+
+/**
+ * The cached list with every queued note in its newest local form. The queue and the note copies
+ * are written with each change; the list is rewritten a moment later, so it may lag behind them.
+ */
+function readCachedList() {
+  const list = readJsonList(StorageKeys.cachedNotes)
+  const queue = sanitizeQueue(readJson(StorageKeys.offlineMutations, []))
+  if (queue.length === 0) return list
+  const index = new Map(list.map((note, position) => [note?.id, position]))
+  for (const { noteId } of queue) {
+    const copy = readCachedNote(noteId)
+    if (!copy) continue
+    const position = index.get(noteId)
+    if (position === undefined) list.push(copy)
+    else list[position] = newerCopy(copy, list[position])
+  }
+  return list
 }
 
 function localOnlyError() {
@@ -41,6 +61,9 @@ function localOnlyError() {
 
 /** Defines the notes store "notes" over the API accessor and the server-base function. */
 export function createNotesStore({ useApi, getServerBase }) {
+  // The plain array: serialising through the reactive proxy costs far more with a long list.
+  const listWrite = createCoalescedWrite(() => writeJson(StorageKeys.cachedNotes, toRaw(useNotesStore().notes)))
+
   defineNotesStore = defineStore('notes', {
     state: () => ({
       notes: readCachedList(),
@@ -63,12 +86,14 @@ export function createNotesStore({ useApi, getServerBase }) {
         return replacedIds.get(id) ?? id
       },
 
+      // Searched in the plain array: going through the reactive proxy is slow for a long list.
       _listIndex(id) {
-        return this.notes.findIndex((note) => note.id === id)
+        return toRaw(this.notes).findIndex((note) => note.id === id)
       },
 
       _listEntry(id) {
-        return this.notes.find((note) => note.id === id) ?? null
+        const index = this._listIndex(id)
+        return index >= 0 ? this.notes[index] : null
       },
 
       /** The newest local copy of a note: its cached copy, or the list entry when that is newer. */
@@ -89,8 +114,9 @@ export function createNotesStore({ useApi, getServerBase }) {
         writeJson(StorageKeys.offlineMutations, queue)
       },
 
+      /** Rewrites the cached list shortly after the latest change (the whole list is large). */
       _writeList() {
-        writeJson(StorageKeys.cachedNotes, this.notes)
+        listWrite.schedule()
       },
 
       _replaceEntry(record, { append = false } = {}) {
@@ -426,6 +452,8 @@ export function createNotesStore({ useApi, getServerBase }) {
 
       /** Another account took over the caches: start again from what it has cached. */
       _reloadFromCaches() {
+        // The previous account's list is not written into the new account's caches.
+        listWrite.cancel()
         replacedIds.clear()
         this._stopReconnectInterval()
         this.notes = readCachedList()

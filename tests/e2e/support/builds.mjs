@@ -3,7 +3,7 @@
 // so that parallel test files and repeated runs share one build.
 import { execFileSync } from 'node:child_process'
 import { createHash } from 'node:crypto'
-import { existsSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, statSync } from 'node:fs'
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, statSync } from 'node:fs'
 import os from 'node:os'
 import path from 'node:path'
 import { fileURLToPath } from 'node:url'
@@ -40,23 +40,54 @@ function dropStaleBuilds(name, keep) {
   }
 }
 
+const sleepSync = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms)
+
+// Test files run in parallel processes; one of them builds at a time, the others wait for it.
+function withBuildLock(task) {
+  const lock = path.join(os.tmpdir(), 'velnor-e2e-build.lock')
+  for (;;) {
+    try {
+      mkdirSync(lock)
+      break
+    } catch (error) {
+      if (error.code !== 'EEXIST') throw error
+      try {
+        // A lock left by a process that died mid-build.
+        if (Date.now() - statSync(lock).mtimeMs > 180000) rmSync(lock, { recursive: true, force: true })
+      } catch {
+        // Released meanwhile.
+      }
+      sleepSync(200)
+    }
+  }
+  try {
+    return task()
+  } finally {
+    rmSync(lock, { recursive: true, force: true })
+  }
+}
+
 function cachedBuild(name, extraDirs, build) {
   const target = path.join(os.tmpdir(), `velnor-e2e-${name}-${sourceHash(extraDirs)}`)
-  if (existsSync(path.join(target, 'index.html'))) return target
-  dropStaleBuilds(name, target)
-  const staging = mkdtempSync(path.join(os.tmpdir(), `velnor-e2e-${name}-staging-`))
-  build(staging)
-  try {
-    renameSync(staging, target)
-  } catch {
-    // Another test file finished the same build first.
-    rmSync(staging, { recursive: true, force: true })
-  }
-  return target
+  const ready = () => existsSync(path.join(target, 'index.html'))
+  if (ready()) return target
+  return withBuildLock(() => {
+    if (ready()) return target
+    dropStaleBuilds(name, target)
+    const staging = mkdtempSync(path.join(os.tmpdir(), `velnor-e2e-staging-${name}-`))
+    try {
+      build(staging)
+      renameSync(staging, target)
+    } finally {
+      rmSync(staging, { recursive: true, force: true })
+    }
+    return target
+  })
 }
 
 function viteBuild(outDir, configFile) {
-  const args = ['vite', 'build', '--logLevel', 'warn']
+  // Our own lock keeps test builds apart; each has its own output folder.
+  const args = ['vite', 'build', '--logLevel', 'warn', '--bypass-lock']
   if (configFile) args.push('--config', configFile)
   execFileSync('npx', args, {
     cwd: repoRoot,

@@ -8,10 +8,21 @@ import { startStaticServer } from './staticServer.mjs'
  * client-core harness) on loopback, and one browser.
  */
 export async function startTestBed({ app = true, harness = false, service: serviceOptions } = {}) {
-  const service = await startFakeNotesService(serviceOptions)
-  const appServer = app ? await startStaticServer(appDist()) : null
-  const harnessServer = harness ? await startStaticServer(harnessDist()) : null
-  const browser = await launchBrowser()
+  // Builds first: a failed build must not leave servers running that keep the process alive.
+  const appDir = app ? appDist() : null
+  const harnessDir = harness ? harnessDist() : null
+  const started = []
+  const track = (thing) => (started.push(thing), thing)
+  let service, appServer, harnessServer, browser
+  try {
+    service = track(await startFakeNotesService(serviceOptions))
+    appServer = appDir ? track(await startStaticServer(appDir)) : null
+    harnessServer = harnessDir ? track(await startStaticServer(harnessDir)) : null
+    browser = track(await launchBrowser())
+  } catch (error) {
+    await Promise.allSettled(started.map((thing) => thing.close()))
+    throw error
+  }
   return {
     service,
     appUrl: appServer?.url,

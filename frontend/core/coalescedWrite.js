@@ -1,0 +1,33 @@
+// A storage write that may wait: many changes in a row cost one write, made shortly after the
+// last of them, or at once when the page is hidden or goes away.
+
+export function createCoalescedWrite(write, delayMs = 300) {
+  let timer = null
+
+  function flush() {
+    if (timer === null) return
+    clearTimeout(timer)
+    timer = null
+    write()
+  }
+
+  function schedule() {
+    if (timer !== null) clearTimeout(timer)
+    timer = setTimeout(flush, delayMs)
+  }
+
+  if (typeof window !== 'undefined') {
+    window.addEventListener('pagehide', flush)
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'hidden') flush()
+    })
+  }
+
+  /** Drops a pending write: what it would have written no longer belongs there. */
+  function cancel() {
+    clearTimeout(timer)
+    timer = null
+  }
+
+  return { schedule, flush, cancel, pending: () => timer !== null }
+}

@@ -1,0 +1,13 @@
+// Shared looks of the tag panels.
+
+/** A tag's colour, or the panel's own default for a tag without one. */
+export const tagColor = (tag, fallback) => tag?.color || fallback
+
+// The program's dialog classes on PrimeVue's dialog parts.
+export const dialogPassThrough = {
+  root: { class: 'velnor-dialog' },
+  header: { class: 'velnor-dialog-header' },
+  content: { class: 'velnor-dialog-content' },
+  footer: { class: 'velnor-dialog-footer' },
+  mask: { class: 'velnor-dialog-mask' },
+}

@@ -1,0 +1,211 @@
+// The sign-in page: sign-in, registration with an invitation, the device-limit panel and the
+// password reset, in the built app against the fake service.
+import assert from 'node:assert/strict'
+import { after, before, describe, test } from 'node:test'
+import { openApp, waitForPath } from './support/app.mjs'
+import { addAccount, readStorage } from './support/session.mjs'
+import { startTestBed } from './support/setup.mjs'
+
+let bed
+before(async () => {
+  bed = await startTestBed()
+})
+after(() => bed?.close())
+
+async function fillSignIn(page, { email, password }) {
+  await page.getByLabel('Email').fill(email)
+  await page.getByLabel('Password', { exact: true }).fill(password)
+}
+
+describe('signing in', () => {
+  test('with the right password, after typing the server address, the app opens at "/"', async () => {
+    const account = addAccount(bed.service)
+    const { context, page } = await openApp(bed, '/login', { server_url: '' })
+    try {
+      await page.getByLabel('Server URL').fill(`  ${bed.service.url}/// `)
+      await fillSignIn(page, account)
+      await page.getByRole('button', { name: 'Sign In' }).click()
+      await waitForPath(page, '/')
+      assert.equal(await readStorage(page, 'server_url'), bed.service.url)
+      const login = bed.service.requests({ path: '/api/auth/login' }).at(-1)
+      assert.deepEqual(login.json, { email: account.email, password: account.password, device_name: 'Desktop', device_type: 'desktop' })
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('a wrong password shows the service\'s error text and keeps the fields', async () => {
+    const account = addAccount(bed.service)
+    const { context, page } = await openApp(bed, '/login')
+    try {
+      await fillSignIn(page, { email: account.email, password: 'wrong' })
+      await page.getByRole('button', { name: 'Sign In' }).click()
+      await page.getByText('Invalid email or password').waitFor()
+      assert.equal(await page.getByLabel('Email').inputValue(), account.email)
+      assert.equal(new URL(page.url()).pathname, '/login')
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('opening /login with a stored session goes straight to "/"', async () => {
+    const account = addAccount(bed.service)
+    const session = bed.service.data.issueSession(account.user)
+    const { context, page } = await openApp(bed, '/login', {
+      access_token: session.access_token,
+      refresh_token: session.refresh_token,
+      user: JSON.stringify(session.user),
+    })
+    try {
+      await waitForPath(page, '/')
+    } finally {
+      await context.close()
+    }
+  })
+})
+
+describe('registration', () => {
+  test('an invitation link opens the registration, checks the code and creates the account', async () => {
+    const code = `INV${Date.now()}`
+    bed.service.addInvitation(code)
+    const email = `new-${Date.now()}@velnor.example`
+    const since = bed.service.log.length
+    const { context, page } = await openApp(bed, `/login?invite=${code}`)
+    try {
+      await page.getByRole('heading', { name: 'Create Account' }).waitFor()
+      assert.equal(await page.getByLabel('Invite Code').inputValue(), code)
+      await page.locator('.invite-valid').waitFor()
+      const checks = bed.service.log.slice(since).filter((entry) => entry.path === '/api/invitations/validate')
+      assert.ok(checks.length >= 1)
+      assert.equal(checks[0].query.code, code)
+      assert.equal(checks[0].headers.authorization, undefined)
+
+      await page.getByLabel('Display Name').fill('New Person')
+      await page.getByLabel('Email').fill(email)
+      await page.getByLabel('Password', { exact: true }).fill('secret1')
+      await page.getByRole('button', { name: 'Create Account' }).click()
+      await waitForPath(page, '/')
+      const register = bed.service.requests({ path: '/api/auth/register' }).at(-1)
+      assert.deepEqual(register.json, {
+        email,
+        password: 'secret1',
+        display_name: 'New Person',
+        invite_code: code,
+        device_name: 'Desktop',
+        device_type: 'desktop',
+      })
+      assert.equal(bed.service.data.invitations.get(code).status, 'used')
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('a code is checked 500 ms after its sixth character; an unknown one is shown as invalid', async () => {
+    const { context, page } = await openApp(bed, '/login')
+    try {
+      await page.clock.install()
+      await page.clock.pauseAt(new Date(Date.now() + 1000))
+      await page.getByRole('link', { name: 'Create one' }).click()
+      const since = bed.service.log.length
+      const checks = () => bed.service.log.slice(since).filter((entry) => entry.path === '/api/invitations/validate')
+      await page.getByLabel('Invite Code').fill('ABCDE')
+      await page.clock.runFor(1000)
+      await page.getByLabel('Invite Code').fill('ABCDEF')
+      await page.clock.runFor(499)
+      assert.equal(checks().length, 0)
+      await page.clock.runFor(1)
+      await page.getByText('Invalid or already used invite code').waitFor()
+      assert.deepEqual(checks().map((entry) => entry.query.code), ['ABCDEF'])
+    } finally {
+      await context.close()
+    }
+  })
+})
+
+describe('device limit', () => {
+  test('a refusal lists the devices; revoking one signs in', async () => {
+    const devices = ['Laptop', 'Phone', 'Tablet'].map((name) => ({ device_name: name, device_type: name === 'Laptop' ? 'desktop' : 'mobile' }))
+    const account = addAccount(bed.service, { maxDevices: 3, devices })
+    const { context, page } = await openApp(bed, '/login')
+    try {
+      await fillSignIn(page, account)
+      await page.getByRole('button', { name: 'Sign In' }).click()
+      await page.getByText('Device limit reached (3 of 3). Revoke a device to sign in here.').waitFor()
+      assert.deepEqual(await page.locator('.device-name').allTextContents(), ['Laptop', 'Phone', 'Tablet'])
+      assert.match(await page.locator('.device-line').first().textContent(), /^desktop · last active /)
+
+      const phone = account.user.devices[1]
+      await page.locator('.device-row', { hasText: 'Phone' }).getByRole('button', { name: 'Revoke & sign in' }).click()
+      await waitForPath(page, '/')
+      const revoke = bed.service.requests({ method: 'DELETE', path: `/api/auth/devices/${phone.id}` })
+      assert.equal(revoke.length, 1)
+      assert.match(revoke[0].headers.authorization, /^Bearer .+/)
+      assert.ok(!account.user.devices.some((device) => device.id === phone.id))
+    } finally {
+      await context.close()
+    }
+  })
+})
+
+describe('password reset', () => {
+  test('a reset link is asked for, the token pasted and the new password takes effect', async () => {
+    const account = addAccount(bed.service)
+    const token = `reset-${Date.now()}`
+    bed.service.addResetToken(token, account.email)
+    const { context, page } = await openApp(bed, '/login')
+    try {
+      await page.getByRole('link', { name: 'Forgot password?' }).click()
+      await page.getByRole('heading', { name: 'Forgot Password' }).waitFor()
+      await page.getByLabel('Email').fill(account.email)
+      await page.getByRole('button', { name: 'Send Reset Link' }).click()
+      await page.getByText('If an account with that email exists, a password reset link has been sent. Check your inbox.').waitFor()
+      assert.deepEqual(bed.service.requests({ path: '/api/auth/forgot-password' }).at(-1).json, { email: account.email })
+
+      await page.getByLabel('Reset Token').fill(token)
+      await page.getByRole('button', { name: 'Continue with Token' }).click()
+      await page.getByRole('heading', { name: 'Reset Password' }).waitFor()
+
+      const since = bed.service.log.length
+      const checks = [
+        { password: 'abcdef', confirm: 'abcdeg', message: 'Passwords do not match' },
+        { password: 'abcde', confirm: 'abcde', message: 'Password must be at least 6 characters' },
+        { password: 'abcd', confirm: 'abcde', message: 'Passwords do not match' },
+      ]
+      for (const { password, confirm, message } of checks) {
+        await page.getByLabel('New Password').fill(password)
+        await page.getByLabel('Confirm Password').fill(confirm)
+        await page.getByRole('button', { name: 'Reset Password' }).click()
+        await page.locator('.reset-message', { hasText: message }).waitFor()
+      }
+      assert.equal(bed.service.log.slice(since).filter((entry) => entry.path === '/api/auth/reset-password').length, 0)
+
+      await page.getByLabel('New Password').fill('brand-new')
+      await page.getByLabel('Confirm Password').fill('brand-new')
+      await page.getByRole('button', { name: 'Reset Password' }).click()
+      await page.getByText('Password reset successfully! You can now sign in.').waitFor()
+      assert.equal(await page.getByRole('button', { name: 'Reset Password' }).isDisabled(), true)
+
+      await page.getByRole('link', { name: 'Back to Sign In' }).click()
+      await fillSignIn(page, { email: account.email, password: 'brand-new' })
+      await page.getByRole('button', { name: 'Sign In' }).click()
+      await waitForPath(page, '/')
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('a refused reset shows the service\'s error text', async () => {
+    const { context, page } = await openApp(bed, '/login')
+    try {
+      await page.getByRole('link', { name: 'Forgot password?' }).click()
+      await page.getByLabel('Reset Token').fill('not-a-token')
+      await page.getByRole('button', { name: 'Continue with Token' }).click()
+      await page.getByLabel('New Password').fill('abcdef')
+      await page.getByLabel('Confirm Password').fill('abcdef')
+      await page.getByRole('button', { name: 'Reset Password' }).click()
+      await page.locator('.reset-error', { hasText: 'Invalid or expired reset token' }).waitFor()
+    } finally {
+      await context.close()
+    }
+  })
+})

@@ -1,0 +1,34 @@
+// Opening the built app in a prepared page.
+import { preparedPage, withStores } from './session.mjs'
+
+export async function openApp(bed, path = '/', storage = {}) {
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, { server_url: bed.service.url, ...storage })
+  await page.goto(bed.appUrl + path)
+  await page.waitForFunction(() => document.getElementById('app')?.__vue_app__)
+  return { context, page }
+}
+
+/** Waits until the app shows `path`. */
+export async function waitForPath(page, path) {
+  await page.waitForFunction((expected) => window.location.pathname === expected, path)
+}
+
+/** Signs in through the session store of an app page. */
+export function signInThroughStore(page, account) {
+  return withStores(page, ({ auth }, credentials) => auth.login(credentials), {
+    email: account.email,
+    password: account.password,
+  })
+}
+
+/** A page of the app, signed in and showing the layout at `path`. */
+export async function signedInApp(bed, account, path = '/') {
+  const { context, page } = await openApp(bed, '/login')
+  await signInThroughStore(page, account)
+  await page.goto(bed.appUrl + path)
+  await page.waitForFunction(() => {
+    const pinia = document.getElementById('app')?.__vue_app__?.config.globalProperties.$pinia
+    return pinia?._s.has('notes') && pinia._s.has('tags')
+  })
+  return { context, page }
+}

@@ -1,0 +1,46 @@
+import { createPinia, setActivePinia } from 'pinia'
+import { beforeEach, expect, test, vi } from 'vitest'
+
+let useNotesStore
+beforeEach(async () => {
+  vi.resetModules()
+  localStorage.clear()
+  setActivePinia(createPinia())
+  const notes = await import('../../frontend/core/stores/notes.js')
+  notes.createNotesStore({ useApi: () => ({}), getServerBase: () => 'http://127.0.0.1:9' })
+  useNotesStore = notes.useNotesStore
+})
+
+const note = (id, content, updatedAt) => ({ id, title: id, content, type: 'note', version: 2, updated_at: updatedAt })
+
+test('a cached list that lags behind the queue shows every queued note in its newest local form', () => {
+  const old = '2026-01-01T10:00:00.000Z'
+  const newer = '2026-01-01T10:05:00.000Z'
+  localStorage.setItem('velnor_cached_notes', JSON.stringify([note('a', '<p>old</p>', old), note('b', '<p>b</p>', old)]))
+  localStorage.setItem('velnor_cached_note_a', JSON.stringify(note('a', '<p>edited</p>', newer)))
+  localStorage.setItem('velnor_cached_note_temp_1', JSON.stringify(note('temp_1', '<p>made offline</p>', newer)))
+  localStorage.setItem(
+    'velnor_offline_mutations',
+    JSON.stringify([
+      { action: 'update', noteId: 'a' },
+      { action: 'create', noteId: 'temp_1' },
+      { action: 'update', noteId: 'gone' },
+    ]),
+  )
+  expect(useNotesStore().notes.map((n) => [n.id, n.content])).toEqual([
+    ['a', '<p>edited</p>'],
+    ['b', '<p>b</p>'],
+    ['temp_1', '<p>made offline</p>'],
+  ])
+})
+
+test('a change is queued at once; the whole cached list is rewritten a moment later', async () => {
+  vi.useFakeTimers()
+  const store = useNotesStore()
+  await store.updateNote('temp_x', { content: '<p>x</p>' })
+  expect(JSON.parse(localStorage.getItem('velnor_offline_mutations'))).toEqual([{ action: 'create', noteId: 'temp_x' }])
+  expect(localStorage.getItem('velnor_cached_notes')).toBeNull()
+  await vi.advanceTimersByTimeAsync(300)
+  expect(JSON.parse(localStorage.getItem('velnor_cached_notes'))).toEqual([])
+  vi.useRealTimers()
+})
