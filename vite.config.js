@@ -43,6 +43,18 @@ export default defineConfig({
         index: `${root}/index.html`,
         'quick-note': `${root}/quick-note.html`,
       },
+      output: {
+        codeSplitting: {
+          // What the quick-note page shares with the app comes in one small file, so that the
+          // page opens with few requests.
+          groups: [
+            {
+              name: 'shared',
+              test: /[\\/]frontend[\\/]core[\\/](config|storage|nativeBridge|quickNoteContent)\.js$/,
+            },
+          ],
+        },
+      },
     },
   },
 })

@@ -2,6 +2,7 @@
 // application: it reads the session the main window stored, files the note in the Inbox
 // with three requests of its own and asks the main window to sync.
 import { DEFAULT_SERVER_URL } from './core/config.js'
+import { hasNativeBridge, invoke } from './core/nativeBridge.js'
 import { contentFromText, formatTitle } from './core/quickNoteContent.js'
 import { StorageKeys, readText } from './core/storage.js'
 
@@ -56,9 +57,9 @@ async function apiPut(path, body) {
 }
 
 async function closeWindow() {
-  if (window.nativeBridge) {
+  if (hasNativeBridge()) {
     try {
-      await window.nativeBridge.invoke('plugin:window|close')
+      await invoke('plugin:window|close')
       return
     } catch {
       // fall through to the page's own close
@@ -91,9 +92,9 @@ async function saveNote() {
     saveButton.textContent = 'Save'
     return
   }
-  if (window.nativeBridge) {
+  if (hasNativeBridge()) {
     // The main window lists the note once it has synced; a failed emit only delays that.
-    await window.nativeBridge.invoke('plugin:event|emit', { event: 'tray-sync', payload: {} }).catch(() => {})
+    await invoke('plugin:event|emit', { event: 'tray-sync', payload: {} }).catch(() => {})
   }
   toast.classList.add('visible')
   input.value = ''

@@ -7,8 +7,8 @@ const bridge = () => (typeof window !== 'undefined' ? window.nativeBridge : unde
 
 export const hasNativeBridge = () => Boolean(bridge())
 
-/** Calls a host command; rejects with the host's error text. */
-export function invoke(key, args = {}) {
+/** Calls a host command (arguments as the command takes them); rejects with the host's error text. */
+export function invoke(key, args) {
   const host = bridge()
   if (!host) return Promise.reject(`${BRIDGE_MISSING} (${key})`)
   try {

@@ -17,7 +17,6 @@ export function noteChangedLocally(noteId) {
   changedDuringReplay?.add(noteId)
 }
 
-export const replayRunning = () => running !== null
 
 // Windows of the same origin share the queue; the lock keeps their replays apart too.
 function acrossWindows(task) {

@@ -1,0 +1,111 @@
+// The quick-note route of the app: saved through the notes store, online and offline, and the
+// window destroyed afterwards.
+import assert from 'node:assert/strict'
+import { after, afterEach, before, test } from 'node:test'
+import { preparedPage, addAccount, readStorageJson } from './support/session.mjs'
+import { startTestBed } from './support/setup.mjs'
+import { sessionStorageFor } from './support/syncApp.mjs'
+
+let bed
+before(async () => {
+  bed = await startTestBed()
+})
+after(() => bed?.close())
+afterEach(() => {
+  bed.service.setUnreachable(false)
+  bed.service.switches.clear()
+})
+
+async function quickNoteRoute(account, extraStorage = {}) {
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, { ...sessionStorageFor(bed.service, account), ...extraStorage })
+  await page.clock.install()
+  await page.clock.pauseAt(new Date(Date.now() + 1000))
+  await page.goto(bed.appUrl + '/quick-note')
+  await page.locator('.quick-note-input:focus').waitFor()
+  return { context, page }
+}
+
+const hostCalls = (page) => page.evaluate(() => window.__bridge.calls)
+const mark = () => bed.service.log.length
+const sent = (since) => bed.service.log.slice(since).filter((entry) => entry.method !== 'OPTIONS')
+
+test('a quick note is filed in the Inbox through the store and the window is destroyed 600 ms later', async () => {
+  const account = addAccount(bed.service)
+  const { context, page } = await quickNoteRoute(account)
+  try {
+    const save = page.locator('.btn-save')
+    await page.locator('.quick-note-input').fill(' \n ')
+    assert.equal(await save.isDisabled(), true)
+    const since = mark()
+    await page.locator('.quick-note-input').fill('\nTea & <cake>\n')
+    await page.locator('.quick-note-input').press('Control+Enter')
+    await page.getByText('Saved to Inbox').waitFor()
+    const inbox = bed.service.data.inboxOf(account.user.id)
+    const [get, post, put] = sent(since)
+    assert.deepEqual([get.method, get.path], ['GET', '/api/notes/inbox'])
+    assert.equal(post.json.parent_id, inbox.id)
+    assert.equal(post.json.type, 'note')
+    assert.match(post.json.title, /^Quick Note \d\d\/\d\d\/\d{4} \d\d:\d\d$/)
+    assert.deepEqual(put.json, { content: '<p></p><p>Tea &amp; &lt;cake&gt;</p><p></p>', version: 1 })
+    assert.equal(await page.locator('.quick-note-input').inputValue(), '')
+
+    await page.clock.runFor(599)
+    assert.deepEqual(await hostCalls(page), [])
+    await page.clock.runFor(1)
+    await page.waitForFunction(() => window.__bridge.calls.length > 0)
+    assert.deepEqual(await hostCalls(page), [{ key: 'plugin:window|destroy', args: { label: 'quick-note' } }])
+  } finally {
+    await context.close()
+  }
+})
+
+test('without a connection the note is kept and queued when the Inbox is cached', async () => {
+  const account = addAccount(bed.service)
+  const inbox = bed.service.data.publicNote(bed.service.data.inboxOf(account.user.id))
+  const { context, page } = await quickNoteRoute(account, {
+    velnor_cache_owner: account.user.id,
+    velnor_cached_notes: JSON.stringify([inbox]),
+  })
+  try {
+    bed.service.setUnreachable(true)
+    await page.locator('.quick-note-input').fill('offline thought')
+    await page.locator('.btn-save').click()
+    await page.getByText('Saved to Inbox').waitFor()
+    const [entry] = await readStorageJson(page, 'velnor_offline_mutations')
+    assert.equal(entry.action, 'create')
+    assert.match(entry.noteId, /^temp_/)
+    const copy = await readStorageJson(page, `velnor_cached_note_${entry.noteId}`)
+    assert.equal(copy.content, '<p>offline thought</p>')
+    assert.equal(copy.parent_id, inbox.id)
+  } finally {
+    await context.close()
+  }
+})
+
+test('a note the service refuses shows its error, keeps the text and closes nothing', async () => {
+  const account = addAccount(bed.service)
+  const { context, page } = await quickNoteRoute(account)
+  try {
+    bed.service.when({ method: 'POST', path: '/api/notes' }).fail(422, { error: 'Notes limit reached' })
+    await page.locator('.quick-note-input').fill('one too many')
+    await page.locator('.btn-save').click()
+    await page.getByText('Failed to save: Notes limit reached').waitFor()
+    await page.clock.runFor(1000)
+    assert.equal(await page.locator('.quick-note-input').inputValue(), 'one too many')
+    assert.equal(await page.locator('.btn-save').isDisabled(), false)
+    assert.deepEqual(await hostCalls(page), [])
+    assert.equal(await readStorageJson(page, 'velnor_offline_mutations'), null)
+  } finally {
+    await context.close()
+  }
+})
+
+test('Escape in the text destroys the window', async () => {
+  const { context, page } = await quickNoteRoute(addAccount(bed.service))
+  try {
+    await page.locator('.quick-note-input').press('Escape')
+    await page.waitForFunction(() => window.__bridge.calls.some((c) => c.key === 'plugin:window|destroy'))
+  } finally {
+    await context.close()
+  }
+})

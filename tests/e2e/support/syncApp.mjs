@@ -1,0 +1,28 @@
+// An app page signed in from the start, with its clock stopped so that the sync's timers
+// (probe, background sync) move only when a test moves them.
+import { preparedPage } from './session.mjs'
+
+export function sessionStorageFor(service, account) {
+  const session = service.data.issueSession(account.user, { deviceName: 'Desktop', deviceType: 'desktop' })
+  return {
+    server_url: service.url,
+    access_token: session.access_token,
+    refresh_token: session.refresh_token,
+    user: JSON.stringify(session.user),
+  }
+}
+
+export async function stoppedClockApp(bed, account, path = '/') {
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, account))
+  await page.clock.install()
+  await page.clock.pauseAt(new Date(Date.now() + 1000))
+  const listed = bed.service.waitForRequest({ method: 'GET', path: '/api/notes' })
+  await page.goto(bed.appUrl + path)
+  await page.waitForFunction(() => {
+    const pinia = document.getElementById('app')?.__vue_app__?.config.globalProperties.$pinia
+    return pinia?._s.has('notes') && pinia._s.has('tags') && window.__bridge.listeners.some((l) => l.event === 'tray-sync')
+  })
+  await listed
+  await page.waitForFunction(() => !document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').listLoading)
+  return { context, page }
+}
