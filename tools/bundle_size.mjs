@@ -1,11 +1,12 @@
 #!/usr/bin/env node
 // Prints the Brotli size of what each page of the built front end loads first: the scripts and
 // style sheets its HTML names, with the modules those scripts import statically. Reads the build
-// in VELNOR_DIST_DIR, or builds the front end into a temporary folder when it is unset.
+// in VELNOR_DIST_DIR; builds the front end there first when it holds none, or into a temporary
+// folder when the variable is unset.
 //
 //   node tools/bundle_size.mjs
 import { execFileSync } from 'node:child_process'
-import { mkdtempSync, readdirSync, readFileSync, statSync } from 'node:fs'
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs'
 import os from 'node:os'
 import path from 'node:path'
 import { fileURLToPath } from 'node:url'
@@ -14,15 +15,20 @@ import { brotliCompressSync, constants } from 'node:zlib'
 const repoRoot = fileURLToPath(new URL('../', import.meta.url))
 const TARGETS = { 'index.html': 250, 'quick-note.html': 40 }
 
-function distDir() {
-  if (process.env.VELNOR_DIST_DIR) return process.env.VELNOR_DIST_DIR
-  const outDir = mkdtempSync(path.join(os.tmpdir(), 'velnor-bundle-'))
+function build(outDir) {
   execFileSync('npx', ['vite', 'build', '--logLevel', 'warn'], {
     cwd: repoRoot,
     env: { ...process.env, VELNOR_DIST_DIR: outDir },
     stdio: ['ignore', 'ignore', 'inherit'],
   })
   return outDir
+}
+
+/** The build to measure, and whether it is a temporary one of our own. */
+function distDir() {
+  const given = process.env.VELNOR_DIST_DIR
+  if (given) return { dir: existsSync(path.join(given, 'index.html')) ? given : build(given), temporary: false }
+  return { dir: build(mkdtempSync(path.join(os.tmpdir(), 'velnor-bundle-'))), temporary: true }
 }
 
 const brotliSize = (bytes) =>
@@ -65,7 +71,7 @@ function allFiles(dir) {
   })
 }
 
-const dist = distDir()
+const { dir: dist, temporary } = distDir()
 let overTarget = false
 for (const [page, targetKiB] of Object.entries(TARGETS)) {
   const files = firstLoad(dist, page)
@@ -84,4 +90,5 @@ for (const [page, targetKiB] of Object.entries(TARGETS)) {
 const everything = allFiles(dist)
 const whole = everything.reduce((sum, file) => sum + brotliSize(readFileSync(file)), 0)
 console.log(`whole build: ${everything.length} files, ${kib(whole)} Brotli`)
+if (temporary) rmSync(dist, { recursive: true, force: true })
 process.exitCode = overTarget ? 1 : 0

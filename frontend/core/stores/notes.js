@@ -41,7 +41,7 @@ const readCachedNote = (id) => {
  * are written with each change; the list is rewritten a moment later, so it may lag behind them.
  */
 function readCachedList() {
-  const list = readJsonList(StorageKeys.cachedNotes)
+  const list = readJsonList(StorageKeys.cachedNotes).filter((note) => note !== null && typeof note === 'object')
   const queue = sanitizeQueue(readJson(StorageKeys.offlineMutations, []))
   if (queue.length === 0) return list
   const index = new Map(list.map((note, position) => [note?.id, position]))
@@ -164,6 +164,11 @@ export function createNotesStore({ useApi, getServerBase }) {
         return note
       },
 
+      /** While the main window's sync runs and the service answers, queued changes go out now. */
+      _replaySoon() {
+        if (onlineListener && !this.offline) void this.syncOfflineMutations()
+      },
+
       _serviceId(id) {
         const resolved = this._resolveId(id)
         if (isTemporaryId(resolved)) throw localOnlyError()
@@ -226,7 +231,11 @@ export function createNotesStore({ useApi, getServerBase }) {
         const body = { ...fields }
         if (body.parent_id) body.parent_id = this._resolveId(body.parent_id)
         // A note inside a notebook that exists only here waits for its notebook in the queue.
-        if (isTemporaryId(body.parent_id)) return this._createLocally(body)
+        if (isTemporaryId(body.parent_id)) {
+          const note = this._createLocally(body)
+          this._replaySoon()
+          return note
+        }
         try {
           const note = await this._endpoints().create(body)
           this.notes.push(note)
@@ -260,7 +269,7 @@ export function createNotesStore({ useApi, getServerBase }) {
           if (isTemporaryId(target) || this.hasPendingMutation(target)) {
             // Queued changes go out in order, so this one follows them through the queue.
             const merged = this._applyLocalChange(target, fields)
-            if (onlineListener && !this.offline) void this.syncOfflineMutations()
+            this._replaySoon()
             return merged
           }
           const base = this._baseRecord(target)
