@@ -103,3 +103,19 @@ test('Escape closes the window', async () => {
     await context.close()
   }
 })
+
+test('a service that cannot be reached at all shows the network error and closes nothing', async () => {
+  const { context, page } = await signedInQuickNote(addAccount(bed.service))
+  bed.service.setUnreachable(true)
+  try {
+    await page.locator('#noteContent').fill('offline words')
+    await page.keyboard.press('Control+Enter')
+    await page.locator('#errorMsg:not([hidden])').waitFor()
+    assert.equal(await page.locator('#errorMsg').textContent(), 'Failed to save: Failed to fetch')
+    assert.equal(await page.locator('#noteContent').inputValue(), 'offline words')
+    assert.deepEqual(await hostCalls(page), [])
+  } finally {
+    bed.service.setUnreachable(false)
+    await context.close()
+  }
+})
