@@ -57,8 +57,8 @@ function firstLoad(dist, page) {
     const file = pending.pop()
     const code = readFileSync(file, 'utf8')
     // Static imports only: `import("...")` loads later, on demand.
-    for (const [, spec] of code.matchAll(/\bimport\s*(?:[^'"();]*?from\s*)?["']([^"']+\.js)["']/g)) {
-      add(path.posix.join(path.posix.dirname('/' + path.relative(dist, file)), spec))
+    for (const [, specifier] of code.matchAll(/\bimport\s*(?:[^'"();]*?from\s*)?["']([^"']+\.js)["']/g)) {
+      add(path.posix.join(path.posix.dirname('/' + path.relative(dist, file)), specifier))
     }
   }
   return [...files]
