@@ -36,6 +36,8 @@ test('shortcut, type, Ctrl+Enter: the note is in the Inbox and main syncs', asyn
   const app = await launch()
   try {
     await signInStorage(app.main, account)
+    await app.main.reload()
+    await app.main.waitForFunction(() => location.pathname === '/' && window.nativeBridge !== undefined)
     await app.main.evaluate(() => {
       window.traySyncs = []
       return window.nativeBridge.listen('tray-sync', (e) => window.traySyncs.push(e.payload)).then(() => true)
@@ -57,6 +59,13 @@ test('shortcut, type, Ctrl+Enter: the note is in the Inbox and main syncs', asyn
     assert.equal(notes.length, 1)
     assert.match(notes[0].title, /^Quick Note \d\d\/\d\d\/\d{4} \d\d:\d\d$/)
     assert.equal(notes[0].content, '<p>Milk &amp; &lt;eggs&gt;</p><p>second line</p>')
+
+    // The main window's layout hears "tray-sync" too and fetches the note list again.
+    const saved = service.requests().findIndex((r) => r.method === 'PUT' && r.path === `/api/notes/${notes[0].id}`)
+    const deadline0 = Date.now() + 10000
+    const listedAfter = () => service.requests().slice(saved + 1).some((r) => r.method === 'GET' && r.path === '/api/notes')
+    while (!listedAfter() && Date.now() < deadline0) await new Promise((r) => setTimeout(r, 100))
+    assert.ok(listedAfter(), 'main synced after the quick note')
 
     // The window closes itself after its notice.
     const deadline = Date.now() + 5000
