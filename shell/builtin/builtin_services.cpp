@@ -95,6 +95,11 @@ class WindowService : public CommandTableService {
             reply(QJsonValue());
         });
         add_command("destroy", [](App& app, const ServiceCall& call, CommandReply reply) {
+            // A page names the window it means to destroy; only its own may go.
+            const QString label = text_arg(call.args, "label");
+            if (!label.isEmpty() && label.toStdString() != call.window_label)
+                return reply(Error{"a page may only destroy its own window, not \"" +
+                                   label.toStdString() + "\""});
             // Destroying skips the close handler: the window goes whatever it would say.
             act_later(app, call.window_label, [](AppWindow* w) { w->deleteLater(); });
             reply(QJsonValue());

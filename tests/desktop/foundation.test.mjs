@@ -75,6 +75,9 @@ test('bridge answers, refuses and routes events', async () => {
     assert.deepEqual(await invoke(main, 'no_such_command'), {
       rejected: 'Command no_such_command not found',
     })
+    assert.deepEqual(await invoke(main, 'plugin:window|destroy', { label: 'quick-note' }), {
+      rejected: 'a page may only destroy its own window, not "quick-note"',
+    })
 
     const received = await main.evaluate(async () => {
       const seen = []
