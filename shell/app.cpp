@@ -9,17 +9,12 @@
 #include <QWebEngineScriptCollection>
 
 #include "app_window.h"
+#include "builtin_script.h"
 #include "fatal.h"
 #include "url_opener.h"
 
 namespace velnor::shell {
 namespace {
-
-QString read_resource(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) fatal("missing built-in script " + path.toStdString());
-    return QString::fromUtf8(file.readAll());
-}
 
 QWebEngineScript document_script(const QString& name, const QString& source) {
     QWebEngineScript script;
@@ -47,8 +42,8 @@ App::App(config::AppContext context, StateRegistry states,
       opener_(std::move(opener)),
       ipc_invoke_key_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {
     bridge_script_ =
-        read_resource(":/qtwebchannel/qwebchannel.js") + "\n" +
-        read_resource(":/velnor/bridge/bridge.js")
+        read_builtin_script(":/qtwebchannel/qwebchannel.js") + "\n" +
+        read_builtin_script(":/velnor/bridge/bridge.js")
             .replace("__VELNOR_IPC_INVOKE_KEY__", QString::fromStdString(ipc_invoke_key_));
     for (auto& service : services_) service->attach(*this);
 }

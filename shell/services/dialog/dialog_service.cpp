@@ -6,6 +6,7 @@
 
 #include "app.h"
 #include "app_window.h"
+#include "builtin_script.h"
 #include "dialog_requests.h"
 #include "fatal.h"
 #include "qt_dialog_backend.h"
@@ -14,12 +15,6 @@
 
 namespace velnor::shell {
 namespace {
-
-QString read_script(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) fatal("missing built-in script " + path.toStdString());
-    return QString::fromUtf8(file.readAll());
-}
 
 PickDepth depth_of(const FileDialogRequest& request) {
     if (!request.directory) return PickDepth::Path;
@@ -45,7 +40,7 @@ DialogService::DialogService(std::unique_ptr<DialogBackend> backend)
 }
 
 std::vector<QString> DialogService::page_scripts() const {
-    return {read_script(":/velnor/services/dialog/dialog_script.js")};
+    return {read_builtin_script(":/velnor/services/dialog/dialog_script.js")};
 }
 
 void DialogService::pick(App& app, const ServiceCall& call, FileDialogKind kind,

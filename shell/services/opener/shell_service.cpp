@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "app.h"
+#include "builtin_script.h"
 #include "fatal.h"
 #include "url_opener.h"
 
@@ -24,12 +25,6 @@ Result<QUrl> openable_url(const QString& text) {
         return Error{"Refused to open \"" + text.toStdString() +
                      "\": only http, https, mailto and tel addresses are opened"};
     return url;
-}
-
-QString read_script(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) fatal("missing built-in script " + path.toStdString());
-    return QString::fromUtf8(file.readAll());
 }
 
 }  // namespace
@@ -55,7 +50,7 @@ ShellService::ShellService() {
 }
 
 std::vector<QString> ShellService::page_scripts() const {
-    return {read_script(":/velnor/services/opener/link_opener.js")};
+    return {read_builtin_script(":/velnor/services/opener/link_opener.js")};
 }
 
 std::unique_ptr<HostService> init_shell_plugin() { return std::make_unique<ShellService>(); }
