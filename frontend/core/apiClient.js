@@ -13,27 +13,29 @@ export function encodeQuery(params) {
 export function createApiClient(transport, getSession, options = {}) {
   const skipRefreshWithoutToken = options.skipRefreshWithoutToken ?? (() => false)
 
-  function authHeaders() {
-    const token = getSession().accessToken
-    return token ? { Authorization: `Bearer ${token}` } : {}
-  }
+  const authHeaders = (token) => (token ? { Authorization: `Bearer ${token}` } : {})
 
   async function withRenewal(run) {
-    const sentWithToken = Boolean(getSession().accessToken)
+    const sentToken = getSession().accessToken
     try {
-      return await run(authHeaders())
+      return await run(authHeaders(sentToken))
     } catch (firstError) {
       if (firstError?.status !== 401) throw firstError
-      if (!sentWithToken && skipRefreshWithoutToken()) throw firstError
+      if (!sentToken && skipRefreshWithoutToken()) throw firstError
       const session = getSession()
-      try {
-        await session.refresh()
-      } catch {
-        if (!session.accessToken) session.logout()
-        throw firstError
+      // A 401 that arrives after another request already renewed the token only needs the
+      // repeat: renewing again would spend the new refresh token for nothing.
+      const renewedMeanwhile = Boolean(sentToken) && Boolean(session.accessToken) && session.accessToken !== sentToken
+      if (!renewedMeanwhile) {
+        try {
+          await session.refresh()
+        } catch {
+          if (!session.accessToken) session.logout()
+          throw firstError
+        }
       }
       // The repeated request speaks for itself: its result, or its own error (a 409 stays a 409).
-      return run(authHeaders())
+      return run(authHeaders(getSession().accessToken))
     }
   }
 

@@ -55,6 +55,19 @@ describe('401 handling', () => {
     expect(session.logout).toHaveBeenCalledTimes(logouts)
   })
 
+  test('a 401 that arrives after the token was renewed is repeated without a second renewal', async () => {
+    const { api, sent, session } = setup({
+      outcomes: [new HttpError(401), { ok: true }],
+      refresh: async () => {},
+    })
+    // Another request renewed the token while this one was on its way with the old one.
+    const request = api.get('/api/tags')
+    session.accessToken = 'renewed'
+    await expect(request).resolves.toEqual({ ok: true })
+    expect(session.refresh).not.toHaveBeenCalled()
+    expect(sent.map((call) => call.headers.Authorization)).toEqual(['Bearer old', 'Bearer renewed'])
+  })
+
   test('a second 401 is not renewed again', async () => {
     const second = new HttpError(401)
     const { api, session } = setup({ outcomes: [new HttpError(401), second], refresh: async () => {} })
