@@ -10,10 +10,12 @@ function outsideFolder() {
   return mkdtempSync(path.join(tmpdir(), 'velnor-outside-'))
 }
 
-async function waitForFileText(file, predicate) {
+async function waitForFileText(file, predicate, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs
   for (;;) {
     const text = existsSync(file) ? readFileSync(file, 'utf8') : ''
     if (predicate(text)) return text
+    if (Date.now() > deadline) assert.fail(`${file} never held what was expected; it holds ${JSON.stringify(text)}`)
     await new Promise((r) => setTimeout(r, 50))
   }
 }

@@ -1,7 +1,7 @@
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { readFileSync } from 'node:fs'
+import { existsSync, readFileSync } from 'node:fs'
 import path from 'node:path'
 import { launch, makeHome, invoke } from './support/harness.mjs'
 
@@ -121,5 +121,25 @@ test('an event emitted in one window reaches the listeners of both', async () =>
     assert.equal(await quick.evaluate(() => location.origin), 'velnor://app')
   } finally {
     await app.close()
+  }
+})
+
+test('window.open of an outside address goes to the system opener, not a new window', async () => {
+  const home = makeHome()
+  const log = path.join(home.HOME, 'opened.txt')
+  const app = await launch({ home, env: { VELNOR_TEST_OPENER_LOG: log } })
+  try {
+    await app.main.evaluate(() => {
+      window.open('https://example.org/from-window-open')
+      window.open('file:///etc/passwd')
+    })
+    const deadline = Date.now() + 10000
+    while (!existsSync(log) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50))
+    await new Promise((r) => setTimeout(r, 300))
+    assert.equal(readFileSync(log, 'utf8'), 'https://example.org/from-window-open\n')
+    assert.equal(app.context.pages().length, 1)
+  } finally {
+    await app.close()
+    home.remove()
   }
 })

@@ -110,7 +110,9 @@ export async function launch({ home = makeHome(), args = [], env = {} } = {}) {
   const context = browser.contexts()[0]
   const main = await waitForPage(context, (url) => url.includes('/index.html'))
   await preparePage(context, main)
-  await main.waitForFunction(() => window.nativeBridge !== undefined)
+  // The bridge exists from document creation; the page scripts of the services attach
+  // their listeners when the document has loaded.
+  await main.waitForFunction(() => window.nativeBridge !== undefined && document.readyState === 'complete')
   return {
     child,
     browser,
