@@ -6,4 +6,4 @@ cd "$(dirname "$0")/../.."
 files=("$@")
 [ ${#files[@]} -gt 0 ] || files=(tests/desktop/*.test.mjs)
 exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
-  node --test --test-concurrency=1 "${files[@]}"
+  node --test --test-concurrency=1 --test-timeout=240000 "${files[@]}"

@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process'
 import { mkdirSync, writeFileSync, readdirSync, readFileSync } from 'node:fs'
 import path from 'node:path'
 import { chromium } from 'playwright-core'
-import { launch, makeHome, invoke, runToEnd, waitForPage, preparePage } from './support/harness.mjs'
+import { launch, makeHome, invoke, runToEnd, waitForPage, preparePage, isMainPage } from './support/harness.mjs'
 import { startTrayHost, trayIconCenter, clickTrayIcon, chooseTrayMenuItem } from './support/tray.mjs'
 
 let tray
@@ -158,7 +158,7 @@ test('restart leaves exactly one instance, the new one, serving its window', asy
       }
     }, 'the successor to open its debugging port', 20000)
     const context = browser.contexts()[0]
-    const main = await preparePage(context, await waitForPage(context, (u) => u.includes('/index.html')))
+    const main = await preparePage(context, await waitForPage(context, isMainPage))
     await main.waitForFunction(() => window.nativeBridge !== undefined)
     assert.deepEqual(await invoke(main, 'plugin:app|version'), { value: '0.1.9' })
     await browser.close().catch(() => {})

@@ -56,7 +56,9 @@ describe('replay', () => {
       // Typing on the page after the replay saves under the service id.
       const afterReplay = mark()
       await withStores(page, ({ notes, router }) => notes.updateNote(router.currentRoute.value.params.id, { content: '<p>and after</p>' }))
-      assert.deepEqual(sent(afterReplay).map((r) => [r.method, r.path]), [['PUT', `/api/notes/${newId}`]])
+      // The page at the new id may still be reading the note; what was written is the one PUT.
+      const writes = sent(afterReplay).filter((r) => r.method !== 'GET')
+      assert.deepEqual(writes.map((r) => [r.method, r.path]), [['PUT', `/api/notes/${newId}`]])
       assert.equal(bed.service.data.notes.get(newId).content, '<p>and after</p>')
     } finally {
       await context.close()

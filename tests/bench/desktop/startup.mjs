@@ -4,7 +4,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { chromium } from 'playwright-core'
-import { freePort, makeHome, startProgram, waitForPage, VELNOR_BIN } from '../../desktop/support/harness.mjs'
+import { freePort, isMainPage, makeHome, startProgram, waitForPage, VELNOR_BIN } from '../../desktop/support/harness.mjs'
 
 const runs = Number(process.argv[2] || 9)
 const BARE_BIN = process.env.VELNOR_BARE_BIN || path.resolve('build/tests/bench/desktop/velnor_bench_bare_window')
@@ -31,7 +31,7 @@ async function measure(bin, readStamp, args = [], startMinimized = false) {
       await new Promise((r) => setTimeout(r, 20))
     }
     browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true })
-    const page = await waitForPage(browser.contexts()[0], (u) => u.includes('index.html'))
+    const page = await waitForPage(browser.contexts()[0], (u) => u.startsWith('bare://') || isMainPage(u))
     const stamp = await page.waitForFunction(readStamp).then((h) => h.jsonValue())
     return stamp - t0
   } finally {

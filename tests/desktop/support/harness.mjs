@@ -108,7 +108,8 @@ export async function launch({ home = makeHome(), args = [], env = {} } = {}) {
   const endpoint = await waitForCdp(port, child)
   const browser = await chromium.connectOverCDP(endpoint, { noDefaults: true })
   const context = browser.contexts()[0]
-  const main = await waitForPage(context, (url) => url.includes('/index.html'))
+  // The front end's router may already have moved "main" off its start file.
+  const main = await waitForPage(context, isMainPage)
   await preparePage(context, main)
   // The bridge exists from document creation; the page scripts of the services attach
   // their listeners when the document has loaded.
@@ -144,6 +145,9 @@ export function runToEnd(home, args = []) {
     child.on('exit', (code) => resolve({ code, output }))
   })
 }
+
+// A page of the window "main": any page of the app origin but the quick-note page.
+export const isMainPage = (url) => url.startsWith('velnor://app/') && !url.endsWith('/quick-note.html')
 
 export async function waitForPage(context, match, timeoutMs = 20000) {
   const deadline = Date.now() + timeoutMs
