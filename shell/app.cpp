@@ -55,8 +55,6 @@ App::~App() {
     delete profile_;
 }
 
-void App::set_url_opener(std::unique_ptr<UrlOpener> opener) { opener_ = std::move(opener); }
-
 HostService* App::find_service(std::string_view name) const {
     for (const auto& s : services_)
         if (s->name() == name) return s.get();

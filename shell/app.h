@@ -47,7 +47,6 @@ class App : public QObject {
     WindowManager& windows() { return windows_; }
     EventHub& events() { return events_; }
     UrlOpener& url_opener() { return *opener_; }
-    void set_url_opener(std::unique_ptr<UrlOpener> opener);
     [[nodiscard]] QWebEngineProfile* profile() const { return profile_; }
     [[nodiscard]] const QStringList& arguments() const { return arguments_; }
     [[nodiscard]] const std::string& ipc_invoke_key() const { return ipc_invoke_key_; }

@@ -88,7 +88,7 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext co
     if (!profile) return Error{profile.error()};
 
     for (auto& service : builtin_services()) builder.services_.push_back(std::move(service));
-    auto opener = builder.opener_ ? std::move(builder.opener_) : make_desktop_url_opener();
+    auto opener = make_desktop_url_opener();
     return std::make_unique<App>(std::move(context), std::move(builder.states_),
                                  std::move(builder.services_), std::move(builder.command_handler_),
                                  std::move(builder.setup_), arguments, *profile, std::move(opener));

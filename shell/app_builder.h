@@ -23,8 +23,6 @@ class AppBuilder {
     }
     void set_command_handler(CommandHandler handler) { command_handler_ = std::move(handler); }
     void set_setup(SetupStep setup) { setup_ = std::move(setup); }
-    // Replaces the system opener (tests record instead of opening a browser).
-    void set_url_opener(std::unique_ptr<UrlOpener> opener) { opener_ = std::move(opener); }
 
   private:
     friend Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext context);
@@ -35,7 +33,6 @@ class AppBuilder {
     StateRegistry states_;
     CommandHandler command_handler_;
     SetupStep setup_;
-    std::unique_ptr<UrlOpener> opener_;
 };
 
 // Runs the services' pre-GUI step (a second start ends here), then makes the GUI

@@ -31,11 +31,6 @@ class StateRegistry {
         return *static_cast<T*>(it->second.get());
     }
 
-    template <typename T>
-    [[nodiscard]] bool has_app_state() const {
-        return states_.count(std::type_index(typeid(T))) != 0;
-    }
-
   private:
     template <typename T>
     static std::string type_name() {

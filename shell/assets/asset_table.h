@@ -40,8 +40,6 @@ class AssetTable {
     // Hashes every page shares (one per script file), then the page's own (none).
     [[nodiscard]] std::vector<std::string> csp_hashes(std::string_view page) const;
 
-    [[nodiscard]] size_t displacement_count() const { return displacements_.size(); }
-
   private:
     [[nodiscard]] const AssetEntry* find(std::string_view path) const;
 
