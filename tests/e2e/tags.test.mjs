@@ -41,6 +41,17 @@ test('tags are created, coloured, assigned to a note and used as a filter', asyn
     assert.deepEqual(await page.locator('.tag-row .tag-name').allTextContents(), [' work ', 'urgent'])
     assert.equal((await readStorageJson(page, 'velnor_cached_tags')).length, 2)
 
+    // The same dialog edits a tag: its name and colour are filled in, and Save renames it.
+    await page.locator('.tag-row', { hasText: 'work' }).hover()
+    await page.locator('.tag-row', { hasText: 'work' }).getByTitle('Edit tag').click()
+    const editDialog = page.getByRole('dialog', { name: 'Edit Tag' })
+    assert.equal(await editDialog.getByPlaceholder('Tag name').inputValue(), ' work ')
+    await editDialog.getByPlaceholder('Tag name').fill('work')
+    await editDialog.getByRole('button', { name: 'Save' }).click()
+    await editDialog.waitFor({ state: 'hidden' })
+    assert.ok(bed.service.tagsOf(account.email).some((tag) => tag.name === 'work'))
+    assert.deepEqual(await page.locator('.tag-row .tag-name').allTextContents(), ['work', 'urgent'])
+
     // The note page's assigner: an existing tag by search and Enter, a new one by its create row.
     await page.locator('.note-tags .tag-add-btn').click()
     await page.getByPlaceholder('Search or create tag...').fill('URG')
