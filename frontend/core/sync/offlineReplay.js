@@ -45,6 +45,18 @@ export function replayOfflineMutations(store) {
 const NEXT = 'next'
 const STOP = 'stop'
 
+// A change refused for good leaves the queue (its copy stays in the note cache) and the
+// replay goes on; any other failure stops the replay with the entry still queued.
+function afterFailure(store, error, noteId, handled) {
+  const kind = classifyFailure(error)
+  if (kind === 'refused' || kind === 'conflict') {
+    handled.add(noteId)
+    return NEXT
+  }
+  store._noteFailure(error)
+  return STOP
+}
+
 async function replayCreate(store, api, noteId, handled, changed) {
   const copy = store._localCopy(noteId)
   if (!copy) {
@@ -59,14 +71,7 @@ async function replayCreate(store, api, noteId, handled, changed) {
   try {
     created = await api.create(body)
   } catch (error) {
-    const kind = classifyFailure(error)
-    if (kind === 'refused' || kind === 'conflict') {
-      // Refused for good: it leaves the queue, and its copy stays in the note cache.
-      handled.add(noteId)
-      return NEXT
-    }
-    store._noteFailure(error)
-    return STOP
+    return afterFailure(store, error, noteId, handled)
   }
   handled.add(noteId)
   store._adoptCreatedNote(noteId, created, changed.has(noteId))
@@ -84,13 +89,7 @@ async function replayUpdate(store, api, noteId, handled, changed) {
     // No version: the queued state is what the user last saw and wrote.
     answer = await api.update(noteId, pick(copy, UPDATE_FIELDS))
   } catch (error) {
-    const kind = classifyFailure(error)
-    if (kind === 'refused' || kind === 'conflict') {
-      handled.add(noteId)
-      return NEXT
-    }
-    store._noteFailure(error)
-    return STOP
+    return afterFailure(store, error, noteId, handled)
   }
   handled.add(noteId)
   store._adoptReplayedUpdate(noteId, answer, changed.has(noteId))
