@@ -1,12 +1,18 @@
 // A stand-in for the host bridge that records what the page asks of it. Installed with
 // addInitScript, so it is in place before any page script runs, as the real bridge is.
+// A test sets `refusals[key]` to reject a command, or `answers[key]` to a value (or a function
+// of the arguments giving the value or a promise of it) to answer one; every other call gets null.
 export function installBridgeStub() {
-  const state = { calls: [], listeners: [], refusals: {}, nextListenerId: 1 }
+  const state = { calls: [], listeners: [], refusals: {}, answers: {}, nextListenerId: 1 }
   window.__bridge = state
   window.nativeBridge = {
     invoke(key, args) {
       state.calls.push({ key, args: args === undefined ? null : JSON.parse(JSON.stringify(args)) })
       if (key in state.refusals) return Promise.reject(state.refusals[key])
+      if (key in state.answers) {
+        const answer = state.answers[key]
+        return Promise.resolve(typeof answer === 'function' ? answer(args) : answer)
+      }
       return Promise.resolve(null)
     },
     listen(event, callback) {
