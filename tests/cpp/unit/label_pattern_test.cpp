@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "case_name.h"
+
 using velnor::config::compile_label_pattern;
 using velnor::config::LabelPattern;
 using velnor::config::LabelToken;
 using velnor::config::match_label_pattern;
+using velnor::test::case_name;
 
 namespace {
 
@@ -66,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"[]a]", "a", true}, MatchCase{"[!]]", "a", true}, MatchCase{"[!]]", "]", false},
         MatchCase{"[a-]", "-", true}, MatchCase{"[a-]", "b", false}, MatchCase{"[z-a]", "m", false},
         MatchCase{"[A-Z]ain", "main", false}, MatchCase{"[!x]", "", false},
-        MatchCase{"[?*]", "*", true}, MatchCase{"[?*]", "a", false}));
+        MatchCase{"[?*]", "*", true}, MatchCase{"[?*]", "a", false}),
+    [](const auto& info) {
+        return case_name(info.index, std::string(info.param.pattern) + "_" + info.param.label);
+    });
 
 TEST(LabelPattern, RecordsWhetherItHoldsWildcards) {
     struct Case {
@@ -129,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"\xC3\xA9**", kRecursive, 1}, ErrorCase{"[", kSet, 0},
                     ErrorCase{"[]", kSet, 0}, ErrorCase{"[!]", kSet, 0},
                     ErrorCase{"ma[in", kSet, 2}, ErrorCase{"x[!", kSet, 1},
-                    ErrorCase{"[a]b[", kSet, 4}));
+                    ErrorCase{"[a]b[", kSet, 4}),
+    [](const auto& info) { return case_name(info.index, info.param.pattern); });
 
 }  // namespace

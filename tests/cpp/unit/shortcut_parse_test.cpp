@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "services/global_shortcut/key_repeat_filter.h"
 #include "services/global_shortcut/shortcut.h"
 
@@ -13,6 +14,7 @@ using velnor::shell::parse_shortcut_text;
 using velnor::shell::Shortcut;
 using velnor::shell::shortcut_display_text;
 using velnor::shell::ShortcutState;
+using velnor::test::case_name;
 
 namespace {
 
@@ -84,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"VolumeMute", {kNone, Key::AudioVolumeMute}},
         Accepted{"Alt+MediaTrackPrev", {kAlt, Key::MediaTrackPrevious}},
         // Unicode white space around a token is trimmed like blanks.
-        Accepted{"Ctrl+\t\u00a0Space\u3000", {kCtrl, Key::Space}}));
+        Accepted{"Ctrl+\t\u00a0Space\u3000", {kCtrl, Key::Space}}),
+    [](const auto& info) { return case_name(info.index, info.param.text); });
 
 struct Refused {
     std::string text;
@@ -117,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"Ctrl+K+", empty_token("Ctrl+K+")}, Refused{"+K", empty_token("+K")},
         Refused{"Ctrl+ +K", empty_token("Ctrl+ +K")}, Refused{"+", empty_token("+")},
         // The plus key has no name of its own.
-        Refused{"Ctrl++", empty_token("Ctrl++")}));
+        Refused{"Ctrl++", empty_token("Ctrl++")}),
+    [](const auto& info) { return case_name(info.index, info.param.text); });
 
 TEST(ShortcutDisplayText, ParsesBackToTheSameShortcutForEveryKey) {
     for (int k = static_cast<int>(Key::A); k <= static_cast<int>(Key::MediaTrackPrevious); ++k) {
