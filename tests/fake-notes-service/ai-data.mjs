@@ -15,6 +15,17 @@ function gate() {
   return { opened, open: () => open() }
 }
 
+/** Gates by name: {hold: name} waits for release(name); {hold: true} and release() use one gate. */
+function namedGates() {
+  const gates = new Map()
+  const named = (name) => {
+    const key = name === true ? '' : name
+    if (!gates.has(key)) gates.set(key, gate())
+    return gates.get(key)
+  }
+  return { opened: (name) => named(name).opened, release: (name = true) => named(name).open() }
+}
+
 /**
  * One agent run. Its scripted events are emitted into its stored timeline as time goes on
  * (pauses and holds included), whether or not a stream is open; a stream replays what was stored
@@ -117,15 +128,16 @@ export class AiAccount {
    * The answer to the next question: `steps` of {line: value} (one "data: " line), {raw: text or
    * bytes} (written as they are), {pause: ms} and {hold: true}; then `end` "end", "hold" (open
    * until released or the client leaves) or "drop" (the connection is cut). A `status` other
-   * than 200 answers `body` instead. The handle releases the holds and tells when it was asked.
+   * than 200 answers `body` instead. The handle releases the holds ({hold: name} waits for
+   * release(name)) and tells when it was asked.
    */
   queueChat({ status = 200, body, steps = [], end = 'end' } = {}) {
-    const script = { status, body, steps, end, gate: gate(), asked: null }
+    const script = { status, body, steps, end, gates: namedGates(), asked: null }
     script.askedPromise = new Promise((resolve) => {
       script.asked = resolve
     })
     this.chatScripts.push(script)
-    return { release: () => script.gate.open(), asked: script.askedPromise }
+    return { release: (name) => script.gates.release(name), asked: script.askedPromise }
   }
 
   /**

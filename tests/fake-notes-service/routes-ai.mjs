@@ -25,7 +25,7 @@ const defaultChat = (conversationId) => ({
   status: 200,
   steps: [{ line: { type: 'conversation', id: conversationId } }, { line: { type: 'chunk', text: 'OK' } }],
   end: 'end',
-  gate: { opened: Promise.resolve() },
+  gates: { opened: () => Promise.resolve() },
   asked: () => {},
 })
 
@@ -49,7 +49,7 @@ function chat(ctx) {
       for (const step of script.steps) {
         if (client.gone) return
         if (step.pause !== undefined) await sleep(step.pause)
-        else if (step.hold) await Promise.race([script.gate.opened, client.left])
+        else if (step.hold) await Promise.race([script.gates.opened(step.hold), client.left])
         else if (step.raw !== undefined) res.write(step.raw)
         else {
           if (step.line?.type === 'chunk' && typeof step.line.text === 'string') answer += step.line.text
@@ -57,7 +57,7 @@ function chat(ctx) {
           res.write(dataLine(step.line))
         }
       }
-      if (script.end === 'hold') await Promise.race([script.gate.opened, client.left])
+      if (script.end === 'hold') await Promise.race([script.gates.opened(true), client.left])
       if (client.gone) return
       if (script.end === 'drop') {
         res.socket?.destroy()
