@@ -1,10 +1,13 @@
 // Small display rules shared by the assistant's panels.
 
+// Made once, when the assistant loads: the engine's first date formatter costs a long task,
+// which would otherwise fall on the first message shown.
+const dateFormat = new Intl.DateTimeFormat(undefined, { month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit' })
+
 /** A date as the user's locale writes it: abbreviated month, day, hours and minutes. */
 export function formatAiDate(value) {
   const date = new Date(value)
-  if (Number.isNaN(date.getTime())) return ''
-  return date.toLocaleString(undefined, { month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit' })
+  return Number.isNaN(date.getTime()) ? '' : dateFormat.format(date)
 }
 
 /** "{used}/{limit} {unit}", the text for a plan without the feature, or nothing. */

@@ -32,6 +32,10 @@ converter.use({
   },
 })
 
+// The converter's patterns are compiled on first use; doing that while the assistant loads keeps
+// it off the moment a long answer ends.
+converter.parse('Warm **up**\n\n- [a](https://example.com) `b`\n\n> c', { async: false })
+
 /** The HTML of an AI text; an absent text converts as the empty text. */
 export function renderAiMarkdown(text) {
   return converter.parse(typeof text === 'string' ? text : '', { async: false })
