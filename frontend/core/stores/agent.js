@@ -51,6 +51,13 @@ function freshState(runState, fields = {}) {
   return { ...state, ...fields }
 }
 
+/** Starts a load of a view; the answer tells whether nothing has overtaken it since. */
+function beginViewLoad() {
+  const seq = ++loadSeq
+  const epoch = viewEpoch
+  return () => seq === loadSeq && epoch === viewEpoch
+}
+
 function leaveRun() {
   viewEpoch += 1
   for (const controller of openStreams) controller.abort()
@@ -161,9 +168,7 @@ async function streamRun(runId) {
 }
 
 async function loadRun(runId) {
-  const seq = ++loadSeq
-  const epoch = viewEpoch
-  const current = () => seq === loadSeq && epoch === viewEpoch
+  const current = beginViewLoad()
   try {
     const reply = await getApi().get(paths.agentRun(runId))
     if (!current()) return
@@ -217,9 +222,7 @@ async function loadSessions() {
 
 async function openSession(id) {
   store.agentError = null
-  const seq = ++loadSeq
-  const epoch = viewEpoch
-  const current = () => seq === loadSeq && epoch === viewEpoch
+  const current = beginViewLoad()
   try {
     const reply = await getApi().get(paths.agentSession(id))
     if (!current()) return
