@@ -49,5 +49,14 @@ export function askToDelete(confirm, { message, header }) {
   })
 }
 
+const PREVIEW_LIMIT = 160
+
+/** One value of a proposed change's preview: "—" for none, a text as it is, else its JSON. */
+export function previewValue(value) {
+  if (value === undefined || value === null) return '—'
+  const text = typeof value === 'string' ? value : JSON.stringify(value)
+  return text.length > PREVIEW_LIMIT ? `${text.slice(0, PREVIEW_LIMIT)}…` : text
+}
+
 /** Ctrl+Enter or Meta+Enter; Enter alone adds a line. */
 export const isSubmitKey = (event) => event.key === 'Enter' && (event.ctrlKey || event.metaKey)
