@@ -2,6 +2,7 @@
 // addInitScript, so it is in place before any page script runs, as the real bridge is.
 // A test sets `refusals[key]` to reject a command, or `answers[key]` to a value (or a function
 // of the arguments giving the value or a promise of it) to answer one; every other call gets null.
+// `answers.listen` (a function of {event}) can hold a listen call's answer until its promise settles.
 export function installBridgeStub() {
   const state = { calls: [], listeners: [], refusals: {}, answers: {}, nextListenerId: 1 }
   window.__bridge = state
@@ -19,10 +20,13 @@ export function installBridgeStub() {
       const id = state.nextListenerId++
       state.listeners.push({ id, event, callback })
       state.calls.push({ key: 'listen', args: { event } })
-      return Promise.resolve(() => {
+      const unlisten = () => {
         state.listeners = state.listeners.filter((listener) => listener.id !== id)
         state.calls.push({ key: 'unlisten', args: { event } })
-      })
+      }
+      const answer = state.answers.listen
+      if (typeof answer === 'function') return Promise.resolve(answer({ event })).then(() => unlisten)
+      return Promise.resolve(unlisten)
     },
     emit(event, payload) {
       state.calls.push({ key: 'emit', args: { event, payload } })
