@@ -3,10 +3,10 @@
 // that must not outlive a sign-out.
 import assert from 'node:assert/strict'
 import { after, afterEach, before, describe, test } from 'node:test'
-import { signInThroughStore, signedInApp, waitForPath } from './support/app.mjs'
-import { addAccount, withStores } from './support/session.mjs'
+import { signInThroughStore, waitForPath } from './support/app.mjs'
+import { addAccount, preparedPage, withStores } from './support/session.mjs'
 import { startTestBed } from './support/setup.mjs'
-import { stoppedClockApp } from './support/syncApp.mjs'
+import { sessionStorageFor } from './support/syncApp.mjs'
 
 let bed
 before(async () => {
@@ -22,13 +22,22 @@ const mark = () => bed.service.log.length
 const sent = (since) => bed.service.log.slice(since).filter((entry) => entry.method !== 'OPTIONS')
 const writes = (since) => sent(since).filter((entry) => entry.method !== 'GET')
 
-/** An account holding `build(data, userId)`'s notes, signed in on a page showing `path`. */
-async function layoutWith(build = () => ({}), { path = '/', clock = false, account: overrides } = {}) {
+/**
+ * An account holding `build(data, userId)`'s notes, signed in on a page showing `path`; `init`
+ * runs in the page before its scripts (after the bridge stub), `clock` stops the page's clock.
+ */
+async function layoutWith(build = () => ({}), { path = '/', clock = false, init = null, account: overrides } = {}) {
   const account = addAccount(bed.service, overrides)
   const made = build(bed.service.data, account.user.id) ?? {}
-  const open = clock ? stoppedClockApp : signedInApp
-  const { context, page } = await open(bed, account, path)
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, account))
+  if (init) await context.addInitScript(init)
+  if (clock) {
+    await page.clock.install()
+    await page.clock.pauseAt(new Date(Date.now() + 1000))
+  }
+  await page.goto(bed.appUrl + path)
   await page.locator('.velnor-layout .notes-area').waitFor()
+  await page.waitForFunction(() => window.__bridge.listeners.some((listener) => listener.event === 'tray-sync'))
   await page.waitForFunction(() => !document.querySelector('.notes-area .tree-loading'))
   return { account, made, context, page }
 }
@@ -426,8 +435,7 @@ describe('wiring', () => {
   })
 
   test('after sign-out and sign-in, with a listen answer held past the unmount, one listener of each kind', async () => {
-    const account = addAccount(bed.service)
-    const { context, page } = await signedInApp(bed, account)
+    const { context, page, account } = await layoutWith()
     try {
       // Counts the listeners that are in place, by kind.
       await page.evaluate(() => {
@@ -537,6 +545,70 @@ describe('wiring', () => {
       since = mark()
       await setVisibility('visible')
       assert.equal(sent(since).filter((r) => r.path === '/api/auth/me').length, 0)
+    } finally {
+      await context.close()
+    }
+  })
+})
+
+describe('update banner', () => {
+  test('"Restart Now" goes through the process service; a refused restart keeps the banner', async () => {
+    const { context, page } = await layoutWith(() => {}, {
+      init: () => {
+        window.__bridge.answers['plugin:updater|check'] = { rid: 7, currentVersion: '0.1.9', version: '0.2.0', date: '', body: '', rawJson: {} }
+        window.__bridge.answers['plugin:updater|download_and_install'] = (args) => new Promise((resolve) => {
+          window.__finishInstall = () => {
+            window.__bridgeChannelSend(args.onEvent, { event: 'Started', data: { contentLength: 4000 } })
+            window.__bridgeChannelSend(args.onEvent, { event: 'Progress', data: { chunkLength: 1000 } })
+            resolve(null)
+          }
+        })
+        window.__bridge.refusals['plugin:process|restart'] = 'restart refused'
+      },
+    })
+    const relaunchErrors = []
+    page.on('console', (message) => {
+      if (message.type() === 'error' && message.text().startsWith('Relaunch failed:')) relaunchErrors.push(message.text())
+    })
+    try {
+      const banner = page.locator('.update-banner')
+      assert.equal(await banner.textContent(), 'A new version 0.2.0 is available!Update Now')
+      assert.equal(await banner.locator('strong').textContent(), '0.2.0')
+      await banner.getByRole('button', { name: 'Update Now' }).click()
+      await banner.getByText('Downloading update… 0%').waitFor()
+      await page.evaluate(() => window.__finishInstall())
+      await banner.getByText('Update downloaded. Please restart the app to complete.').waitFor()
+      const restarts = () => page.evaluate(() => window.__bridge.calls.filter((call) => call.key === 'plugin:process|restart').length)
+      assert.equal(await restarts(), 1, 'the automatic restart, refused')
+
+      const logged = page.waitForEvent('console', { predicate: (message) => message.text().startsWith('Relaunch failed:') })
+      await banner.getByRole('button', { name: 'Restart Now' }).click()
+      await logged
+      assert.equal(await restarts(), 2)
+      assert.equal(await banner.getByRole('button', { name: 'Restart Now' }).count(), 1)
+      assert.deepEqual(relaunchErrors, ['Relaunch failed: restart refused'])
+
+      await page.evaluate(() => delete window.__bridge.refusals['plugin:process|restart'])
+      await banner.getByRole('button', { name: 'Restart Now' }).click()
+      await page.waitForFunction(() => window.__bridge.calls.filter((call) => call.key === 'plugin:process|restart').length === 3)
+      assert.equal(relaunchErrors.length, 1)
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('a dismissed update shows no banner', async () => {
+    const { context, page } = await layoutWith(() => {}, {
+      init: () => {
+        window.__bridge.answers['plugin:updater|check'] = { rid: 1, version: '0.2.0' }
+      },
+    })
+    try {
+      const banner = page.locator('.update-banner')
+      await banner.waitFor()
+      await banner.getByTitle('Dismiss').click()
+      await banner.waitFor({ state: 'detached' })
+      assert.equal(await page.evaluate(() => localStorage.getItem('update_dismissed_version')), '0.2.0')
     } finally {
       await context.close()
     }
