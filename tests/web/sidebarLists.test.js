@@ -32,7 +32,7 @@ describe('notebooks', () => {
       expected: ['f'],
     },
   ])('$name', ({ notes, expected }) => {
-    expect(ids(sidebarLists(notes, compare).notebooks)).toEqual(expected)
+    expect(ids(sidebarLists(notes, { compare }).notebooks)).toEqual(expected)
   })
 })
 
@@ -45,7 +45,7 @@ describe('pinned, root and notebook notes', () => {
     note('in-work', { parent_id: 'work' }),
     note('orphan', { parent_id: 'gone' }),
   ]
-  const lists = sidebarLists(notes, compare)
+  const lists = sidebarLists(notes, { compare })
 
   test.each([
     { name: 'pinned keeps the store order and holds notes at any place', list: lists.pinned, expected: ['root-pinned', 'in-work-pinned'] },
@@ -88,12 +88,12 @@ describe('recent', () => {
       expected: ['n'],
     },
   ])('$name', ({ notes, expected }) => {
-    expect(ids(sidebarLists(notes, compare).recent)).toEqual(expected)
+    expect(ids(sidebarLists(notes, { compare }).recent)).toEqual(expected)
   })
 })
 
 test('an empty list gives empty lists', () => {
-  const lists = sidebarLists([], compare)
+  const lists = sidebarLists([], { compare })
   expect([lists.notebooks, lists.pinned, lists.recent, lists.rootNotes]).toEqual([[], [], [], []])
 })
 
