@@ -81,12 +81,19 @@ async function waitForSlot(page, name, expected) {
 
 describe('sidebar lists', () => {
   test('an empty account shows "Pages" and "No pages yet", and no Pinned or Recent', async () => {
-    const { context, page } = await layoutWith()
+    const { context, page, account } = await layoutWith()
     try {
       assert.deepEqual(await labels(page), ['Pages', 'System'])
       await page.getByText('No pages yet').waitFor()
       assert.equal(await page.locator('.user-corner .avatar').textContent(), 'U')
       assert.match(await page.locator('.user-corner .user-name').textContent(), /^User \d+$/)
+
+      // Notebooks without notes: listed, and no empty text.
+      bed.service.data.makeNote(account.user.id, { title: 'Only a notebook', type: 'folder' })
+      await withStores(page, ({ notes }) => notes.fetchNotes())
+      await notebookRow(page, 'Only a notebook').waitFor()
+      assert.equal(await page.getByText('No pages yet').count(), 0)
+      assert.deepEqual(await labels(page), ['Pages', 'System'])
     } finally {
       await context.close()
     }
@@ -267,25 +274,31 @@ describe('notebook actions', () => {
     }
   })
 
-  test('a refused creation goes to the console and changes nothing', async () => {
-    const { context, page } = await layoutWith()
+  test('a refused creation or rename goes to the console and changes nothing', async () => {
+    const { context, page } = await layoutWith((data, userId) => {
+      data.makeNote(userId, { title: 'Kept', type: 'folder' })
+    })
     const errors = []
     page.on('console', (message) => {
-      if (message.type() === 'error' && message.text().startsWith('Could not create')) errors.push(message.text())
+      if (message.type() === 'error' && message.text().startsWith('Could not ')) errors.push(message.text())
     })
     const unhandled = []
     page.on('pageerror', (error) => unhandled.push(error.message))
     try {
       bed.service.when({ method: 'POST', path: '/api/notes' }).fail(422, { error: 'Not allowed' })
+      bed.service.when({ method: 'PUT', path: /^\/api\/notes\// }).fail(422, { error: 'Not allowed' })
       const logged = new Promise((resolve) => {
-        page.on('console', () => errors.length === 2 && resolve())
+        page.on('console', () => errors.length === 3 && resolve())
       })
       await action(page, 'New Note').click()
       await action(page, 'New Notebook').click()
+      await notebookRow(page, 'Kept').locator('.row-label').dblclick()
+      await page.locator('.name-field').fill('Renamed')
+      await page.locator('.name-field').press('Enter')
       await logged
       assert.equal(await currentPath(page), '/')
-      assert.equal(await page.locator('.notebook-row').count(), 0)
-      assert.equal(errors.length, 2)
+      assert.deepEqual(await rowLabels(page.locator('.notebook-row')), ['Kept'])
+      assert.equal(errors.length, 3)
       assert.deepEqual(unhandled, [])
     } finally {
       await context.close()
