@@ -147,6 +147,20 @@ describe('sidebar lists', () => {
     }
   })
 
+  test('a long tree shows its first rows at once and every row soon after', async () => {
+    const { context, page } = await layoutWith((data, userId) => {
+      for (let i = 0; i < 20; i += 1) data.makeNote(userId, { title: `Notebook ${String(i).padStart(2, '0')}`, type: 'folder' })
+      for (let i = 0; i < 230; i += 1) data.makeNote(userId, { title: `Root ${i}` })
+    })
+    try {
+      await page.waitForFunction(() => document.querySelectorAll('.notes-area > .note-row[draggable="true"]').length === 230)
+      assert.equal(await page.locator('.notebook-row').count(), 20)
+      assert.equal(await page.locator('.notes-area > .note-row[draggable="true"] .row-label').last().textContent(), 'Root 229')
+    } finally {
+      await context.close()
+    }
+  })
+
   test('a note the service refused for good shows its mark with the error beside its own title', async () => {
     const { context, page, made } = await layoutWith((data, userId) => ({ note: data.makeNote(userId, { title: 'Refused one' }) }))
     try {
