@@ -161,4 +161,10 @@ export class NotesData {
       .map(([noteId]) => this.notes.get(noteId))
       .filter((note) => note && !note.deleted_at)
   }
+
+  /** Marks an account's e-mail address confirmed, or not yet, as the service's link would. */
+  setEmailVerified(userId, verified) {
+    const user = this.users.get(userId)
+    if (user) user.email_verified_at = verified ? now() : null
+  }
 }
