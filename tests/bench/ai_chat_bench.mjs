@@ -36,7 +36,7 @@ try {
     const storage = { ...sessionStorageFor(bed.service, account), [`velnor_ai_deepseek_consent_v1:${account.user.id}`]: 'true' }
     const { context, page } = await preparedPage(bed.browser, bed.appUrl, storage)
     await page.goto(bed.appUrl + '/')
-    await page.waitForFunction(() => document.querySelector('.layout'))
+    await page.waitForFunction(() => document.querySelector('.velnor-layout'))
     await page.keyboard.press('Control+j')
     await page.locator('.ai-assistant').waitFor()
     await page.evaluate(() => {

@@ -25,7 +25,7 @@ test('chat and agent run in the program: consent, a streamed Markdown answer, an
     await main.getByLabel('Email').fill(account.email)
     await main.getByLabel('Password', { exact: true }).fill(account.password)
     await main.getByRole('button', { name: 'Sign In' }).click()
-    await main.waitForFunction(() => location.pathname === '/' && document.querySelector('.layout'), null, { timeout: 15000 })
+    await main.waitForFunction(() => location.pathname === '/' && document.querySelector('.velnor-layout'), null, { timeout: 15000 })
 
     await main.keyboard.press('Control+j')
     await main.locator('.ai-assistant').waitFor({ timeout: 15000 })

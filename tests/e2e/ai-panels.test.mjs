@@ -23,7 +23,7 @@ async function openAssistant(account, { consented = true, storage = {} } = {}) {
   const extra = consented ? { [CONSENT_PREFIX + account.user.id]: 'true' } : {}
   const { context, page } = await preparedPage(bed.browser, bed.appUrl, { ...sessionStorageFor(bed.service, account), ...extra, ...storage })
   await page.goto(bed.appUrl + '/')
-  await page.waitForFunction(() => document.querySelector('.layout'))
+  await page.waitForFunction(() => document.querySelector('.velnor-layout'))
   await page.keyboard.press('Control+j')
   await page.locator('.ai-assistant').waitFor()
   return { context, page, ai: aiAccount(bed.service.data, account.user.id) }
@@ -72,7 +72,7 @@ describe('chat panel', () => {
       const again = since()
       await askInPanel(page, 'again')
       assert.equal((await bed.service.waitForRequest({ method: 'POST', path: '/api/ai/chat' }, { since: again })).json.message, 'again')
-      assert.equal(await dialog.isVisible(), false)
+      await dialog.waitFor({ state: 'hidden' })
     } finally {
       await context.close()
     }
@@ -217,7 +217,7 @@ describe('agent view', () => {
       await box.getByRole('button', { name: 'Approve' }).click()
       await box.getByRole('button', { name: 'Working…' }).waitFor()
       assert.equal(await box.getByRole('button', { name: 'Reject' }).isDisabled(), true)
-      assert.equal(requestsSince(mark, { method: 'POST', path: /\/approve$/ })[0].body, '{}')
+      assert.equal((await bed.service.waitForRequest({ method: 'POST', path: /\/approve$/ }, { since: mark })).body, '{}')
       const stream = await bed.service.waitForRequest({ path: /\/events$/ }, { since: mark })
       assert.equal(stream.query.after, '2')
       const run = [...ai.runs.values()].at(-1)
