@@ -13,14 +13,18 @@ const visits = Number(process.argv[2] || 15)
 function visitSettings() {
   const router = document.getElementById('app').__vue_app__.config.globalProperties.$router
   const shown = () => {
-    const version = document.querySelector('.version-text')?.textContent ?? ''
+    const version = (document.querySelector('.version-text')?.textContent ?? '').trim()
     const shortcut = document.querySelector('.shortcut-input')?.value
     const switches = [...document.querySelectorAll('[role=switch]')]
     return version.startsWith('v0.1.9') && shortcut === 'Ctrl+Alt+N' && switches.length === 2 && switches.every((box) => box.checked)
   }
-  return new Promise((resolve) => {
+  return new Promise((resolve, reject) => {
     const start = performance.now()
-    const poll = () => (shown() ? resolve(performance.now() - start) : requestAnimationFrame(poll))
+    const poll = () => {
+      if (shown()) resolve(performance.now() - start)
+      else if (performance.now() - start > 10000) reject(new Error('the General tab never showed the host values'))
+      else requestAnimationFrame(poll)
+    }
     router.push('/settings')
     requestAnimationFrame(poll)
   })
