@@ -52,7 +52,7 @@ function routeLoads(dist, loaded) {
   for (const [, chunk, indexes] of code.matchAll(/import\([`'"]\.\/([^`'"]+\.js)[`'"]\)\s*,\s*__vite__mapDeps\(\[([\d,]*)\]\)/g)) {
     const files = new Set([path.join(dist, 'assets', chunk)])
     for (const index of indexes.split(',').filter(Boolean)) files.add(path.join(dist, deps[Number(index)]))
-    routes.push({ name: chunk.replace(/-[^-]+\.js$/, ''), files: [...files].filter((file) => !loaded.has(file)) })
+    routes.push({ name: chunk.slice(0, chunk.indexOf('-')), files: [...files].filter((file) => !loaded.has(file)) })
   }
   return routes
 }
@@ -109,7 +109,14 @@ for (const [page, targetKiB] of Object.entries(TARGETS)) {
   for (const file of files) console.log(`  ${path.relative(dist, file)}`)
 }
 const indexLoad = new Set(firstLoad(dist, 'index.html'))
-for (const route of routeLoads(dist, indexLoad)) {
+const routes = routeLoads(dist, indexLoad)
+for (const name of Object.keys(ROUTE_TARGETS)) {
+  if (routes.some((route) => route.name === name)) continue
+  // A target that is never checked would pass unseen.
+  overTarget = true
+  console.log(`route ${name}: no lazily loaded chunk of that name in index.html`)
+}
+for (const route of routes) {
   const targetKiB = ROUTE_TARGETS[route.name]
   if (targetKiB === undefined) continue
   const total = route.files.reduce((sum, file) => sum + brotliSize(readFileSync(file)), 0)
