@@ -6,6 +6,7 @@ import { getServerBase } from '../../core/serverBase.js'
 import { DEFAULT_SHORTCUT, recordKeyPress } from '../../core/shortcutRecording.js'
 import { StorageKeys, writeText } from '../../core/storage.js'
 import { errorLine, successLine } from './messageLine.js'
+import { LICENSES_PATH, readOwnTextFile } from './ownFile.js'
 
 // Leaving the field ends a recording this much later, so that a click back into it wins.
 export const RECORDING_END_DELAY_MS = 150
@@ -37,8 +38,9 @@ export function createGeneralState({ auth, router, updater }) {
     shortcut: { value: DEFAULT_SHORTCUT, recording: false, liveText: '', message: null },
     startup: { autostart: false, startMinimized: false, message: null },
     update: { checking: false, result: null, version: '' },
+    licences: { open: false, loading: false, failed: false, text: '' },
   })
-  const { server, shortcut, startup, update } = state
+  const { server, shortcut, startup, update, licences } = state
   let recordingEndTimer = null
 
   async function loadVersion() {
@@ -197,6 +199,22 @@ export function createGeneralState({ auth, router, updater }) {
     update.checking = false
   }
 
+  /** Shows the licence notices in the page, read once per visit. */
+  async function openLicences() {
+    licences.open = true
+    if (licences.text || licences.loading) return
+    licences.loading = true
+    licences.failed = false
+    try {
+      licences.text = await readOwnTextFile(LICENSES_PATH)
+    } catch (error) {
+      console.error('Licence notices could not be read:', error)
+      licences.failed = true
+    } finally {
+      licences.loading = false
+    }
+  }
+
   function dispose() {
     clearTimeout(recordingEndTimer)
     recordingEndTimer = null
@@ -215,6 +233,7 @@ export function createGeneralState({ auth, router, updater }) {
     changeAutostart,
     changeStartMinimized,
     checkForUpdate,
+    openLicences,
     dispose,
   }
 }
