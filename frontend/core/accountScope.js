@@ -97,3 +97,35 @@ export function claimCachesFor(userId) {
   }
   return true
 }
+
+/**
+ * Removes what this device keeps of a deleted account: its AI consent and set-aside changes and,
+ * when the caches are its own (or no one's), the note and tag caches, the queue and the owner;
+ * the stores then drop their copies. It runs at once and again after an offline replay that was
+ * under way, so that nothing such a replay writes afterwards survives.
+ */
+export function forgetAccountData(userId) {
+  const id = userId === undefined || userId === null ? '' : String(userId)
+  const forget = () => {
+    if (id) {
+      removeKey(stashKey(id))
+      removeKey(StorageKeys.aiConsentPrefix + id)
+    }
+    const owner = cacheOwner()
+    if (owner && owner !== id) return
+    for (const key of keysWithPrefix(StorageKeys.cachedNotePrefix)) removeKey(key)
+    removeKey(StorageKeys.cachedNotes)
+    removeKey(StorageKeys.cachedTags)
+    removeKey(StorageKeys.offlineMutations)
+    removeKey(StorageKeys.cacheOwner)
+    for (const listener of [...ownerListeners]) {
+      try {
+        listener(null)
+      } catch (error) {
+        console.error(error)
+      }
+    }
+  }
+  forget()
+  return runExclusive(forget)
+}

@@ -101,3 +101,14 @@ export function tagsEndpoints(api) {
     removeFromNote: (noteId, tagId) => api.del(paths.noteTag(noteId, tagId)),
   }
 }
+
+/** The account's invitation, plan and devices, over an API client. */
+export function accountEndpoints(api) {
+  return {
+    myInvitation: () => api.get(paths.myInvitation),
+    createInvitation: () => api.post(paths.createInvitation),
+    plan: () => api.get(paths.plan),
+    devices: () => api.get(paths.accountDevices),
+    revokeDevice: (id) => api.del(paths.accountDevice(id)),
+  }
+}

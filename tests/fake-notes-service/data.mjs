@@ -167,4 +167,28 @@ export class NotesData {
     const user = this.users.get(userId)
     if (user) user.email_verified_at = verified ? now() : null
   }
+
+  // --- account: plan and the user's own invitation ---
+
+  accountPlans = new Map()
+  userInvitations = new Map()
+
+  /** Sets what GET /api/account/plan answers for the user. */
+  setPlan(userId, plan) {
+    this.accountPlans.set(userId, plan)
+  }
+
+  planOf(userId) {
+    return this.accountPlans.get(userId) ?? { plan: 'free', usage: { storage_bytes: 0 }, limits: { storage_bytes: 1073741824, features: [] } }
+  }
+
+  /** Sets the invitation the user has made ({status, invite_code, used_at}); null removes it. */
+  setUserInvitation(userId, invitation) {
+    if (invitation) this.userInvitations.set(userId, { used_at: null, ...invitation })
+    else this.userInvitations.delete(userId)
+  }
+
+  invitationOf(userId) {
+    return this.userInvitations.get(userId) ?? null
+  }
 }

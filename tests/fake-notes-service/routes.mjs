@@ -1,5 +1,6 @@
 // The endpoints of the notes service that the front end calls, answered from NotesData.
 import { randomUUID } from 'node:crypto'
+import { accountRoutes } from './routes-account.mjs'
 import { randomToken } from './tokens.mjs'
 import { aiRoutes } from './routes-ai.mjs'
 
@@ -332,6 +333,7 @@ export const routes = [
   route('DELETE', '/api/tags/:id', tags.remove),
   route('GET', '/api/tags/:id/notes', tags.notes),
   ...aiRoutes,
+  ...accountRoutes,
 ]
 
 /** The route of a request with its decoded path parameters, or null. */
