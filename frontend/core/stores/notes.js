@@ -7,6 +7,7 @@ import { classifyFailure } from '../httpError.js'
 import { keepLocalChanges, makeTemporaryNote, mergeLocalChange, newerCopy } from '../noteRecords.js'
 import { enqueue, enqueueLocalChange, hasEntryFor, sanitizeQueue } from '../offlineQueue.js'
 import { isTemporaryId } from '../records.js'
+import { onBeforeRestart } from '../restart.js'
 import { onSessionCleared } from '../sessionEvents.js'
 import { StorageKeys, cachedNoteKey, readJson, readJsonList, removeKey, writeJson } from '../storage.js'
 import { probeHealth } from '../sync/healthProbe.js'
@@ -63,6 +64,7 @@ function localOnlyError() {
 export function createNotesStore({ useApi, getServerBase }) {
   // The plain array: serialising through the reactive proxy costs far more with a long list.
   const listWrite = createCoalescedWrite(() => writeJson(StorageKeys.cachedNotes, toRaw(useNotesStore().notes)))
+  onBeforeRestart(listWrite.flush)
 
   defineNotesStore = defineStore('notes', {
     state: () => ({
