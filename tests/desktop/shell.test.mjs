@@ -1,10 +1,20 @@
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { mkdirSync, writeFileSync, readdirSync, readFileSync } from 'node:fs'
+import { mkdirSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { chromium } from 'playwright-core'
-import { launch, makeHome, invoke, runToEnd, waitForPage, preparePage, isMainPage } from './support/harness.mjs'
+import {
+  launch,
+  makeHome,
+  invoke,
+  runToEnd,
+  waitForPage,
+  preparePage,
+  isMainPage,
+  waitFor,
+  instancesOf,
+} from './support/harness.mjs'
 import { startTrayHost, trayIconCenter, clickTrayIcon, chooseTrayMenuItem } from './support/tray.mjs'
 
 let tray
@@ -25,35 +35,10 @@ function mainIsMapped() {
   }
 }
 
-async function waitFor(check, what, timeoutMs = 10000) {
-  const deadline = Date.now() + timeoutMs
-  while (Date.now() < deadline) {
-    if (await check()) return
-    await sleep(100)
-  }
-  assert.fail(`timed out waiting for ${what}`)
-}
-
 function settingsFolder(home) {
   const dir = path.join(home.XDG_CONFIG_HOME, 'com.velnor.desktop')
   mkdirSync(dir, { recursive: true })
   return dir
-}
-
-// PIDs of running Velnor processes whose HOME is `home`.
-function instancesOf(home) {
-  const pids = []
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    try {
-      const exe = readFileSync(`/proc/${pid}/cmdline`).toString().split('\0')[0]
-      if (path.basename(exe) !== 'velnor') continue
-      const env = readFileSync(`/proc/${pid}/environ`).toString().split('\0')
-      if (env.includes(`HOME=${home.HOME}`)) pids.push(Number(pid))
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return pids
 }
 
 test('closing main hides it; the tray and a second start bring it back', async () => {

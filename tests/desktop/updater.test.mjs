@@ -1,0 +1,70 @@
+import { test } from 'node:test'
+import assert from 'node:assert/strict'
+import { chmodSync, copyFileSync, mkdtempSync, readFileSync, readlinkSync, renameSync, rmSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import path from 'node:path'
+import { chromium } from 'playwright-core'
+import {
+  VELNOR_BIN,
+  invoke,
+  isMainPage,
+  launch,
+  makeHome,
+  preparePage,
+  waitForPage,
+  instancesOf,
+  waitFor,
+} from './support/harness.mjs'
+
+test('after an install replaced the program file, a restart runs the new file as the one instance', async () => {
+  const folder = mkdtempSync(path.join(tmpdir(), 'velnor-install-'))
+  const bin = path.join(folder, 'velnor')
+  copyFileSync(VELNOR_BIN, bin)
+  chmodSync(bin, 0o755)
+  const home = makeHome()
+  const app = await launch({ home, bin })
+  let successor = []
+  try {
+    assert.deepEqual(await invoke(app.main, 'plugin:updater|install'), { rejected: 'Command install not found' })
+
+    // As the install does it: a new file beside the old one, renamed over it. An ELF file
+    // still runs with bytes appended, so the marker tells which file runs.
+    const marker = `velnor-update-marker-${process.pid}-${Date.now()}`
+    const staged = path.join(folder, '.velnor.update-test')
+    writeFileSync(staged, Buffer.concat([readFileSync(VELNOR_BIN), Buffer.from(marker)]))
+    chmodSync(staged, 0o755)
+    renameSync(staged, bin)
+
+    assert.deepEqual(await invoke(app.main, 'plugin:process|restart'), { value: null })
+    assert.equal((await app.child.exited).code, 0)
+    await app.browser.close().catch(() => {})
+    await waitFor(() => instancesOf(home).length === 1, 'the successor to start', 20000)
+    successor = instancesOf(home)
+    assert.notEqual(successor[0], app.child.pid)
+    assert.equal(readlinkSync(`/proc/${successor[0]}/exe`), bin)
+    assert.ok(readFileSync(`/proc/${successor[0]}/exe`).subarray(-marker.length).equals(Buffer.from(marker)))
+
+    // The successor is a working program, not only a process.
+    let browser
+    await waitFor(async () => {
+      try {
+        browser = await chromium.connectOverCDP(`http://127.0.0.1:${app.port}`, { noDefaults: true })
+        return true
+      } catch {
+        return false
+      }
+    }, 'the successor to open its debugging port', 20000)
+    const context = browser.contexts()[0]
+    const main = await preparePage(context, await waitForPage(context, isMainPage))
+    await main.waitForFunction(() => window.nativeBridge !== undefined)
+    assert.deepEqual(await invoke(main, 'plugin:app|version'), { value: '0.1.9' })
+    await browser.close().catch(() => {})
+    assert.deepEqual(instancesOf(home), successor)
+  } finally {
+    for (const pid of successor) process.kill(pid, 'SIGTERM')
+    await waitFor(() => instancesOf(home).length === 0, 'the successor to end').catch(() => {})
+    await app.close()
+    home.remove()
+    rmSync(folder, { recursive: true, force: true })
+  }
+})
