@@ -26,6 +26,24 @@ test('after an install replaced the program file, a restart runs the new file as
   let successor = []
   try {
     assert.deepEqual(await invoke(app.main, 'plugin:updater|install'), { rejected: 'Command install not found' })
+    // A page's channel crosses the real bridge as a channel argument.
+    const withChannel = (onEvent) =>
+      app.main.evaluate(
+        (plain) =>
+          window.nativeBridge
+            .invoke('plugin:updater|download_and_install', {
+              onEvent: plain ?? window.nativeBridge.createChannel(() => {}),
+              rid: 1,
+            })
+            .then((value) => ({ value }), (rejected) => ({ rejected })),
+        onEvent,
+      )
+    assert.deepEqual(await withChannel(null), {
+      rejected: 'No update with resource id 1 was found; check for updates again.',
+    })
+    assert.deepEqual(await withChannel('a text'), {
+      rejected: 'invalid args `onEvent` for command `download_and_install`: expected a channel',
+    })
 
     // As the install does it: a new file beside the old one, renamed over it. An ELF file
     // still runs with bytes appended, so the marker tells which file runs.

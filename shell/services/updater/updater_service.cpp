@@ -124,14 +124,14 @@ void UpdaterService::ask_endpoint(std::shared_ptr<std::vector<QUrl>> urls, size_
 
 void UpdaterService::download_and_install(const ServiceCall& call, CommandReply reply) {
     const QJsonObject args = call.args.toObject();
-    const auto found = releases_.find(args.value("rid").toInt(-1));
-    if (!args.value("rid").isDouble() || found == releases_.end())
-        return reply(Error{invalid_rid_text(args.value("rid"))});
-    if (installing_) return reply(Error{"An update is already being installed."});
     auto channel = call.channel(args.value("onEvent"));
     if (!channel)
         return reply(
             Error{"invalid args `onEvent` for command `download_and_install`: " + channel.error()});
+    const auto found = releases_.find(args.value("rid").toInt(-1));
+    if (!args.value("rid").isDouble() || found == releases_.end())
+        return reply(Error{invalid_rid_text(args.value("rid"))});
+    if (installing_) return reply(Error{"An update is already being installed."});
 
     // Everything that can be checked without the package is checked before a byte arrives.
     const ReleaseManifest& release = found->second;

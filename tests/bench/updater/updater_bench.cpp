@@ -1,7 +1,7 @@
 // Prints what an update costs: checking the signature of a 100 MB package, and its download,
 // check and install from a loopback HTTPS server, with the growth of resident memory.
 //   build/tests/bench/updater/velnor_bench_updater [megabytes]
-#include <sys/mman.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -58,6 +58,13 @@ QByteArray read_all(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// CPU time of this thread: what the work costs however busy the machine is.
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 int fail(const char* what) {
     std::fprintf(stderr, "updater bench: %s\n", what);
     return 1;
@@ -68,6 +75,7 @@ int fail(const char* what) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QApplication application(argc, argv);
     const qint64 megabytes = argc > 1 ? std::stoll(argv[1]) : 100;
     QTemporaryDir dir;
@@ -92,18 +100,23 @@ int main(int argc, char** argv) {
     const QByteArray signature = read_all(at + "/package.minisig").toBase64();
 
     {
-        QFile file(package);
-        if (!file.open(QIODevice::ReadOnly)) return fail("cannot read the package");
-        uchar* bytes = file.map(0, file.size());
-        QElapsedTimer timer;
-        timer.start();
-        const auto verified =
-            shell::verify_minisign(pubkey, signature.toStdString(), {bytes, size_t(file.size())});
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        if (!verified) return fail(verified.error().c_str());
-        std::printf("verify signed %lld MB package: %.1f ms\n", static_cast<long long>(megabytes),
-                    ms);
-        file.unmap(bytes);
+        // The bytes are read first: the figure is the check, not the disk. The first pass
+        // over freshly read memory also pays for mapping it (much more so on a virtual
+        // machine), so three runs are shown.
+        const QByteArray bytes = read_all(package);
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+        for (int run = 1; run <= 3; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            const double cpu_before = thread_cpu_ms();
+            const auto verified = shell::verify_minisign(pubkey, signature.toStdString(),
+                                                         {data, size_t(bytes.size())});
+            const double cpu = thread_cpu_ms() - cpu_before;
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            if (!verified) return fail(verified.error().c_str());
+            std::printf("verify signed %lld MB package, run %d: %.1f ms (%.1f ms CPU)\n",
+                        static_cast<long long>(megabytes), run, ms, cpu);
+        }
     }
 
     std::string error;
@@ -159,6 +172,7 @@ int main(int argc, char** argv) {
     sampler.start(5);
     QElapsedTimer timer;
     timer.start();
+    const double cpu_before = thread_cpu_ms();
     std::optional<Result<QJsonValue>> installed;
     app.handle_page_call(
         shell::PageCall{app.ipc_invoke_key(), "plugin:updater|download_and_install",
@@ -168,11 +182,14 @@ int main(int argc, char** argv) {
         [&](Result<QJsonValue> result) { installed = std::move(result); });
     while (!installed) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double cpu_seconds = (thread_cpu_ms() - cpu_before) / 1e3;
     sampler.stop();
     const long hwm = status_kib("VmHWM:");
     if (!*installed) return fail(installed->error().c_str());
-    std::printf("download, verify and install of %lld MB from loopback: %.2f s\n",
-                static_cast<long long>(megabytes), seconds);
+    std::printf(
+        "download, verify and install of %lld MB from loopback: %.2f s (UI thread CPU %.2f s, "
+        "server included)\n",
+        static_cast<long long>(megabytes), seconds, cpu_seconds);
     std::printf("resident memory growth: %.1f MiB (sampled), %.1f MiB (kernel peak mark)\n",
                 double(peak - before) / 1024.0, double(std::max(hwm, peak) - before) / 1024.0);
     return 0;
