@@ -3,15 +3,12 @@ import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { mkdirSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
-import { chromium } from 'playwright-core'
 import {
   launch,
   makeHome,
   invoke,
   runToEnd,
-  waitForPage,
-  preparePage,
-  isMainPage,
+  successorVersion,
   waitFor,
   instancesOf,
 } from './support/harness.mjs'
@@ -133,20 +130,7 @@ test('restart leaves exactly one instance, the new one, serving its window', asy
     successor = instancesOf(home)
     assert.notEqual(successor[0], app.child.pid)
 
-    let browser
-    await waitFor(async () => {
-      try {
-        browser = await chromium.connectOverCDP(`http://127.0.0.1:${app.port}`, { noDefaults: true })
-        return true
-      } catch {
-        return false
-      }
-    }, 'the successor to open its debugging port', 20000)
-    const context = browser.contexts()[0]
-    const main = await preparePage(context, await waitForPage(context, isMainPage))
-    await main.waitForFunction(() => window.nativeBridge !== undefined)
-    assert.deepEqual(await invoke(main, 'plugin:app|version'), { value: '0.1.9' })
-    await browser.close().catch(() => {})
+    assert.deepEqual(await successorVersion(app.port), { value: '0.1.9' })
     assert.deepEqual(instancesOf(home), successor)
   } finally {
     for (const pid of successor) process.kill(pid, 'SIGTERM')

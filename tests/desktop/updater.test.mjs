@@ -3,18 +3,7 @@ import assert from 'node:assert/strict'
 import { chmodSync, copyFileSync, mkdtempSync, readFileSync, readlinkSync, renameSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
-import { chromium } from 'playwright-core'
-import {
-  VELNOR_BIN,
-  invoke,
-  isMainPage,
-  launch,
-  makeHome,
-  preparePage,
-  waitForPage,
-  instancesOf,
-  waitFor,
-} from './support/harness.mjs'
+import { VELNOR_BIN, successorVersion, instancesOf, invoke, launch, makeHome, waitFor } from './support/harness.mjs'
 
 test('after an install replaced the program file, a restart runs the new file as the one instance', async () => {
   const folder = mkdtempSync(path.join(tmpdir(), 'velnor-install-'))
@@ -63,20 +52,7 @@ test('after an install replaced the program file, a restart runs the new file as
     assert.ok(readFileSync(`/proc/${successor[0]}/exe`).subarray(-marker.length).equals(Buffer.from(marker)))
 
     // The successor is a working program, not only a process.
-    let browser
-    await waitFor(async () => {
-      try {
-        browser = await chromium.connectOverCDP(`http://127.0.0.1:${app.port}`, { noDefaults: true })
-        return true
-      } catch {
-        return false
-      }
-    }, 'the successor to open its debugging port', 20000)
-    const context = browser.contexts()[0]
-    const main = await preparePage(context, await waitForPage(context, isMainPage))
-    await main.waitForFunction(() => window.nativeBridge !== undefined)
-    assert.deepEqual(await invoke(main, 'plugin:app|version'), { value: '0.1.9' })
-    await browser.close().catch(() => {})
+    assert.deepEqual(await successorVersion(app.port), { value: '0.1.9' })
     assert.deepEqual(instancesOf(home), successor)
   } finally {
     for (const pid of successor) process.kill(pid, 'SIGTERM')

@@ -120,16 +120,16 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    auto certificates = testing::make_test_certificates(at, error);
+    auto certificates = test_support::make_test_certificates(at, error);
     if (!certificates) return fail(error.c_str());
-    testing::LoopbackHttps server(*certificates);
-    testing::CannedReply served = testing::canned(200);
+    test_support::LoopbackHttps server(*certificates);
+    test_support::CannedReply served = test_support::canned(200);
     served.body_file = package;
     server.route("/package", served);
     const QJsonObject manifest{{"version", "0.2.0"},
                                {"url", server.url("/package")},
                                {"signature", QString::fromLatin1(signature)}};
-    server.route("/check", testing::canned(200, QJsonDocument(manifest).toJson()));
+    server.route("/check", test_support::canned(200, QJsonDocument(manifest).toJson()));
     const QString target = at + "/velnor";
     QFile::copy(argv[0], target);
 

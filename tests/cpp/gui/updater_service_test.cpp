@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -26,31 +25,20 @@
 #include "asset_table.h"
 #include "bridge/page_channels.h"
 #include "loopback_https.h"
+#include "page_answer.h"
 
 using namespace velnor;
-using velnor::testing::canned;
-using velnor::testing::CannedReply;
-using velnor::testing::LoopbackHttps;
-using velnor::testing::TestCertificates;
+using velnor::test_support::Answer;
+using velnor::test_support::canned;
+using velnor::test_support::CannedReply;
+using velnor::test_support::LoopbackHttps;
+using velnor::test_support::spin_until;
+using velnor::test_support::TestCertificates;
 
 namespace {
 
 constexpr const char* kCheckPath = "/api/app-releases/update-check/linux/0.1.9";
 constexpr const char* kTemplate = "/api/app-releases/update-check/{{target}}/{{current_version}}";
-
-struct Answer {
-    int replies = 0;
-    std::optional<QJsonValue> value;
-    std::optional<std::string> error;
-};
-
-template <typename Done>
-bool spin_until(Done done) {
-    QDeadlineTimer limit(20000);
-    while (!done() && !limit.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 QByteArray file_bytes(const QString& path) {
     QFile file(path);
@@ -114,7 +102,7 @@ class Updater : public ::testing::Test {
         fixtures = new Fixtures;
         const QString at = fixtures->dir.path();
         std::string error;
-        auto made = velnor::testing::make_test_certificates(at, error);
+        auto made = velnor::test_support::make_test_certificates(at, error);
         ASSERT_TRUE(made) << error;
         fixtures->certificates = *made;
         for (const char* name : {"trusted", "other"})
@@ -165,17 +153,7 @@ class Updater : public ::testing::Test {
     }
 
     std::shared_ptr<Answer> send(const std::string& key, const QJsonObject& args) {
-        auto answer = std::make_shared<Answer>();
-        app_->handle_page_call(shell::PageCall{app_->ipc_invoke_key(), key, args, "main", "main",
-                                               QUrl("velnor://app/index.html"), channels_},
-                               [answer](Result<QJsonValue> result) {
-                                   ++answer->replies;
-                                   if (result.ok())
-                                       answer->value = result.value();
-                                   else
-                                       answer->error = result.error();
-                               });
-        return answer;
+        return test_support::start_page_call(*app_, key, args, channels_);
     }
 
     Answer call(const std::string& key, const QJsonObject& args = {}) {

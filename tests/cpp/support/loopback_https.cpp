@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <memory>
 
-namespace velnor::testing {
+namespace velnor::test_support {
 namespace {
 
 constexpr qint64 kChunk = 256 * 1024;
@@ -159,4 +159,4 @@ void LoopbackHttps::serve(QSslSocket* socket) {
     });
 }
 
-}  // namespace velnor::testing
+}  // namespace velnor::test_support

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace velnor::testing {
+namespace velnor::test_support {
 
 // A certificate authority and a server certificate for 127.0.0.1, made by openssl for
 // one test run and thrown away with it.
@@ -66,4 +66,4 @@ class LoopbackHttps : public QObject {
     QMap<QByteArray, CannedReply> routes_;
 };
 
-}  // namespace velnor::testing
+}  // namespace velnor::test_support

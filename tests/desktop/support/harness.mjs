@@ -194,3 +194,23 @@ export function instancesOf(home) {
   }
   return pids
 }
+
+// The version that the program a restart started answers from its main page: it opens the
+// same debugging port once it is up.
+export async function successorVersion(port) {
+  let browser
+  await waitFor(async () => {
+    try {
+      browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true })
+      return true
+    } catch {
+      return false
+    }
+  }, 'the successor to open its debugging port', 20000)
+  const context = browser.contexts()[0]
+  const main = await preparePage(context, await waitForPage(context, isMainPage))
+  await main.waitForFunction(() => window.nativeBridge !== undefined)
+  const version = await invoke(main, 'plugin:app|version')
+  await browser.close().catch(() => {})
+  return version
+}
