@@ -3,6 +3,7 @@
 // A test sets `refusals[key]` to reject a command, or `answers[key]` to a value (or a function
 // of the arguments giving the value or a promise of it) to answer one; every other call gets null.
 // `__bridgeChannelSend(channel, message)` is the host writing to a channel the page passed.
+// `answers.listen` (a function of {event}) can hold a listen call's answer until its promise settles.
 export function installBridgeStub() {
   const state = { calls: [], listeners: [], refusals: {}, answers: {}, nextListenerId: 1, channels: {}, nextChannelId: 1 }
   window.__bridge = state
@@ -20,10 +21,13 @@ export function installBridgeStub() {
       const id = state.nextListenerId++
       state.listeners.push({ id, event, callback })
       state.calls.push({ key: 'listen', args: { event } })
-      return Promise.resolve(() => {
+      const unlisten = () => {
         state.listeners = state.listeners.filter((listener) => listener.id !== id)
         state.calls.push({ key: 'unlisten', args: { event } })
-      })
+      }
+      const answer = state.answers.listen
+      if (typeof answer === 'function') return Promise.resolve(answer({ event })).then(() => unlisten)
+      return Promise.resolve(unlisten)
     },
     emit(event, payload) {
       state.calls.push({ key: 'emit', args: { event, payload } })
