@@ -78,6 +78,10 @@ void PackageDownload::on_finished() {
     if (!reply_) return;
     if (!failure_ && reply_->error() == QNetworkReply::NoError) on_bytes();
     if (failure_) return finish(Error{*failure_});
+    // Only the transfer timeout cancels a download without a failure of its own.
+    if (reply_->error() == QNetworkReply::OperationCanceledError)
+        return finish(Error{"The update download stalled: no data came for " +
+                            std::to_string(reply_->request().transferTimeout()) + " ms."});
     if (reply_->error() != QNetworkReply::NoError)
         return finish(Error{"The update download failed: " + reply_->errorString().toStdString()});
     if (!started_) return finish(Error{"The update download ended without an answer."});

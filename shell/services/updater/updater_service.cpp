@@ -26,6 +26,11 @@ std::string invalid_rid_text(const QJsonValue& rid) {
            " was found; check for updates again.";
 }
 
+// The one way a check is cancelled is its time limit running out.
+std::string timed_out_text(std::chrono::milliseconds limit) {
+    return "The release check timed out after " + std::to_string(limit.count()) + " ms.";
+}
+
 QJsonObject update_record(int rid, const std::string& current, const ReleaseManifest& release) {
     return QJsonObject{{"rid", rid},
                        {"currentVersion", QString::fromStdString(current)},
@@ -107,6 +112,8 @@ void UpdaterService::ask_endpoint(std::shared_ptr<std::vector<QUrl>> urls, size_
             answer->deleteLater();
             const int status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status == 204) return reply(QJsonValue());
+            if (answer->error() == QNetworkReply::OperationCanceledError)
+                return ask_endpoint(urls, index + 1, timed_out_text(config_->check_limit), reply);
             if (answer->error() != QNetworkReply::NoError && status == 0)
                 return ask_endpoint(urls, index + 1, answer->errorString().toStdString(), reply);
             if (status < 200 || status >= 300)

@@ -448,6 +448,31 @@ INSTANTIATE_TEST_SUITE_P(
                   "The update cannot be installed: the folder "}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
+TEST_F(Updater, ACheckPastItsLimitFailsSayingSo) {
+    CannedReply late = canned(204);
+    late.delay_ms = 3000;
+    server_->route(kCheckPath, late);
+    shell::UpdaterConfig c = config();
+    c.check_limit = std::chrono::milliseconds(300);
+    start_app(std::move(c));
+    EXPECT_EQ(call("plugin:updater|check").error, "The release check timed out after 300 ms.");
+}
+
+TEST_F(Updater, AStalledDownloadFailsAndLeavesTheProgramFile) {
+    publish(sign(fixtures->package));
+    CannedReply stalls = canned(200, fixtures->package);
+    stalls.close_after = fixtures->package.size() / 3;
+    stalls.hang = true;
+    server_->route("/package", stalls);
+    shell::UpdaterConfig c = config();
+    c.stall_limit = std::chrono::milliseconds(400);
+    start_app(std::move(c));
+    const Answer answer = call("plugin:updater|download_and_install", install_args(check_rid()));
+    EXPECT_EQ(answer.error, "The update download stalled: no data came for 400 ms.");
+    EXPECT_EQ(file_bytes(target_), "the running program");
+    EXPECT_EQ(folder_entries(), QStringList{"velnor"});
+}
+
 TEST_F(Updater, AStaleTemporaryFileOfACrashIsRemoved) {
     ASSERT_TRUE(write_file(folder_.path() + "/.velnor.update-AbC123", "half a package"));
     publish(sign(fixtures->package));

@@ -67,13 +67,14 @@ void answer(QSslSocket* socket, const CannedReply& reply) {
     auto sent = std::make_shared<qint64>(0);
     QIODevice* source = body.release();
     source->setParent(socket);
-    auto pump = [socket, source, sent, limit] {
+    const bool hang = reply.hang;
+    auto pump = [socket, source, sent, limit, hang] {
         if (socket->bytesToWrite() + socket->encryptedBytesToWrite() > kChunk) return;
         const QByteArray chunk = source->read(std::min(kChunk, limit - *sent));
         *sent += chunk.size();
         if (!chunk.isEmpty()) socket->write(chunk);
         // Closing waits for what is still buffered to go out first.
-        if (chunk.isEmpty() || *sent >= limit) socket->disconnectFromHost();
+        if ((chunk.isEmpty() || *sent >= limit) && !hang) socket->disconnectFromHost();
     };
     QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, pump);
     pump();

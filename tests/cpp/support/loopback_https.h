@@ -32,6 +32,7 @@ struct CannedReply {
     QList<QPair<QByteArray, QByteArray>> headers;
     bool send_length = true;
     qint64 close_after = -1;  // body bytes after which the connection closes; -1: all
+    bool hang = false;        // after `close_after` bytes the connection stays open, silent
     int delay_ms = 0;         // before the answer starts
 };
 
