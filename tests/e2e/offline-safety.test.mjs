@@ -1,0 +1,405 @@
+// Offline work that never vanishes or doubles: the program ending in the middle of a replay,
+// changes the service refuses for good, saves that overtake each other, accounts that follow
+// each other on one machine, and sessions that belong to one service. Against the fake service,
+// read from its request log.
+import assert from 'node:assert/strict'
+import { after, afterEach, before, describe, test } from 'node:test'
+import { startFakeNotesService } from '../fake-notes-service/server.mjs'
+import { signInThroughStore } from './support/app.mjs'
+import { addAccount, preparedPage, readStorageJson, withStores } from './support/session.mjs'
+import { startTestBed } from './support/setup.mjs'
+import { sessionStorageFor, stoppedClockApp } from './support/syncApp.mjs'
+
+let bed
+before(async () => {
+  bed = await startTestBed()
+})
+after(() => bed?.close())
+afterEach(() => {
+  bed.service.setUnreachable(false)
+  bed.service.switches.clear()
+})
+
+const mark = () => bed.service.log.length
+const sent = (since) => bed.service.log.slice(since).filter((entry) => entry.method !== 'OPTIONS')
+const queueOf = async (page) => (await readStorageJson(page, 'velnor_offline_mutations')) ?? []
+const titlesOnService = (account) => bed.service.notesOf(account.email).map((note) => note.title)
+const count = (list, value) => list.filter((item) => item === value).length
+
+/** Waits until the app page has its stores and its layout listens for "tray-sync". */
+async function appReady(page) {
+  await page.waitForFunction(() => {
+    const pinia = document.getElementById('app')?.__vue_app__?.config.globalProperties.$pinia
+    return pinia?._s.has('notes') && window.__bridge?.listeners.some((l) => l.event === 'tray-sync')
+  })
+}
+
+async function queuedOffline(page, work, arg) {
+  bed.service.setUnreachable(true)
+  const result = await withStores(page, work, arg)
+  bed.service.setUnreachable(false)
+  return result
+}
+
+describe('a program that ends during a replay', () => {
+  const endings = [
+    {
+      name: 'the page reloads',
+      async end(context, page) {
+        await page.reload()
+        return page
+      },
+    },
+    {
+      name: 'the page crashes, with no chance to flush anything',
+      async end(context, page) {
+        const cdp = await context.newCDPSession(page)
+        const crashed = new Promise((resolve) => page.once('crash', resolve))
+        // The renderer dies before it can answer.
+        void cdp.send('Page.crash').catch(() => {})
+        await crashed
+        const next = await context.newPage()
+        await next.goto(bed.appUrl + '/')
+        return next
+      },
+    },
+  ]
+  for (const { name, end } of endings) {
+    test(`two creations, the first answered and then ${name}: each note exists once on the service`, async () => {
+      const account = addAccount(bed.service)
+      const { context, page } = await stoppedClockApp(bed, account)
+      try {
+        await queuedOffline(page, async ({ notes }) => {
+          await notes.createNote({ title: 'First', type: 'note', content: '<p>1</p>' })
+          await notes.createNote({ title: 'Second', type: 'note', content: '<p>2</p>' })
+        })
+        // The first creation is answered at once; the second never is.
+        bed.service.when({ method: 'POST', path: '/api/notes', times: 1 }).delay(0)
+        bed.service.when({ method: 'POST', path: '/api/notes', times: 1 }).hang()
+        const since = mark()
+        await withStores(page, ({ notes }) => {
+          void notes.syncOfflineMutations()
+        })
+        // The second request leaves right after the first answer has been handled: the program
+        // ends at that moment, a few milliseconds after the answer.
+        const firstPost = await bed.service.waitForRequest({ method: 'POST', path: '/api/notes' }, { since })
+        await bed.service.waitForRequest({ method: 'POST', path: '/api/notes' }, { since: bed.service.log.indexOf(firstPost) + 1 })
+        const next = await end(context, page)
+
+        await appReady(next)
+        await next.waitForFunction(() => localStorage.getItem('velnor_offline_mutations') === '[]')
+        const titles = titlesOnService(account)
+        assert.equal(count(titles, 'First'), 1)
+        assert.equal(count(titles, 'Second'), 1)
+        const listed = await withStores(next, ({ notes }) => notes.notes.map((n) => [n.id, n.title]))
+        assert.equal(listed.filter(([, title]) => title === 'First').length, 1)
+        assert.ok(!listed.some(([id]) => id.startsWith('temp_')))
+      } finally {
+        await context.close()
+      }
+    })
+  }
+})
+
+describe('changes the service refuses for good', () => {
+  test('a refused update of the open note and a refused create stay listed with their local content and syncError', async () => {
+    const account = addAccount(bed.service)
+    const open = bed.service.data.makeNote(account.user.id, { title: 'Open', content: '<p>service</p>' })
+    const { context, page } = await stoppedClockApp(bed, account, `/notes/${open.id}`)
+    try {
+      await page.waitForFunction((id) => {
+        const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
+        return notes.currentNote?.id === id && !notes.loading
+      }, open.id)
+      const temp = await queuedOffline(
+        page,
+        async ({ notes }, id) => {
+          await notes.updateNote(id, { content: '<p>mine</p>' })
+          return (await notes.createNote({ title: 'Made here', type: 'note', content: '<p>new</p>' })).id
+        },
+        open.id,
+      )
+      bed.service.when({ method: 'PUT', path: `/api/notes/${open.id}`, times: 1 }).fail(404, { error: 'Note not found' })
+      bed.service.when({ method: 'POST', path: '/api/notes', times: 1 }).fail(422, { error: 'Title not allowed' })
+
+      const expectKept = async (target) => {
+        const state = await withStores(
+          target,
+          ({ notes }, ids) => ({
+            refused: notes.refusedNotes.map((n) => [n.id, n.content, n.syncError]).sort(),
+            open: [notes.currentNote?.content, notes.currentNote?.syncError],
+            listed: ids.map((id) => notes.notes.find((n) => n.id === id)?.content),
+          }),
+          [open.id, temp],
+        )
+        assert.deepEqual(state.refused, [
+          [open.id, '<p>mine</p>', 'Note not found'],
+          [temp, '<p>new</p>', 'Title not allowed'],
+        ].sort())
+        assert.deepEqual(state.open, ['<p>mine</p>', 'Note not found'])
+        assert.deepEqual(state.listed, ['<p>mine</p>', '<p>new</p>'])
+        assert.deepEqual(await queueOf(target), [])
+      }
+
+      // The replay, then a second background sync (list, tags and the open note again).
+      await withStores(page, ({ notes }) => notes.syncOfflineMutations())
+      await expectKept(page)
+      const since = mark()
+      await page.evaluate(() => window.__bridgeDeliver('tray-sync', null))
+      await bed.service.waitForRequest({ method: 'GET', path: `/api/notes/${open.id}` }, { since })
+      await page.waitForFunction(() => !document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').loading)
+      await expectKept(page)
+      await page.reload()
+      await appReady(page)
+      await page.waitForFunction((id) => {
+        const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
+        return notes.currentNote?.id === id && !notes.loading && !notes.listLoading
+      }, open.id)
+      await expectKept(page)
+
+      // Editing the refused note queues it again, and it is sent.
+      const resend = mark()
+      await withStores(page, ({ notes }, id) => notes.updateNote(id, { content: '<p>mine, again</p>' }), open.id)
+      await page.waitForFunction(() => localStorage.getItem('velnor_offline_mutations') === '[]')
+      const puts = sent(resend).filter((r) => r.method === 'PUT')
+      assert.deepEqual(puts.map((r) => [r.path, r.json.content]), [[`/api/notes/${open.id}`, '<p>mine, again</p>']])
+      assert.equal(bed.service.data.notes.get(open.id).content, '<p>mine, again</p>')
+      assert.deepEqual(await withStores(page, ({ notes }) => notes.refusedNotes.map((n) => n.id)), [temp])
+
+      // Deleting the refused creation removes it here, with no request.
+      const removal = mark()
+      await withStores(page, ({ notes }, id) => notes.deleteNote(id), temp)
+      assert.deepEqual(await withStores(page, ({ notes }) => notes.refusedNotes), [])
+      assert.equal(await page.evaluate((id) => localStorage.getItem(`velnor_cached_note_${id}`), temp), null)
+      assert.deepEqual(sent(removal).filter((r) => r.method === 'DELETE'), [])
+    } finally {
+      await context.close()
+    }
+  })
+})
+
+describe('saves that overtake each other', () => {
+  test('save A in flight, save B succeeds, A times out: the service and the page hold B, nothing is queued', async () => {
+    const account = addAccount(bed.service)
+    const note = bed.service.data.makeNote(account.user.id, { title: 'Raced', content: '<p>start</p>' })
+    const { context, page } = await stoppedClockApp(bed, account, `/notes/${note.id}`)
+    try {
+      await page.waitForFunction((id) => {
+        const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
+        return notes.currentNote?.id === id && !notes.loading
+      }, note.id)
+      bed.service.when({ method: 'PUT', path: `/api/notes/${note.id}`, times: 1 }).hang()
+      const since = mark()
+      await withStores(
+        page,
+        ({ notes }, id) => {
+          window.saveA = notes.updateNote(id, { content: '<p>A</p>' })
+        },
+        note.id,
+      )
+      await bed.service.waitForRequest({ method: 'PUT' }, { since })
+      await withStores(page, ({ notes }, id) => notes.updateNote(id, { content: '<p>B</p>' }), note.id)
+      await page.clock.runFor(15000)
+      await page.evaluate(() => window.saveA)
+
+      const held = async () =>
+        withStores(page, ({ notes }, id) => [notes.currentNote.content, notes.notes.find((n) => n.id === id)?.content], note.id)
+      assert.equal(bed.service.data.notes.get(note.id).content, '<p>B</p>')
+      assert.deepEqual(await held(), ['<p>B</p>', '<p>B</p>'])
+      assert.deepEqual(await queueOf(page), [])
+      assert.equal((await readStorageJson(page, `velnor_cached_note_${note.id}`)).content, '<p>B</p>')
+      // The next sync sends nothing of A.
+      const later = mark()
+      await withStores(page, ({ notes }) => notes.syncOfflineMutations())
+      assert.deepEqual(sent(later).filter((r) => r.method === 'PUT'), [])
+      assert.equal(bed.service.data.notes.get(note.id).content, '<p>B</p>')
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('a read answered after a newer save is ignored', async () => {
+    const account = addAccount(bed.service)
+    const note = bed.service.data.makeNote(account.user.id, { title: 'Read late', content: '<p>old</p>' })
+    const { context, page } = await stoppedClockApp(bed, account)
+    try {
+      // The read carries the note as it is now (version 1) and finishes only seconds later.
+      const stale = JSON.stringify(bed.service.data.publicNote(note))
+      bed.service.when({ method: 'GET', path: `/api/notes/${note.id}`, times: 1 }).trickle({ chunks: [stale], intervalMs: 3000, end: true })
+      const since = mark()
+      await withStores(page, ({ notes }, id) => {
+        window.lateRead = notes.fetchNote(id)
+      }, note.id)
+      await bed.service.waitForRequest({ method: 'GET', path: `/api/notes/${note.id}` }, { since })
+      const saved = await withStores(page, ({ notes }, id) => notes.updateNote(id, { content: '<p>new</p>' }), note.id)
+      assert.equal(saved.version, 2)
+      await page.evaluate(() => window.lateRead)
+      assert.deepEqual(await withStores(page, ({ notes }) => [notes.currentNote.content, notes.currentNote.version]), ['<p>new</p>', 2])
+    } finally {
+      await context.close()
+    }
+  })
+})
+
+describe('accounts that follow each other', () => {
+  const outcomes = [
+    { name: 'answered', async settle(page, held) {
+      held.release()
+    } },
+    { name: 'timed out', async settle(page) {
+      await page.clock.runFor(15000)
+    } },
+  ]
+  for (const { name, settle } of outcomes) {
+    test(`a create of account A ${name} after B signed in never reaches B's queue, list or caches`, async () => {
+      const first = addAccount(bed.service)
+      const second = addAccount(bed.service)
+      const { context, page } = await stoppedClockApp(bed, first)
+      try {
+        const held = bed.service.when({ method: 'POST', path: '/api/notes', times: 1 }).hang()
+        const since = mark()
+        await withStores(page, ({ notes }) => {
+          window.create = notes.createNote({ title: 'Of account A', type: 'note' }).catch((error) => error.message)
+        })
+        await bed.service.waitForRequest({ method: 'POST', path: '/api/notes' }, { since })
+        await withStores(page, ({ auth }) => auth.logout())
+        await signInThroughStore(page, second)
+        await settle(page, held)
+        await page.evaluate(() => window.create)
+
+        const state = await withStores(page, ({ notes }) => notes.notes.map((n) => n.title))
+        assert.ok(!state.includes('Of account A'))
+        assert.deepEqual(await queueOf(page), [])
+        const stored = await page.evaluate(() =>
+          Object.keys(localStorage)
+            .filter((key) => key.startsWith('velnor_cached_note') || key === 'velnor_cached_notes')
+            .map((key) => localStorage.getItem(key)),
+        )
+        assert.ok(!stored.some((text) => text.includes('Of account A')))
+        const replay = mark()
+        await withStores(page, ({ notes }) => notes.syncOfflineMutations())
+        assert.ok(!sent(replay).some((r) => r.body.includes('Of account A')))
+      } finally {
+        await context.close()
+      }
+    })
+  }
+
+  test('a refresh answered after sign-out signs no one in', async () => {
+    const account = addAccount(bed.service)
+    const { context, page } = await stoppedClockApp(bed, account)
+    try {
+      const held = bed.service.when({ method: 'POST', path: '/api/auth/refresh', times: 1 }).hang()
+      const since = mark()
+      await withStores(page, ({ auth }) => {
+        window.refresh = auth.refresh().then(
+          () => 'renewed',
+          (error) => error.message,
+        )
+      })
+      await bed.service.waitForRequest({ method: 'POST', path: '/api/auth/refresh' }, { since })
+      await withStores(page, ({ auth }) => auth.logout())
+      held.release()
+      assert.notEqual(await page.evaluate(() => window.refresh), 'renewed')
+      assert.deepEqual(await withStores(page, ({ auth }) => [auth.accessToken, auth.isAuthenticated]), [null, false])
+      assert.equal(await page.evaluate(() => localStorage.getItem('access_token')), null)
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('with storage nearly full, a switch keeps the first account\'s queued changes for its next sign-in', async () => {
+    const first = addAccount(bed.service)
+    const second = addAccount(bed.service)
+    const own = ['a', 'b', 'c'].map((title) => bed.service.data.makeNote(first.user.id, { title }))
+    const { context, page } = await stoppedClockApp(bed, first)
+    try {
+      const ids = own.map((note) => note.id)
+      const big = (id) => `<p>${id} `.padEnd(3000, 'x') + '</p>'
+      await queuedOffline(
+        page,
+        async ({ notes }, list) => {
+          for (const item of list) await notes.updateNote(item.id, { content: item.content })
+        },
+        ids.map((id) => ({ id, content: big(id) })),
+      )
+      await withStores(page, ({ auth }) => auth.logout())
+      // Fill storage but for a little room: far less than the three copies take together.
+      await page.evaluate(() => {
+        localStorage.setItem('filler_room', 'r'.repeat(1500))
+        let chunk = 'x'.repeat(1 << 20)
+        for (let i = 0; chunk.length > 16; ) {
+          try {
+            localStorage.setItem(`filler_${i++}`, chunk)
+          } catch {
+            chunk = chunk.slice(0, chunk.length >> 1)
+          }
+        }
+        localStorage.removeItem('filler_room')
+      })
+      await signInThroughStore(page, second)
+      assert.deepEqual(await queueOf(page), [])
+      for (const id of ids) assert.equal(await withStores(page, ({ notes }, noteId) => notes.getCachedNoteData(noteId), id), null)
+
+      await withStores(page, ({ auth }) => auth.logout())
+      await signInThroughStore(page, first)
+      assert.deepEqual(await queueOf(page), ids.map((noteId) => ({ action: 'update', noteId })))
+      for (const id of ids) {
+        assert.equal((await withStores(page, ({ notes }, noteId) => notes.getCachedNoteData(noteId), id)).content, big(id))
+      }
+      await page.evaluate(() => {
+        for (const key of Object.keys(localStorage)) if (key.startsWith('filler_')) localStorage.removeItem(key)
+      })
+      await withStores(page, ({ notes }) => notes.syncOfflineMutations())
+      for (const note of own) assert.equal(bed.service.data.notes.get(note.id).content, big(note.id))
+    } finally {
+      await context.close()
+    }
+  })
+})
+
+describe('a session belongs to its service', () => {
+  let other
+  before(async () => {
+    other = await startFakeNotesService()
+  })
+  after(() => other?.close())
+
+  test('a session from service X: requests to service Y carry no Authorization header and renew nothing', async () => {
+    const account = addAccount(bed.service)
+    const { context, page } = await stoppedClockApp(bed, account)
+    try {
+      await page.evaluate((url) => localStorage.setItem('server_url', url), other.url)
+      const since = mark()
+      await withStores(page, async ({ notes, auth }) => {
+        await notes.fetchNotes()
+        await auth.fetchMe().catch(() => {})
+      })
+      const atOther = other.requests()
+      assert.deepEqual(atOther.map((r) => `${r.method} ${r.path}`).sort(), ['GET /api/auth/me', 'GET /api/notes'])
+      assert.ok(atOther.every((r) => r.headers.authorization === undefined))
+      assert.equal(sent(since).length, 0, 'nothing goes to the service that issued the session either')
+      assert.equal(await withStores(page, ({ auth }) => auth.isAuthenticated), true)
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('the stand-alone quick-note page sends the token only to the service that issued it', async () => {
+    const account = addAccount(bed.service)
+    const storage = { ...sessionStorageFor(bed.service, account), velnor_session_server: bed.service.url, server_url: other.url }
+    const { context, page } = await preparedPage(bed.browser, bed.appUrl, storage)
+    try {
+      other.clearLog()
+      await page.goto(bed.appUrl + '/quick-note.html')
+      await page.fill('#noteContent', 'to the wrong service')
+      await page.click('#btnSave')
+      await page.locator('#errorMsg').getByText('Failed to save: HTTP 401').waitFor()
+      const atOther = other.requests()
+      assert.deepEqual(atOther.map((r) => `${r.method} ${r.path}`), ['GET /api/notes/inbox'])
+      assert.equal(atOther[0].headers.authorization, undefined)
+    } finally {
+      await context.close()
+    }
+  })
+})
