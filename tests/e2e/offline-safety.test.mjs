@@ -403,3 +403,73 @@ describe('a session belongs to its service', () => {
     }
   })
 })
+
+describe('smaller mends', () => {
+  test('a list fetch waits for a replay in flight, so it names the note the replay creates', async () => {
+    const account = addAccount(bed.service)
+    const { context, page } = await stoppedClockApp(bed, account)
+    try {
+      await queuedOffline(page, ({ notes }) => notes.createNote({ title: 'Created by the replay', type: 'note' }))
+      const held = bed.service.when({ method: 'POST', path: '/api/notes', times: 1 }).hang()
+      const since = mark()
+      await withStores(page, ({ notes }) => {
+        window.replay = notes.syncOfflineMutations()
+        window.listed = notes.fetchNotes()
+      })
+      await bed.service.waitForRequest({ method: 'POST', path: '/api/notes' }, { since })
+      assert.equal(sent(since).filter((r) => r.method === 'GET' && r.path === '/api/notes').length, 0)
+      held.release()
+      await page.evaluate(() => Promise.all([window.replay, window.listed]))
+      const order = sent(since).map((r) => `${r.method} ${r.path}`)
+      assert.deepEqual(order, ['POST /api/notes', 'GET /api/notes'])
+      const listed = await withStores(page, ({ notes }) => notes.notes.filter((n) => n.title === 'Created by the replay').map((n) => n.id))
+      assert.equal(listed.length, 1)
+      assert.doesNotMatch(listed[0], /^temp_/)
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('the tags store sends nothing for a note that has not reached the service; a 409 on a note not open leaves the open one', async () => {
+    const account = addAccount(bed.service)
+    const open = bed.service.data.makeNote(account.user.id, { title: 'Open' })
+    const other = bed.service.data.makeNote(account.user.id, { title: 'Other' })
+    const { context, page } = await stoppedClockApp(bed, account, `/notes/${open.id}`)
+    try {
+      await page.waitForFunction((id) => {
+        const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
+        return notes.currentNote?.id === id && !notes.loading
+      }, open.id)
+      const temp = await queuedOffline(page, ({ notes }) => notes.createNote({ title: 'Local only', type: 'note' }).then((n) => n.id))
+      const since = mark()
+      const refusals = await withStores(
+        page,
+        async ({ tags }, id) => {
+          const outcomes = []
+          for (const call of [() => tags.getNoteTags(id), () => tags.addTagToNote(id, 't1'), () => tags.removeTagFromNote(id, 't1')]) {
+            outcomes.push(await call().then(() => 'sent', (error) => error.message))
+          }
+          return outcomes
+        },
+        temp,
+      )
+      assert.deepEqual(refusals, Array(3).fill('This note has not reached the server yet'))
+      assert.deepEqual(sent(since), [])
+
+      // The other note changed elsewhere: this page's save of it is stale.
+      other.version += 1
+      other.title = 'Renamed elsewhere'
+      const after = await withStores(
+        page,
+        async ({ notes }, ids) => {
+          await notes.updateNote(ids.other, { title: 'Renamed here' })
+          return { open: notes.currentNote.id, listed: notes.notes.find((n) => n.id === ids.other).title }
+        },
+        { other: other.id },
+      )
+      assert.deepEqual(after, { open: open.id, listed: 'Renamed elsewhere' })
+    } finally {
+      await context.close()
+    }
+  })
+})
