@@ -61,7 +61,10 @@ export function createAuthStore({ request, navigateToLogin, device }) {
         try {
           if (this.user?.id) claimCachesFor(this.user.id)
         } catch (error) {
+          // The caches still hold another account's unsent work: this session may not see them.
           console.warn(error.message)
+          this.clearAuth()
+          return
         }
         if (!this.accessToken) return
         // A session stored before sessions remembered their service belongs to the one in use.
