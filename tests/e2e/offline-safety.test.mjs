@@ -34,6 +34,20 @@ async function appReady(page) {
   })
 }
 
+/** A signed-in app page with its clock stopped, showing the note `note` once it has loaded. */
+async function withNoteOpen(account, note) {
+  const opened = await stoppedClockApp(bed, account, `/notes/${note.id}`)
+  await noteLoaded(opened.page, note.id)
+  return opened
+}
+
+function noteLoaded(page, id) {
+  return page.waitForFunction((noteId) => {
+    const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
+    return notes.currentNote?.id === noteId && !notes.loading && !notes.listLoading
+  }, id)
+}
+
 async function queuedOffline(page, work, arg) {
   bed.service.setUnreachable(true)
   const result = await withStores(page, work, arg)
@@ -105,12 +119,8 @@ describe('changes the service refuses for good', () => {
   test('a refused update of the open note and a refused create stay listed with their local content and syncError', async () => {
     const account = addAccount(bed.service)
     const open = bed.service.data.makeNote(account.user.id, { title: 'Open', content: '<p>service</p>' })
-    const { context, page } = await stoppedClockApp(bed, account, `/notes/${open.id}`)
+    const { context, page } = await withNoteOpen(account, open)
     try {
-      await page.waitForFunction((id) => {
-        const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
-        return notes.currentNote?.id === id && !notes.loading
-      }, open.id)
       const temp = await queuedOffline(
         page,
         async ({ notes }, id) => {
@@ -151,10 +161,7 @@ describe('changes the service refuses for good', () => {
       await expectKept(page)
       await page.reload()
       await appReady(page)
-      await page.waitForFunction((id) => {
-        const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
-        return notes.currentNote?.id === id && !notes.loading && !notes.listLoading
-      }, open.id)
+      await noteLoaded(page, open.id)
       await expectKept(page)
 
       // Editing the refused note queues it again, and it is sent.
@@ -182,12 +189,8 @@ describe('saves that overtake each other', () => {
   test('save A in flight, save B succeeds, A times out: the service and the page hold B, nothing is queued', async () => {
     const account = addAccount(bed.service)
     const note = bed.service.data.makeNote(account.user.id, { title: 'Raced', content: '<p>start</p>' })
-    const { context, page } = await stoppedClockApp(bed, account, `/notes/${note.id}`)
+    const { context, page } = await withNoteOpen(account, note)
     try {
-      await page.waitForFunction((id) => {
-        const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
-        return notes.currentNote?.id === id && !notes.loading
-      }, note.id)
       bed.service.when({ method: 'PUT', path: `/api/notes/${note.id}`, times: 1 }).hang()
       const since = mark()
       await withStores(
@@ -434,12 +437,8 @@ describe('smaller mends', () => {
     const account = addAccount(bed.service)
     const open = bed.service.data.makeNote(account.user.id, { title: 'Open' })
     const other = bed.service.data.makeNote(account.user.id, { title: 'Other' })
-    const { context, page } = await stoppedClockApp(bed, account, `/notes/${open.id}`)
+    const { context, page } = await withNoteOpen(account, open)
     try {
-      await page.waitForFunction((id) => {
-        const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
-        return notes.currentNote?.id === id && !notes.loading
-      }, open.id)
       const temp = await queuedOffline(page, ({ notes }) => notes.createNote({ title: 'Local only', type: 'note' }).then((n) => n.id))
       const since = mark()
       const refusals = await withStores(
