@@ -5,27 +5,29 @@ import { createCoalescedWrite } from '../coalescedWrite.js'
 import { notesEndpoints } from '../endpoints.js'
 import { classifyFailure, failureStatus } from '../httpError.js'
 import {
+  adoptCreatedNote,
+  adoptRecord,
+  adoptReplayedUpdate,
+  adoptSavedNote,
+  isRefused,
+  loadAdoptionState,
+  refuseQueued,
+  resolveNoteId,
+  serviceNoteId,
+  setRefused,
+  withLocalState,
+} from '../noteAdoption.js'
+import {
   forgetIdMappings,
   readCachedList,
   readCachedNote,
   readIdMap,
   readQueue,
-  readRefusedIds,
-  recordIdMapping,
   removeCachedNote,
   writeCachedNote,
   writeQueue,
-  writeRefusedIds,
 } from '../noteCache.js'
-import {
-  fieldsNotDeliveredLater,
-  isOlderRevision,
-  keepLocalChanges,
-  makeTemporaryNote,
-  mergeLocalChange,
-  newerCopy,
-  pick,
-} from '../noteRecords.js'
+import { fieldsNotDeliveredLater, isOlderRevision, makeTemporaryNote, mergeLocalChange, newerCopy } from '../noteRecords.js'
 import { enqueue, enqueueLocalChange, hasEntryFor, settleEntry } from '../offlineQueue.js'
 import { isTemporaryId } from '../records.js'
 import { onSessionCleared, sessionGeneration } from '../sessionEvents.js'
@@ -33,38 +35,18 @@ import { StorageKeys, writeJson } from '../storage.js'
 import { noteChangedLocally, replayInFlight, replayOfflineMutations } from '../sync/offlineReplay.js'
 import { checkConnection, startReconnectInterval, stopReconnectInterval } from '../sync/reconnect.js'
 
+export { NOT_ON_SERVICE_YET, onNoteIdReplaced, resolveNoteId, serviceNoteId } from '../noteAdoption.js'
 export { RECONNECTED_NOTICE_MS, RECONNECT_INTERVAL_MS } from '../sync/reconnect.js'
-export const NOT_ON_SERVICE_YET = 'This note has not reached the server yet'
 
 // Beside the store, one of each per page.
 let defineNotesStore = null
-let replacedIds = new Map()
-let refusedIds = new Set()
-const idListeners = new Set()
 let onlineListener = null
 // Per note: the sequence of its latest save, and per field the latest save that delivered it.
 const saveSequences = new Map()
 const deliveredFields = new Map()
 
-/** Tells `listener(temporaryId, serviceId)` whenever the replay gives a local note its service id. */
-export function onNoteIdReplaced(listener) {
-  idListeners.add(listener)
-  return () => idListeners.delete(listener)
-}
-
-/** A note's id as the service knows it, once the replay has created it. */
-export const resolveNoteId = (id) => replacedIds.get(id) ?? id
-
-/** The service id of a note; throws for a note that exists only here. */
-export function serviceNoteId(id) {
-  const resolved = resolveNoteId(id)
-  if (isTemporaryId(resolved)) throw new Error(NOT_ON_SERVICE_YET)
-  return resolved
-}
-
 function loadLocalState() {
-  replacedIds = new Map(Object.entries(readIdMap()))
-  refusedIds = readRefusedIds()
+  loadAdoptionState()
   saveSequences.clear()
   deliveredFields.clear()
 }
@@ -160,33 +142,11 @@ export function createNotesStore({ useApi, getServerBase }) {
       },
 
       _isLocalOnly(id) {
-        return isTemporaryId(id) || refusedIds.has(id) || this.hasPendingMutation(id)
+        return isTemporaryId(id) || isRefused(id) || this.hasPendingMutation(id)
       },
 
-      /**
-       * A record from the service as this page should hold it: a refused note keeps its local
-       * copy, an older revision than the one held is ignored, and a queued note keeps its local
-       * changes on top.
-       */
       _adopt(record, held = this._baseRecord(record?.id), pending = null) {
-        if (!record?.id) return record
-        if (refusedIds.has(record.id)) return held ?? readCachedNote(record.id) ?? record
-        if (isOlderRevision(record, held)) return held
-        const queued = pending ? pending.has(record.id) : this.hasPendingMutation(record.id)
-        return queued ? keepLocalChanges(record, this._localCopy(record.id)) : record
-      },
-
-      /** The service's list with every note's local state: refused, queued and local-only notes. */
-      _withLocalState(list) {
-        const pending = new Set(this._readQueue().map((entry) => entry.noteId))
-        const held = new Map(toRaw(this.notes).map((note) => [note.id, note]))
-        const answered = new Set()
-        const adopted = list.map((note) => {
-          answered.add(note?.id)
-          return this._adopt(note, held.get(note?.id) ?? null, pending)
-        })
-        const local = (id) => (pending.has(id) || refusedIds.has(id)) && !answered.has(id)
-        return [...adopted, ...toRaw(this.notes).filter((note) => local(note.id))]
+        return adoptRecord(this, record, held, pending)
       },
 
       _goOffline() {
@@ -199,13 +159,6 @@ export function createNotesStore({ useApi, getServerBase }) {
         if (classifyFailure(error) === 'unreachable') this._goOffline()
       },
 
-      _setRefused(id, refused) {
-        if (refusedIds.has(id) === refused) return
-        if (refused) refusedIds.add(id)
-        else refusedIds.delete(id)
-        writeRefusedIds(refusedIds)
-      },
-
       /** Keeps a change locally and queues it; the copy is written before the queue names it. */
       _applyLocalChange(id, fields) {
         const merged = mergeLocalChange(this._baseRecord(id), id, fields)
@@ -215,7 +168,7 @@ export function createNotesStore({ useApi, getServerBase }) {
         this._writeList()
         this._writeQueue(enqueueLocalChange(this._readQueue(), id, { localOnly: isTemporaryId(id) }))
         // Queued again: the refusal no longer speaks for this note.
-        this._setRefused(id, false)
+        setRefused(id, false)
         noteChangedLocally(id)
         return merged
       },
@@ -235,7 +188,7 @@ export function createNotesStore({ useApi, getServerBase }) {
         this.notes = this.notes.filter((note) => note.id !== id)
         if (this.currentNote?.id === id) this.currentNote = null
         this._writeQueue(settleEntry(this._readQueue(), id))
-        this._setRefused(id, false)
+        setRefused(id, false)
         removeCachedNote(id)
         this._writeList()
       },
@@ -257,7 +210,7 @@ export function createNotesStore({ useApi, getServerBase }) {
           await replayInFlight()?.catch(() => {})
           const answer = await this._endpoints().list({ parentId, search })
           if (generation !== sessionGeneration()) return false
-          this.notes = this._withLocalState(Array.isArray(answer) ? answer : [])
+          this.notes = withLocalState(this, Array.isArray(answer) ? answer : [])
           this.offline = false
           this._writeList()
           return true
@@ -377,7 +330,7 @@ export function createNotesStore({ useApi, getServerBase }) {
             const answer = await this._endpoints().update(target, body)
             if (generation !== sessionGeneration()) return answer
             markDelivered(target, sequence, Object.keys(fields))
-            return this._adoptSavedNote(target, answer, Object.keys(fields))
+            return adoptSavedNote(this, target, answer, Object.keys(fields))
           } catch (error) {
             if (generation !== sessionGeneration()) {
               if (classifyFailure(error) === 'refused') throw error
@@ -406,26 +359,10 @@ export function createNotesStore({ useApi, getServerBase }) {
         }
       },
 
-      _adoptSavedNote(id, answer, sentFields) {
-        const held = this._baseRecord(id)
-        // The answer of an earlier save that arrives after a later one's: the later one stands.
-        if (isOlderRevision(answer, held)) return held
-        let record = answer
-        if (this.hasPendingMutation(id)) {
-          // An earlier save of this note went offline meanwhile: its fields stay queued.
-          record = { ...keepLocalChanges(answer, this._localCopy(id)), ...pick(answer, sentFields) }
-        }
-        if (this.currentNote?.id === id) this.currentNote = record
-        this._replaceEntry(record)
-        this._writeList()
-        writeCachedNote(record.id ?? id, record)
-        return record
-      },
-
       async deleteNote(id) {
         const target = this._resolveId(id)
         // A note the service refused to create exists only here.
-        if (refusedIds.has(target) && isTemporaryId(target)) {
+        if (isRefused(target) && isTemporaryId(target)) {
           this._forgetLocally(target)
           return
         }
@@ -435,10 +372,10 @@ export function createNotesStore({ useApi, getServerBase }) {
           await this._endpoints().remove(serviceId)
         } catch (error) {
           // A refused note that the service no longer has is gone already.
-          if (!(refusedIds.has(serviceId) && failureStatus(error) === 404)) throw error
+          if (!(isRefused(serviceId) && failureStatus(error) === 404)) throw error
         }
         if (generation !== sessionGeneration()) return
-        if (refusedIds.has(serviceId)) {
+        if (isRefused(serviceId)) {
           this._forgetLocally(serviceId)
           return
         }
@@ -525,9 +462,9 @@ export function createNotesStore({ useApi, getServerBase }) {
           endpoints: () => this._endpoints(),
           localCopy: (id) => this._localCopy(id),
           resolveId: (id) => this._resolveId(id),
-          adoptCreated: (temporaryId, created, changed) => this._adoptCreatedNote(temporaryId, created, changed),
-          adoptUpdated: (id, answer, changed) => this._adoptReplayedUpdate(id, answer, changed),
-          refuse: (id, text, changed) => this._refuseQueued(id, text, changed),
+          adoptCreated: (temporaryId, created, changed) => adoptCreatedNote(this, temporaryId, created, changed),
+          adoptUpdated: (id, answer, changed) => adoptReplayedUpdate(this, id, answer, changed),
+          refuse: (id, text, changed) => refuseQueued(this, id, text, changed),
           settle: (id, changed) => {
             if (!changed) this._writeQueue(settleEntry(this._readQueue(), id))
           },
@@ -537,58 +474,6 @@ export function createNotesStore({ useApi, getServerBase }) {
             this._writeList()
           },
         }
-      },
-
-      /**
-       * Gives a note created offline its service record; its children follow the new id. Stored
-       * first, in an order that leaves storage sound wherever the program ends: the record under
-       * its new id, the id mapping, the queue without the creation, then the temporary copy goes.
-       */
-      _adoptCreatedNote(temporaryId, created, changedMeanwhile) {
-        const record = changedMeanwhile ? keepLocalChanges(created, this._localCopy(temporaryId)) : created
-        writeCachedNote(created.id, record)
-        replacedIds.set(temporaryId, created.id)
-        recordIdMapping(temporaryId, created.id)
-        const queue = this._readQueue()
-        for (const noteId of [...queue.map((entry) => entry.noteId), ...refusedIds]) {
-          const copy = readCachedNote(noteId)
-          if (copy?.parent_id === temporaryId) writeCachedNote(noteId, { ...copy, parent_id: created.id })
-        }
-        // Typed while the creation was on its way: that change still has to go out.
-        const followUp = changedMeanwhile ? { action: 'update', noteId: created.id } : null
-        this._writeQueue(settleEntry(queue, temporaryId, followUp))
-        removeCachedNote(temporaryId)
-
-        const index = this._listIndex(temporaryId)
-        if (index >= 0) this.notes[index] = record
-        else this.notes.push(record)
-        if (this.currentNote?.id === temporaryId) this.currentNote = record
-        for (const note of this.notes) {
-          if (note.parent_id === temporaryId) note.parent_id = created.id
-        }
-        this._writeList()
-        for (const listener of [...idListeners]) listener(temporaryId, created.id)
-      },
-
-      _adoptReplayedUpdate(id, answer, changedMeanwhile) {
-        const record = changedMeanwhile ? keepLocalChanges(answer, this._localCopy(id)) : answer
-        writeCachedNote(id, record)
-        if (!changedMeanwhile) this._writeQueue(settleEntry(this._readQueue(), id))
-        this._replaceEntry(record)
-        if (this.currentNote?.id === id) this.currentNote = record
-      },
-
-      /** A queued change refused for good: it leaves the queue, the note stays with the refusal. */
-      _refuseQueued(id, text, changedMeanwhile) {
-        // Changed again meanwhile: that newer change is a new attempt and stays queued.
-        if (changedMeanwhile) return
-        const record = { ...(this._localCopy(id) ?? { id }), syncError: text }
-        writeCachedNote(id, record)
-        this._setRefused(id, true)
-        this._writeQueue(settleEntry(this._readQueue(), id))
-        this._replaceEntry(record, { append: true })
-        if (this.currentNote?.id === id) this.currentNote = record
-        this._writeList()
       },
 
       startOnlineSync() {
