@@ -45,9 +45,10 @@ export function makeTemporaryNote(fields, { now = nowIso(), uuid = crypto.random
  */
 export function mergeLocalChange(base, noteId, fields, now = nowIso()) {
   if (!base) return { ...fields, id: noteId, updated_at: now }
+  const merged = { ...base, ...fields, id: noteId, updated_at: now, version: base.version }
   // A new change of a refused note is a new attempt: the refusal no longer speaks for it.
-  const { syncError: _refusal, ...rest } = base
-  return { ...rest, ...fields, id: noteId, updated_at: now, version: base.version }
+  if (merged.syncError !== undefined) delete merged.syncError
+  return merged
 }
 
 /**

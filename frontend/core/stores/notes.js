@@ -141,10 +141,6 @@ export function createNotesStore({ useApi, getServerBase }) {
         else if (append) this.notes.push(record)
       },
 
-      _isLocalOnly(id) {
-        return isTemporaryId(id) || isRefused(id) || this.hasPendingMutation(id)
-      },
-
       _adopt(record, held = this._baseRecord(record?.id), pending = null) {
         return adoptRecord(this, record, held, pending)
       },
@@ -316,7 +312,7 @@ export function createNotesStore({ useApi, getServerBase }) {
         const generation = sessionGeneration()
         try {
           const target = this._resolveId(id)
-          if (this._isLocalOnly(target)) {
+          if (isTemporaryId(target) || isRefused(target) || this.hasPendingMutation(target)) {
             // Queued changes go out in order, so this one follows them through the queue.
             const merged = this._applyLocalChange(target, fields)
             this._replaySoon()
