@@ -83,8 +83,8 @@ describe('replay', () => {
         },
         [n1.id, n2.id, n3.id],
       )
-      // The second note is deleted elsewhere: its update is refused for good.
-      bed.service.data.trashTree(account.user.id, n2, new Date().toISOString())
+      // The service refuses the second note's update for good.
+      bed.service.when({ method: 'PUT', path: `/api/notes/${n2.id}`, times: 1 }).fail(404, { error: 'Note not found' })
       bed.service.setUnreachable(false)
       const since = mark()
       await withStores(page, ({ notes }) => notes.syncOfflineMutations())
@@ -93,7 +93,8 @@ describe('replay', () => {
       assert.deepEqual(order, ['POST A', 'POST B', `PUT /api/notes/${n1.id}`, `PUT /api/notes/${n2.id}`, `PUT /api/notes/${n3.id}`])
       assert.deepEqual(await queueOf(page), [])
       assert.equal(n3.content, '<p>three, offline</p>')
-      assert.equal((await readStorageJson(page, `velnor_cached_note_${n2.id}`)).content, '<p>two, offline</p>')
+      const refused = await readStorageJson(page, `velnor_cached_note_${n2.id}`)
+      assert.deepEqual([refused.content, refused.syncError], ['<p>two, offline</p>', 'Note not found'])
       assert.equal(await withStores(page, ({ notes }) => notes.offline), false)
       assert.ok(temps.every((id) => id.startsWith('temp_')))
     } finally {
