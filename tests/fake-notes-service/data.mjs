@@ -161,4 +161,22 @@ export class NotesData {
       .map(([noteId]) => this.notes.get(noteId))
       .filter((note) => note && !note.deleted_at)
   }
+
+  // --- seeds for tests ---
+
+  /** A note or notebook already in the trash, deleted at `deletedAt` (an ISO time). */
+  addTrashed(userId, { deletedAt = now(), ...fields } = {}) {
+    const note = this.makeNote(userId, fields)
+    note.deleted_at = deletedAt
+    return note
+  }
+
+  /** A note shared through a public link, with the given content (and `updated_at` when given). */
+  addShared(userId, { updatedAt, shareToken = randomToken(), ...fields } = {}) {
+    const note = this.makeNote(userId, fields)
+    note.is_public = true
+    note.share_token = shareToken
+    if (updatedAt) note.updated_at = updatedAt
+    return note
+  }
 }
