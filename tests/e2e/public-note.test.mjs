@@ -131,16 +131,40 @@ test('untrusted content loses its active and form elements and keeps its text', 
   }
 })
 
-test('moving to another share shows that note, cleaned again', async () => {
-  const first = shared({ title: 'First', content: '<p>first body</p>' })
+test('moving to another share shows that note alone, cleaned again', async () => {
+  // Long enough that it is still being filled in when the next note arrives.
+  const first = shared({ title: 'First', content: '<p>first body</p>'.repeat(5000) })
   const second = shared({ title: 'Second', content: '<p>second body<img src="x" onerror="window.__pwned = 1"></p>' })
   const { context, page } = await openPublic(`/public/${first.share_token}`)
   try {
-    await page.getByText('first body').waitFor()
+    await page.getByText('first body').first().waitFor()
     await withStores(page, ({ router }, token) => router.push(`/public/${token}`), second.share_token)
     await page.getByText('second body').waitFor()
+    // A few tasks later, when a batch of the first note would have come.
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)))
     assert.equal(await page.locator('.public-title').textContent(), 'Second')
+    assert.equal(await page.locator('.public-content').evaluate((root) => root.children.length), 1)
     assert.equal(await page.locator('.public-content img').getAttribute('onerror'), null)
+  } finally {
+    await context.close()
+  }
+})
+
+test('a long note shows all of its content in order, every part of it cleaned', async () => {
+  const paragraphs = Array.from({ length: 1500 }, (_, i) => `<p onclick="window.__pwned = ${i}">Paragraph ${i}<img src="x" onerror="window.__pwned = 'img ${i}'"></p>`)
+  const note = shared({ title: 'Long', content: `<h1>Start</h1>${paragraphs.join('')}<iframe></iframe><p>The end</p>` })
+  const { context, page } = await openPublic(`/public/${note.share_token}`)
+  try {
+    await page.waitForFunction(() => document.querySelector('.public-content')?.lastElementChild?.textContent === 'The end')
+    const found = await page.locator('.public-content').evaluate((root) => ({
+      blocks: [...root.children].map((element) => element.textContent),
+      handlers: root.querySelectorAll('[onclick], [onerror]').length,
+      frames: root.querySelectorAll('iframe').length,
+    }))
+    assert.deepEqual(found.blocks, ['Start', ...paragraphs.map((_, i) => `Paragraph ${i}`), 'The end'])
+    assert.equal(found.handlers, 0)
+    assert.equal(found.frames, 0)
+    assert.equal(await page.evaluate(() => window.__pwned), undefined)
   } finally {
     await context.close()
   }

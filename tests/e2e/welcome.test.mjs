@@ -290,3 +290,26 @@ test('a list already loaded is not fetched again when the home page comes back',
     await context.close()
   }
 })
+
+test('the cards follow the list: a changed note comes first with its new title, a new note too', async () => {
+  const { context, page, seeded } = await welcome((userId) =>
+    ['Oldest', 'Middle', 'Newest'].map((title, i) => {
+      const note = bed.service.data.makeNote(userId, { title })
+      note.updated_at = new Date(Date.parse('2025-03-01T12:00:00Z') + i * 60000).toISOString()
+      return note
+    }),
+  )
+  try {
+    const titles = () => page.locator('.welcome-page .note-card-title').allTextContents()
+    await page.waitForFunction(() => document.querySelectorAll('.welcome-page .note-card').length === 3)
+    assert.deepEqual(await titles(), ['Newest', 'Middle', 'Oldest'])
+    await withStores(page, ({ notes }, id) => notes.updateNote(id, { title: 'Renamed' }), seeded[0].id)
+    await page.waitForFunction(() => document.querySelector('.welcome-page .note-card-title')?.textContent === 'Renamed')
+    assert.deepEqual(await titles(), ['Renamed', 'Newest', 'Middle'])
+    await withStores(page, ({ notes }) => notes.createNote({ title: 'Brand new', type: 'note' }))
+    await page.waitForFunction(() => document.querySelector('.welcome-page .note-card-title')?.textContent === 'Brand new')
+    assert.deepEqual(await titles(), ['Brand new', 'Renamed', 'Newest', 'Middle'])
+  } finally {
+    await context.close()
+  }
+})

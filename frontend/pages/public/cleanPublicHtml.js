@@ -18,10 +18,36 @@ export const PUBLIC_FORBIDDEN_TAGS = Object.freeze([
   'option',
 ])
 
+// Top-level nodes cleaned and shown at once: more than a screen of a usual note. The rest follow
+// in later tasks, larger batches each, so that a long note paints its start without waiting for
+// its end.
+const FIRST_BATCH = 60
+const LATER_BATCH = 1000
+
 let purifier = null
 
-/** The shared note's HTML, safe to insert into the page. */
-export function cleanPublicHtml(html) {
+/**
+ * Fills `box` with the note's HTML, cleaned. The markup is parsed once in an inert document (no
+ * script runs and nothing loads there) and cleaned batch by batch as nodes, which also spares
+ * serialising the cleaned markup and parsing it again. Answers a function that stops the filling.
+ */
+export function showPublicContent(box, html) {
   purifier ??= DOMPurify(window)
-  return purifier.sanitize(typeof html === 'string' ? html : '', { FORBID_TAGS: [...PUBLIC_FORBIDDEN_TAGS] })
+  const source = new DOMParser().parseFromString(typeof html === 'string' ? html : '', 'text/html').body
+  let timer = null
+  const fill = (count) => {
+    timer = null
+    const holder = source.ownerDocument.createElement('div')
+    while (holder.childNodes.length < count && source.firstChild) holder.append(source.firstChild)
+    const cleaned = purifier.sanitize(holder, {
+      FORBID_TAGS: [...PUBLIC_FORBIDDEN_TAGS],
+      RETURN_DOM_FRAGMENT: true,
+    })
+    const root = cleaned.firstChild
+    if (root) box.append(...root.childNodes)
+    if (source.firstChild) timer = setTimeout(() => fill(LATER_BATCH))
+  }
+  box.replaceChildren()
+  fill(FIRST_BATCH)
+  return () => clearTimeout(timer)
 }
