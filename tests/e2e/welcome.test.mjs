@@ -29,6 +29,13 @@ const requestsSince = (mark, filter = {}) =>
 
 const NOTE_PATH = /^\/api\/notes\/[^/]+$/
 
+// The layout's first list fetch has brought the Inbox into the store.
+const inboxListed = (page) =>
+  page.waitForFunction(() => {
+    const pinia = document.getElementById('app').__vue_app__.config.globalProperties.$pinia
+    return pinia._s.get('notes').notes.some((note) => note.is_default)
+  })
+
 /** The home page of a new account; `seed(userId)` fills the account first. */
 async function welcome(seed = () => {}) {
   const account = addAccount(bed.service)
@@ -142,10 +149,7 @@ test('with the list still loading, neither the cards nor the empty text show', a
 test('a save files the typed text in the listed Inbox as escaped paragraphs and opens the note', async () => {
   const { account, context, page, seeded: inbox } = await welcome((userId) => bed.service.data.inboxOf(userId))
   try {
-    await page.waitForFunction(() => {
-      const pinia = document.getElementById('app').__vue_app__.config.globalProperties.$pinia
-      return pinia._s.get('notes').notes.some((note) => note.is_default)
-    })
+    await inboxListed(page)
     const mark = since()
     const input = await compose(page, `a<b & "c"\n\nd'`)
     assert.equal(await input.getAttribute('rows'), '3')
@@ -217,10 +221,7 @@ test('blank text saves nothing, and Close empties the composer', async () => {
 test('offline with the Inbox cached, the save opens the local note with one queued create', async () => {
   const { context, page } = await welcome((userId) => bed.service.data.inboxOf(userId))
   try {
-    await page.waitForFunction(() => {
-      const pinia = document.getElementById('app').__vue_app__.config.globalProperties.$pinia
-      return pinia._s.get('notes').notes.some((note) => note.is_default)
-    })
+    await inboxListed(page)
     bed.service.setUnreachable(true)
     const input = await compose(page, 'written offline')
     await input.press('Control+s')
