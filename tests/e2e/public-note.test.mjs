@@ -84,6 +84,15 @@ test('a token that looks like a path is sent as one segment, in one request', as
       ['/api/public/notes/..%2Fnotes%2Fabc'],
     )
     assert.equal(sent[0].headers.authorization, undefined)
+
+    // A token of dots would name another path once the address is resolved: nothing is sent.
+    const note = shared({ title: 'Shown first', content: '<p>body</p>' })
+    await withStores(page, ({ router }, token) => router.push(`/public/${token}`), note.share_token)
+    await page.locator('.public-page').waitFor()
+    const later = since()
+    await withStores(page, ({ router }) => router.push({ name: 'public-note', params: { token: '..' } }))
+    await page.locator('.public-error').waitFor()
+    assert.deepEqual(requestsSince(later), [])
   } finally {
     await context.close()
   }
