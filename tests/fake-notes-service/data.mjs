@@ -191,4 +191,22 @@ export class NotesData {
   invitationOf(userId) {
     return this.userInvitations.get(userId) ?? null
   }
+
+  // --- seeds for tests ---
+
+  /** A note or notebook already in the trash, deleted at `deletedAt` (an ISO time). */
+  addTrashed(userId, { deletedAt = now(), ...fields } = {}) {
+    const note = this.makeNote(userId, fields)
+    note.deleted_at = deletedAt
+    return note
+  }
+
+  /** A note shared through a public link, with the given content (and `updated_at` when given). */
+  addShared(userId, { updatedAt, shareToken = randomToken(), ...fields } = {}) {
+    const note = this.makeNote(userId, fields)
+    note.is_public = true
+    note.share_token = shareToken
+    if (updatedAt) note.updated_at = updatedAt
+    return note
+  }
 }
