@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -25,6 +26,7 @@ struct ServiceCall {
     QJsonValue args;
     std::string window_label;
     std::vector<config::CommandGrant> grants;
+    uint64_t document = 0;  // the calling document's id (BridgeEndpoint)
 };
 
 // A host service: a named set of commands pages may call as "plugin:<name>|<command>".

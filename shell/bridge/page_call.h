@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QUrl>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -21,6 +22,7 @@ struct PageCall {
     std::string window_label;
     std::string webview_label;
     QUrl page_url;
+    uint64_t document = 0;  // the calling document's id (BridgeEndpoint)
 };
 
 enum class CallRoute {
