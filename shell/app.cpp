@@ -50,7 +50,8 @@ App::App(config::AppContext context, StateRegistry states,
 
 App::~App() {
     // Views and pages go before the profile they use, so storage is flushed cleanly.
-    const auto windows = windows_.all();
+    auto windows = windows_.all();
+    windows.insert(windows.end(), windows_.prepared().begin(), windows_.prepared().end());
     for (AppWindow* w : windows) delete w;
     delete profile_;
 }

@@ -54,7 +54,7 @@ QMenu* app_context_menu(QWebEngineView* view) {
 
 }  // namespace
 
-AppWindow::AppWindow(App& app, const config::WindowSettings& settings)
+AppWindow::AppWindow(App& app, const config::WindowSettings& settings, WindowListing listing)
     : QWidget(nullptr), app_(app), label_(settings.label) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromStdString(settings.title));
@@ -110,6 +110,10 @@ AppWindow::AppWindow(App& app, const config::WindowSettings& settings)
     layout->addWidget(view_);
 
     page_->load(app_asset_url(QString::fromStdString(settings.url)));
+    if (listing == WindowListing::Prepared) {
+        app.windows().hold_prepared(this);
+        return;
+    }
     app.windows().add(this);
     if (settings.maximized) setWindowState(windowState() | Qt::WindowMaximized);
     if (settings.fullscreen) setWindowState(windowState() | Qt::WindowFullScreen);
