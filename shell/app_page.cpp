@@ -64,7 +64,7 @@ QWebEnginePage* AppPage::createWindow(WebWindowType) {
 }
 
 bool AppPage::javaScriptConfirm(const QUrl& security_origin, const QString& message) {
-    auto* dialogs = app_.find_service<DialogService>("dialog");
+    auto* dialogs = app_.find_service<DialogService>();
     if (!dialogs) return QWebEnginePage::javaScriptConfirm(security_origin, message);
     return dialogs->confirm_for_page(QWebEngineView::forPage(this), message);
 }

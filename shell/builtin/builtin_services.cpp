@@ -7,17 +7,13 @@
 #include "app_page.h"
 #include "app_window.h"
 #include "bridge/bridge_endpoint.h"
+#include "call_args.h"
 
 namespace velnor::shell {
 namespace {
 
 QString text_arg(const QJsonValue& args, const char* name) {
     return args.toObject().value(QLatin1String(name)).toString();
-}
-
-Error missing_arg(const char* command, const char* name) {
-    return Error{std::string("invalid args `") + name + "` for command `" + command +
-                 "`: command " + command + " missing required key " + name};
 }
 
 class AppInfoService : public CommandTableService {

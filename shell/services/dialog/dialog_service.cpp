@@ -54,7 +54,7 @@ void DialogService::pick(App& app, const ServiceCall& call, FileDialogKind kind,
     auto request = read_file_dialog_request(kind, command, call.args);
     if (!request) return reply(Error{request.error()});
     // Picks join the file-system service's list only when that service is registered.
-    FsService* fs = app.find_service<FsService>("fs");
+    FsService* fs = app.find_service<FsService>();
     const FileDialogRequest asked = request.value();
     backend_->pick_files(
         asked, app.windows().find_window(call.window_label),

@@ -2,8 +2,10 @@
 // summed over the process and all its descendants (browser, renderers, GPU and utility
 // processes), once the main page has loaded and the program has been left alone for a
 // while; for Velnor and for a bare Qt WebEngine window on a one-line page. Velnor's
-// figure includes any quick-note window it keeps prepared. Run under a display:
+// figure is taken once as started and once with the quick-note window it keeps prepared
+// after the window was used and closed. Run under a display:
 //   xvfb-run -a node tests/bench/desktop/idle_memory.mjs [runs] [settle-ms]
+import { execFileSync } from 'node:child_process'
 import { readFileSync, readdirSync } from 'node:fs'
 import path from 'node:path'
 import { chromium } from 'playwright-core'
@@ -47,7 +49,18 @@ function treePss(pid) {
   return { kib: total, processes }
 }
 
-async function measure(bin) {
+// Opens the quick-note window once and closes it, so the host keeps the next one prepared.
+async function useQuickNoteOnce(context) {
+  execFileSync('xdotool', ['key', 'ctrl+space'])
+  const shown = await waitForPage(context, (u) => u.endsWith('/quick-note.html'))
+  await shown.waitForFunction(() => window.nativeBridge !== undefined && document.readyState === 'complete')
+  await shown.evaluate(() => window.nativeBridge.invoke('plugin:window|close')).catch(() => {})
+  while (!shown.isClosed()) await new Promise((r) => setTimeout(r, 50))
+  const prepared = await waitForPage(context, (u) => u.endsWith('/quick-note.html'))
+  await prepared.waitForFunction(() => document.readyState === 'complete')
+}
+
+async function measure(bin, { quickNote = false } = {}) {
   const home = makeHome('velnor-bench-')
   const port = await freePort()
   const child = startProgram({ home, port, bin })
@@ -56,6 +69,7 @@ async function measure(bin) {
     browser = await chromium.connectOverCDP(await waitForCdp(port, child), { noDefaults: true })
     const page = await waitForPage(browser.contexts()[0], (u) => u.startsWith('bare://') || isMainPage(u))
     await page.waitForFunction(() => document.readyState === 'complete')
+    if (quickNote) await useQuickNoteOnce(browser.contexts()[0])
     // The debugging connection costs memory of its own: measure without it.
     await browser.close().catch(() => {})
     browser = null
@@ -71,20 +85,24 @@ async function measure(bin) {
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]
 const velnor = []
+const prepared = []
 const bare = []
-let velnorProcesses = 0
-let bareProcesses = 0
+const processes = {}
 for (let i = 0; i < runs; i++) {
   const b = await measure(BARE_BIN)
   bare.push(b.kib / 1024)
-  bareProcesses = b.processes
+  processes.bare = b.processes
   const v = await measure(VELNOR_BIN)
   velnor.push(v.kib / 1024)
-  velnorProcesses = v.processes
+  processes.velnor = v.processes
+  const p = await measure(VELNOR_BIN, { quickNote: true })
+  prepared.push(p.kib / 1024)
+  processes.prepared = p.processes
 }
-const mv = median(velnor)
 const mb = median(bare)
 const list = (xs) => xs.map((x) => x.toFixed(1)).join(', ')
-console.log(`idle PSS velnor median ${mv.toFixed(1)} MiB over ${velnorProcesses} processes (runs: ${list(velnor)})`)
-console.log(`idle PSS bare   median ${mb.toFixed(1)} MiB over ${bareProcesses} processes (runs: ${list(bare)})`)
-console.log(`ratio ${(mv / mb).toFixed(3)}`)
+const line = (name, xs, n) =>
+  console.log(`idle PSS ${name} median ${median(xs).toFixed(1)} MiB over ${n} processes, ratio to bare ${(median(xs) / mb).toFixed(3)} (runs: ${list(xs)})`)
+line('bare window                       ', bare, processes.bare)
+line('velnor                            ', velnor, processes.velnor)
+line('velnor, quick note prepared       ', prepared, processes.prepared)
