@@ -101,3 +101,15 @@ export function tagsEndpoints(api) {
     removeFromNote: (noteId, tagId) => api.del(paths.noteTag(noteId, tagId)),
   }
 }
+
+/** Files attached to notes, over an API client. Uploads and downloads have no time limit. */
+export function attachmentsEndpoints(api) {
+  return {
+    upload(noteId, file) {
+      const form = new FormData()
+      form.append('file', file)
+      return api.upload(paths.noteAttachments(noteId), form)
+    },
+    contents: (id) => api.getBlob(paths.attachment(id)),
+  }
+}
