@@ -161,4 +161,9 @@ export class NotesData {
       .map(([noteId]) => this.notes.get(noteId))
       .filter((note) => note && !note.deleted_at)
   }
+
+  // --- attachments ---
+
+  /** The stored bytes of each attachment, by id, apart from its record. */
+  attachmentBytes = new Map()
 }

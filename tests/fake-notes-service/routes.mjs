@@ -1,9 +1,15 @@
 // The endpoints of the notes service that the front end calls, answered from NotesData.
 import { randomUUID } from 'node:crypto'
+import { attachmentRoutes } from './routes-attachments.mjs'
 import { randomToken } from './tokens.mjs'
 
-const reply = (status, body) => ({ status, body })
-const error = (status, text) => reply(status, { error: text })
+// Declared as functions so that route modules imported by this one can use them while it loads.
+export function reply(status, body) {
+  return { status, body }
+}
+export function error(status, text) {
+  return reply(status, { error: text })
+}
 const notFound = () => error(404, 'Not found')
 const noContent = () => reply(204, undefined)
 const NOTE_FIELDS = ['title', 'content', 'icon', 'cover_image', 'is_pinned', 'sort_order']
@@ -230,14 +236,6 @@ const notes = {
     return reply(200, [...ctx.data.attachments.values()].filter((entry) => entry.noteId === ctx.params.id).map(({ noteId: _n, ...entry }) => entry))
   },
 
-  upload(ctx) {
-    if (!ownNote(ctx)) return error(404, 'Note not found')
-    const attachment = { id: randomUUID(), noteId: ctx.params.id, filename: 'upload', mime_type: 'application/octet-stream', size: ctx.rawBody.length }
-    ctx.data.attachments.set(attachment.id, attachment)
-    const { noteId: _n, ...record } = attachment
-    return reply(201, record)
-  },
-
   publicNote(ctx) {
     const note = [...ctx.data.notes.values()].find((entry) => entry.is_public && entry.share_token === ctx.params.token)
     if (!note || note.deleted_at) return error(404, 'Note not found')
@@ -277,7 +275,7 @@ const tags = {
 }
 
 const PUBLIC = { signedIn: false }
-const route = (method, pattern, handler, options = { signedIn: true }) => {
+export function route(method, pattern, handler, options = { signedIn: true }) {
   const names = []
   const regex = new RegExp(`^${pattern.replace(/:(\w+)/g, (_, name) => (names.push(name), '([^/]+)'))}$`)
   return { method, regex, names, handler, ...options }
@@ -315,7 +313,7 @@ export const routes = [
   route('POST', '/api/notes/:id/tags/:tagId', notes.addTag),
   route('DELETE', '/api/notes/:id/tags/:tagId', notes.removeTag),
   route('GET', '/api/notes/:id/attachments', notes.attachments),
-  route('POST', '/api/notes/:id/attachments', notes.upload),
+  ...attachmentRoutes,
   route('GET', '/api/public/notes/:token', notes.publicNote, PUBLIC),
 
   route('GET', '/api/tags', tags.list),

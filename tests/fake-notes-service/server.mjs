@@ -78,7 +78,7 @@ export async function startFakeNotesService({
     const headers = { ...corsHeaders(req, allowOrigin) }
     let payload = ''
     if (body !== undefined) {
-      payload = typeof body === 'string' ? body : JSON.stringify(body)
+      payload = typeof body === 'string' || Buffer.isBuffer(body) ? body : JSON.stringify(body)
       headers['Content-Type'] = contentType
     }
     res.writeHead(status, headers)
@@ -147,7 +147,7 @@ export async function startFakeNotesService({
       ctx.user = session.user
     }
     const result = found.route.handler(ctx)
-    send(req, res, result.status, result.body)
+    send(req, res, result.status, result.body, result.contentType)
   }
 
   const server = http.createServer((req, res) => {
