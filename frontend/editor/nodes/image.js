@@ -74,12 +74,18 @@ export const Image = Node.create({
 
   renderHTML({ node, HTMLAttributes }) {
     const { src, alt, title, width, alignment } = node.attrs
-    const own = { src }
-    if (alt) own.alt = alt
-    if (title) own.title = title
-    own.style = renderImageStyle({ alignment, width })
-    own['data-alignment'] = ALIGNMENTS.includes(alignment) ? alignment : 'center'
-    return ['img', mergeAttributes(this.options.HTMLAttributes, HTMLAttributes, own)]
+    const attributes = { ...mergeAttributes(this.options.HTMLAttributes, HTMLAttributes), src }
+    if (alt) attributes.alt = alt
+    if (title) attributes.title = title
+    attributes.style = renderImageStyle({ alignment, width })
+    attributes['data-alignment'] = ALIGNMENTS.includes(alignment) ? alignment : 'center'
+    // An element rather than a spec: ProseMirror writes a spec's style through `style.cssText`,
+    // which respaces the string, and the format fixes it as written here.
+    const element = document.createElement('img')
+    for (const [name, value] of Object.entries(attributes)) {
+      if (value !== null && value !== undefined) element.setAttribute(name, String(value))
+    }
+    return element
   },
 
   addNodeView() {
