@@ -5,6 +5,7 @@ const referenceRect = (clientRect) => () => clientRect?.() ?? new DOMRect()
 
 /** A popup for a suggestion list, on the document body under the trigger, shown by us only. */
 export function createSuggestionPopup(clientRect, content, options = {}) {
+  // Given one element, tippy answers one instance (not an array).
   return tippy(document.body, {
     getReferenceClientRect: referenceRect(clientRect),
     appendTo: () => document.body,
@@ -14,7 +15,7 @@ export function createSuggestionPopup(clientRect, content, options = {}) {
     trigger: 'manual',
     placement: 'bottom-start',
     ...options,
-  })[0]
+  })
 }
 
 export function followReference(popup, clientRect) {
