@@ -203,6 +203,7 @@ describe('links', () => {
         const caret = editor.state.selection.from
         editor.commands.undo()
         const undone = editor.getHTML()
+        await new Promise((resolve) => setTimeout(resolve, 50))
         window.editorPage.setContent('<p>One two</p>')
         await new Promise((resolve) => setTimeout(resolve, 50))
         return { raised, caret, undone, after: editor.getHTML() }
