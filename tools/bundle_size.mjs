@@ -36,32 +36,40 @@ const brotliSize = (bytes) =>
 
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`
 
-/** Files a page loads before any dynamic import: its tags, then static imports, transitively. */
-function firstLoad(dist, page) {
-  const html = readFileSync(path.join(dist, page), 'utf8')
+/** `files` with the modules their scripts import statically, transitively. */
+function withStaticImports(dist, start) {
   const files = new Set()
   const pending = []
-  const add = (url) => {
-    if (/^[a-z]+:/i.test(url)) return
-    const file = path.join(dist, url.replace(/^\//, ''))
+  const addFile = (file) => {
     if (!files.has(file)) {
       files.add(file)
       if (file.endsWith('.js')) pending.push(file)
     }
   }
-  for (const [, url] of html.matchAll(/<script[^>]*\bsrc="([^"]+)"/g)) add(url)
-  for (const [, rel, url] of html.matchAll(/<link[^>]*\brel="(modulepreload|stylesheet)"[^>]*\bhref="([^"]+)"/g)) {
-    if (rel) add(url)
-  }
+  for (const file of start) addFile(file)
   while (pending.length) {
     const file = pending.pop()
     const code = readFileSync(file, 'utf8')
     // Static imports only: `import("...")` loads later, on demand.
     for (const [, specifier] of code.matchAll(/\bimport\s*(?:[^'"();]*?from\s*)?["']([^"']+\.js)["']/g)) {
-      add(path.posix.join(path.posix.dirname('/' + path.relative(dist, file)), specifier))
+      addFile(path.join(dist, path.posix.join(path.posix.dirname('/' + path.relative(dist, file)), specifier).replace(/^\//, '')))
     }
   }
   return [...files]
+}
+
+/** Files a page loads before any dynamic import: its tags, then static imports, transitively. */
+function firstLoad(dist, page) {
+  const html = readFileSync(path.join(dist, page), 'utf8')
+  const start = []
+  const add = (url) => {
+    if (!/^[a-z]+:/i.test(url)) start.push(path.join(dist, url.replace(/^\//, '')))
+  }
+  for (const [, url] of html.matchAll(/<script[^>]*\bsrc="([^"]+)"/g)) add(url)
+  for (const [, rel, url] of html.matchAll(/<link[^>]*\brel="(modulepreload|stylesheet)"[^>]*\bhref="([^"]+)"/g)) {
+    if (rel) add(url)
+  }
+  return withStaticImports(dist, start)
 }
 
 function allFiles(dir) {
@@ -86,6 +94,19 @@ for (const [page, targetKiB] of Object.entries(TARGETS)) {
   if (total > targetKiB * 1024) overTarget = true
   console.log(`${page}: first load ${kib(total)} Brotli (JS ${kib(js)}, CSS ${kib(css)}) in ${files.length} files; target under ${targetKiB} KiB`)
   for (const file of files) console.log(`  ${path.relative(dist, file)}`)
+}
+// What loads on demand, beyond the first load of index.html: the note page with the editor, and
+// the formula and diagram libraries that the editor loads on first use (mermaid's diagram types
+// come later still, one chunk each).
+const firstOfIndex = new Set(firstLoad(dist, 'index.html'))
+const assets = readdirSync(path.join(dist, 'assets')).map((name) => path.join(dist, 'assets', name))
+const ON_DEMAND = { editor: /[\\/]NoteEditorPage-[^/]*\.(js|css)$/, KaTeX: /[\\/]katex-[^/]*\.(js|css)$/, mermaid: /[\\/]mermaid\.core-[^/]*\.js$/ }
+const counted = new Set(firstOfIndex)
+for (const [name, pattern] of Object.entries(ON_DEMAND)) {
+  const own = withStaticImports(dist, assets.filter((file) => pattern.test(file))).filter((file) => !counted.has(file))
+  for (const file of own) counted.add(file)
+  const size = own.reduce((sum, file) => sum + brotliSize(readFileSync(file)), 0)
+  console.log(`on demand, ${name}: ${kib(size)} Brotli in ${own.length} files beyond what loaded before it`)
 }
 const everything = allFiles(dist)
 const whole = everything.reduce((sum, file) => sum + brotliSize(readFileSync(file)), 0)

@@ -5,7 +5,7 @@ let katexLoading = null
 
 export function loadKatex() {
   if (!katexLoading) {
-    katexLoading = Promise.all([import('katex'), import('katex/dist/katex.min.css')]).then(([module]) => module.default ?? module)
+    katexLoading = Promise.all([import('katex'), import('katex/dist/katex.css')]).then(([module]) => module.default ?? module)
     // A failed load may be retried by the next formula.
     katexLoading.catch(() => {
       katexLoading = null
