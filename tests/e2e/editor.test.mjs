@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict'
 import { randomUUID } from 'node:crypto'
 import { after, afterEach, before, describe, test } from 'node:test'
-import { editorHtml, openEditor, savedContent, typeAtEnd } from './support/editorPage.mjs'
+import { editorHtml, openEditor, policyViolations, savedContent, typeAtEnd } from './support/editorPage.mjs'
 import { startTestBed } from './support/setup.mjs'
 
 let bed
@@ -47,7 +47,7 @@ function sendTransfer(page, kind, files, text = '') {
 const imagesIn = (page) =>
   page.evaluate(() => [...window.editorPage.editor().view.dom.querySelectorAll('img')].map((img) => ({ src: img.src, loaded: img.naturalWidth > 0 })))
 
-function storeAttachment(account, noteId) {
+function storeAttachment(noteId) {
   const id = randomUUID()
   bed.service.data.attachments.set(id, { id, noteId, filename: 'red.png', mime_type: 'image/png', size: PNG.length })
   bed.service.data.attachmentBytes.set(id, PNG)
@@ -102,7 +102,7 @@ describe('images', () => {
   })
 
   test('a dropped PDF inserts nothing, not even its name, and uploads nothing', async () => {
-    const { note, context, page } = await openEditor(bed, '<p>Start</p>')
+    const { context, page } = await openEditor(bed, '<p>Start</p>')
     try {
       const before = await editorHtml(page)
       const mark = bed.service.log.length
@@ -110,22 +110,17 @@ describe('images', () => {
       await page.waitForTimeout(200)
       assert.equal(await editorHtml(page), before)
       assert.deepEqual(bed.service.log.slice(mark).filter((entry) => entry.path.includes('attachments')), [])
-      void note
     } finally {
       await context.close()
     }
   })
 
   test('a failing public attachment address is shown from the signed-in copy; an outside address is never resolved', async () => {
-    const account = { note: null }
-    const outside = `${'http://127.0.0.1:9'}/images/${randomUUID()}.png`
-    const { context, page, note, account: owner } = await (async () => {
-      const opened = await openEditor(bed, '')
-      account.note = opened.note
-      return opened
-    })()
+    // Port 9 (discard) answers nothing, so the outside image fails to load.
+    const outside = `http://127.0.0.1:9/images/${randomUUID()}.png`
+    const { context, page, note } = await openEditor(bed, '')
     try {
-      const id = storeAttachment(owner, note.id)
+      const id = storeAttachment(note.id)
       const publicSrc = `${bed.service.url}/api/public/attachments/${id}`
       bed.service.when({ method: 'GET', path: `/api/public/attachments/${id}` }).fail(500)
       const mark = bed.service.log.length
@@ -326,20 +321,27 @@ describe('slash menu and blocks', () => {
 describe('libraries on first use', () => {
   const libraryRequests = (seen) => seen.requests.filter((url) => /katex|mermaid/i.test(url.split('/').pop()))
 
-  test('a note without formulas or diagrams loads neither library; a formula loads KaTeX only', async () => {
-    const plain = await openEditor(bed, '<p>Just <strong>text</strong></p><ul><li><p>and a list</p></li></ul>')
+  test('a note without formulas or diagrams loads neither library; a formula loads KaTeX only; both run under the page policy', async () => {
+    const plain = await openEditor(bed, '<p>Just <strong>text</strong></p><ul><li><p>and a list</p></li></ul>', { policy: true })
     try {
       await plain.page.waitForTimeout(300)
       assert.deepEqual(libraryRequests(plain.seen), [])
     } finally {
       await plain.context.close()
     }
-    const formula = await openEditor(bed, '<div data-math-block="" latex="42" class="math-block">42</div><p></p>')
+    const formula = await openEditor(bed, '<div data-math-block="" latex="42" class="math-block">42</div><p></p>', { policy: true })
     try {
       await formula.page.waitForSelector('.formula-rendered .katex')
       const loaded = libraryRequests(formula.seen)
       assert.ok(loaded.some((url) => /katex/i.test(url)), loaded.join('\n'))
       assert.ok(!loaded.some((url) => /mermaid/i.test(url)), loaded.join('\n'))
+      assert.deepEqual(await policyViolations(formula.page), [])
+      await formula.page.evaluate(() =>
+        window.editorPage.setContent('<div data-mermaid="" code="sequenceDiagram\n  A->>B: hi" class="mermaid-block"></div><p></p>'),
+      )
+      await formula.page.waitForSelector('.diagram-drawing svg')
+      assert.ok(libraryRequests(formula.seen).some((url) => /mermaid/i.test(url)))
+      assert.deepEqual(await policyViolations(formula.page), [])
     } finally {
       await formula.context.close()
     }

@@ -3,10 +3,12 @@ import { addAccount, preparedPage } from './session.mjs'
 import { sessionStorageFor } from './syncApp.mjs'
 
 /**
- * Opens the editor on a new note holding `content`. The page's dialogs, console errors and
- * page errors are recorded; `prompts` answers window.prompt in order (null cancels).
+ * Opens the editor on a new note holding `content`; with `policy`, on the page that states the
+ * program's page policy (the payload tests go without it, so that only the editor's own
+ * cleaning keeps script out). The page's dialogs, console errors, page errors, requests and
+ * policy violations are recorded; `prompts` answers window.prompt in order (null cancels).
  */
-export async function openEditor(bed, content = '', { prompts = [], title = 'Note' } = {}) {
+export async function openEditor(bed, content = '', { prompts = [], title = 'Note', policy = false } = {}) {
   const account = addAccount(bed.service)
   const note = bed.service.data.makeNote(account.user.id, { title, content })
   const { context, page } = await preparedPage(bed.browser, bed.harnessUrl, sessionStorageFor(bed.service, account))
@@ -22,7 +24,13 @@ export async function openEditor(bed, content = '', { prompts = [], title = 'Not
   })
   page.on('pageerror', (error) => seen.pageErrors.push(error.message))
   page.on('request', (request) => seen.requests.push(request.url()))
-  await page.goto(`${bed.harnessUrl}/editor.html?note=${encodeURIComponent(note.id)}`)
+  await page.addInitScript(() => {
+    window.__policyViolations = []
+    document.addEventListener('securitypolicyviolation', (event) =>
+      window.__policyViolations.push(`${event.violatedDirective} ${event.blockedURI}`),
+    )
+  })
+  await page.goto(`${bed.harnessUrl}/${policy ? 'editor-policy' : 'editor'}.html?note=${encodeURIComponent(note.id)}`)
   await page.waitForFunction(() => window.editorPage?.editor()?.view)
   return { account, note, context, page, seen }
 }
@@ -41,3 +49,6 @@ export async function typeAtEnd(page, text) {
   await page.evaluate(() => window.editorPage.editor().commands.focus('end'))
   await page.keyboard.type(text)
 }
+
+/** What the page policy refused so far. */
+export const policyViolations = (page) => page.evaluate(() => window.__policyViolations)

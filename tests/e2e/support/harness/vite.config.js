@@ -22,6 +22,7 @@ export default defineConfig({
       input: {
         index: `${root}/index.html`,
         editor: `${root}/editor.html`,
+        'editor-policy': `${root}/editor-policy.html`,
       },
     },
   },
