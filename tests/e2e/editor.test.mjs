@@ -20,15 +20,16 @@ const PNG_BASE64 =
 const PNG = Buffer.from(PNG_BASE64, 'base64')
 
 /** Dispatches a paste or drop of `files` ({name, type, base64}) and `text` on the editor. */
-function sendTransfer(page, kind, files, text = '') {
+function sendTransfer(page, kind, files, text = '', data = {}) {
   return page.evaluate(
-    ({ kind, files, text }) => {
+    ({ kind, files, text, data }) => {
       const transfer = new DataTransfer()
       for (const file of files) {
         const bytes = Uint8Array.from(atob(file.base64), (c) => c.charCodeAt(0))
         transfer.items.add(new File([bytes], file.name, { type: file.type }))
       }
       if (text) transfer.setData('text/plain', text)
+      for (const [type, value] of Object.entries(data)) transfer.setData(type, value)
       const dom = window.editorPage.editor().view.dom
       if (kind === 'paste') {
         dom.focus()
@@ -40,7 +41,7 @@ function sendTransfer(page, kind, files, text = '') {
         dom.dispatchEvent(new DragEvent('drop', at))
       }
     },
-    { kind, files, text },
+    { kind, files, text, data },
   )
 }
 
@@ -101,12 +102,13 @@ describe('images', () => {
     }
   })
 
-  test('a dropped PDF inserts nothing, not even its name, and uploads nothing', async () => {
+  test('a dropped PDF inserts nothing, not even its name, and uploads nothing; a note dragged from the sidebar is swallowed', async () => {
     const { context, page } = await openEditor(bed, '<p>Start</p>')
     try {
       const before = await editorHtml(page)
       const mark = bed.service.log.length
       await sendTransfer(page, 'drop', [{ name: 'report.pdf', type: 'application/pdf', base64: 'JVBERi0xLjQK' }])
+      await sendTransfer(page, 'drop', [], 'Dragged note', { 'application/x-velnor-note': 'note-9' })
       await page.waitForTimeout(200)
       assert.equal(await editorHtml(page), before)
       assert.deepEqual(bed.service.log.slice(mark).filter((entry) => entry.path.includes('attachments')), [])
@@ -274,6 +276,25 @@ describe('note links', () => {
 })
 
 describe('slash menu and blocks', () => {
+  test('an empty document invites typing in its first paragraph until the first character', async () => {
+    const { context, page } = await openEditor(bed, '')
+    try {
+      await page.evaluate(() => window.editorPage.focusEditor())
+      const shown = (text) =>
+        page.waitForFunction(
+          (expected) => (document.querySelector('.velnor-editor p.is-editor-empty:first-child')?.getAttribute('data-placeholder') ?? null) === expected,
+          text,
+        )
+      await shown('Start writing... (type / for commands)')
+      await page.keyboard.type('a')
+      await shown(null)
+      assert.equal(await editorHtml(page), '<p>a</p>')
+    } finally {
+      await context.close()
+    }
+  })
+
+
   test('"/tab" lists only Table and Enter inserts a 3x3 table; "/" inside a sentence opens nothing', async () => {
     const { context, page } = await openEditor(bed, '<p>Intro</p><p></p>')
     try {
