@@ -28,7 +28,8 @@ function noteOfSize(bytes) {
 }
 
 async function typingLatency(bed, bytes) {
-  const { context, page } = await openEditor(bed, noteOfSize(bytes))
+  // Saved a second after the typing stops, as the note page saves.
+  const { context, page } = await openEditor(bed, noteOfSize(bytes), { query: '&saveDelay=1000' })
   try {
     await page.evaluate(() => {
       window.__latencies = []

@@ -8,7 +8,7 @@ import { sessionStorageFor } from './syncApp.mjs'
  * cleaning keeps script out). The page's dialogs, console errors, page errors, requests and
  * policy violations are recorded; `prompts` answers window.prompt in order (null cancels).
  */
-export async function openEditor(bed, content = '', { prompts = [], title = 'Note', policy = false } = {}) {
+export async function openEditor(bed, content = '', { prompts = [], title = 'Note', policy = false, query = '' } = {}) {
   const account = addAccount(bed.service)
   const note = bed.service.data.makeNote(account.user.id, { title, content })
   const { context, page } = await preparedPage(bed.browser, bed.harnessUrl, sessionStorageFor(bed.service, account))
@@ -30,7 +30,7 @@ export async function openEditor(bed, content = '', { prompts = [], title = 'Not
       window.__policyViolations.push(`${event.violatedDirective} ${event.blockedURI}`),
     )
   })
-  await page.goto(`${bed.harnessUrl}/${policy ? 'editor-policy' : 'editor'}.html?note=${encodeURIComponent(note.id)}`)
+  await page.goto(`${bed.harnessUrl}/${policy ? 'editor-policy' : 'editor'}.html?note=${encodeURIComponent(note.id)}${query}`)
   await page.waitForFunction(() => window.editorPage?.editor()?.view)
   return { account, note, context, page, seen }
 }

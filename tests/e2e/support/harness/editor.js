@@ -7,7 +7,12 @@ import { createApp, h, ref } from 'vue'
 import TiptapEditor from '../../../../frontend/editor/TiptapEditor.vue'
 import './harness.js'
 
-const noteId = new URLSearchParams(window.location.search).get('note') ?? ''
+const params = new URLSearchParams(window.location.search)
+const noteId = params.get('note') ?? ''
+// "?saveDelay=" saves only after a pause in typing, as the note page does; by default every
+// update is saved at once.
+const saveDelayMs = Number(params.get('saveDelay') ?? 0)
+let saveTimer = null
 const notes = window.core.useNotesStore()
 const content = ref('')
 const events = []
@@ -45,9 +50,14 @@ async function start() {
         content: content.value,
         noteId,
         onUpdate(html) {
-          events.push({ type: 'update', html })
+          events.push({ type: 'update', length: html.length })
           content.value = html
-          void save(html)
+          if (!saveDelayMs) return void save(html)
+          clearTimeout(saveTimer)
+          saveTimer = setTimeout(() => {
+            saveTimer = null
+            void save(html)
+          }, saveDelayMs)
         },
         onNavigateNote: (id) => events.push({ type: 'navigateNote', id }),
         onAttachmentUploaded: () => events.push({ type: 'attachmentUploaded' }),
@@ -61,7 +71,7 @@ async function start() {
     setContent(html) {
       content.value = html
     },
-    saved: () => !saving && pending === null,
+    saved: () => !saving && pending === null && saveTimer === null,
   }
 }
 
