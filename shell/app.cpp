@@ -91,9 +91,9 @@ void App::handle_page_call(PageCall call, CommandReply reply) {
                 reply(Error{not_found_text(decision.command)});
             return;
         case CallRoute::Service: {
-            ServiceCall service_call{decision.command, call.args, call.window_label,
-                                     std::move(decision.grants), call.page_channels,
-                                     call.document};
+            ServiceCall service_call{decision.command,   call.args,
+                                     call.window_label,  std::move(decision.grants),
+                                     call.page_channels, call.document};
             find_service(decision.service)->invoke(*this, service_call, std::move(reply));
             return;
         }

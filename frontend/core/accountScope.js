@@ -156,6 +156,8 @@ export function forgetAccountData(userId) {
     removeKey(StorageKeys.cachedNotes)
     removeKey(StorageKeys.cachedTags)
     removeKey(StorageKeys.offlineMutations)
+    removeKey(StorageKeys.refusedNotes)
+    removeKey(StorageKeys.replacedIds)
     removeKey(StorageKeys.cacheOwner)
     for (const listener of [...ownerListeners]) {
       try {

@@ -393,6 +393,8 @@ describe('shortcuts and slots', () => {
       await page.locator('.tag-filter-banner', { hasText: 'work' }).waitFor()
       assert.deepEqual(await labels(page), ['Filtered Pages', 'System'])
       const since = mark()
+      // Ctrl+Alt+N is another combination (the quick-note shortcut a user may record).
+      await page.keyboard.press('Control+Alt+n')
       await page.keyboard.press('Control+n')
       await page.waitForFunction(() => /^\/notes\/[^/]+$/.test(window.location.pathname))
       const posts = writes(since)

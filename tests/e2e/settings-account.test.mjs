@@ -266,6 +266,7 @@ describe('danger zone', () => {
         [`velnor_account_stash_${id}`]: '{"queue":[],"notes":{}}',
         velnor_offline_mutations: JSON.stringify([{ action: 'update', noteId: note.id }]),
         [`velnor_cached_note_${note.id}`]: JSON.stringify({ ...note, content: 'queued' }),
+        velnor_refused_notes: JSON.stringify([note.id]),
         velnor_cached_tags: '[{"id":"t1","name":"work"}]',
       },
     })
@@ -276,11 +277,13 @@ describe('danger zone', () => {
       await page.getByLabel('Password').fill(account.password)
       await page.getByRole('button', { name: 'Confirm Delete' }).click()
       await messageOf(page, 'Delete Account').getByText('Account deleted. Redirecting...').waitFor()
-      const left = await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('velnor_')))
-      assert.deepEqual(left, [])
+      // The session's own keys go with the sign-out that follows.
+      const left = () => page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('velnor_')))
+      assert.deepEqual(await left(), ['velnor_session_server'])
       assert.deepEqual(await withStores(page, ({ notes, tags }) => [notes.notes.length, tags.tags.length]), [0, 0])
       await waitForPath(page, '/login')
       assert.equal(await readStorage(page, 'access_token'), null)
+      assert.deepEqual(await left(), [])
       assert.equal(bed.service.data.users.has(id), false)
     } finally {
       await context.close()

@@ -14,12 +14,14 @@ function signal() {
 beforeAll(async () => {
   const velnorChannels = { message: signal() }
   host.channelSignal = velnorChannels.message
+  const DOCUMENT = 7
   const velnorBridge = {
     reply: signal(),
     event: signal(),
-    invoke: (key, id, command, args) => {
+    begin_document: (_key, answer) => answer(DOCUMENT),
+    invoke: (key, document, id, command, args) => {
       host.sent.push({ command, args: JSON.parse(JSON.stringify(args)) })
-      velnorBridge.reply.emit({ id, ok: true, value: null })
+      velnorBridge.reply.emit({ document, id, ok: true, value: null })
     },
   }
   globalThis.qt = { webChannelTransport: {} }

@@ -3,10 +3,12 @@ import { onMounted, onUnmounted } from 'vue'
 /**
  * The main window's shortcuts while the layout is mounted: Ctrl (or Cmd) with one of the letters
  * of `actions`, compared in lower case. Each one takes the key from the web view's own handling.
+ * With Alt held it is another combination (Ctrl+Alt+N is the quick-note shortcut a user may be
+ * recording on the settings page), so it creates no note.
  */
 export function useLayoutShortcuts(actions) {
   function onKeydown(event) {
-    if (!(event.ctrlKey || event.metaKey) || typeof event.key !== 'string') return
+    if (!(event.ctrlKey || event.metaKey) || event.altKey || typeof event.key !== 'string') return
     const action = actions[event.key.toLowerCase()]
     if (!action) return
     event.preventDefault()

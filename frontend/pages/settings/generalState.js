@@ -112,6 +112,8 @@ export function createGeneralState({ auth, router, updater }) {
     // Also while not recording: Tab must not take the focus out of the field.
     event.preventDefault()
     if (!shortcut.recording) return
+    // A combination being recorded is not one of the window's own shortcuts (Ctrl+K, Ctrl+N).
+    event.stopPropagation()
     const press = recordKeyPress(event)
     if (press.kind === 'modifier') shortcut.liveText = press.liveText
     if (press.kind !== 'shortcut') return

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <vector>
 
 namespace fs = std::filesystem;
 using velnor::assets::embedded_asset_table;
@@ -59,12 +60,17 @@ TEST(AssetTable, AnswersNothingForPathsItDoesNotHold) {
 
 TEST(AssetTable, OneHashPerScriptFile) {
     size_t scripts = 0;
-    for (const auto& e : embedded_asset_table().iter())
-        if (e.path.ends_with(".js")) ++scripts;
+    // The build may emit two chunks with the same bytes; they share one hash.
+    std::set<std::vector<uint8_t>> contents;
+    for (const auto& e : embedded_asset_table().iter()) {
+        if (!e.path.ends_with(".js")) continue;
+        ++scripts;
+        contents.insert(*embedded_asset_table().get(e.path));
+    }
     const auto hashes = embedded_asset_table().csp_hashes("/index.html");
     EXPECT_EQ(hashes.size(), scripts);
     std::set<std::string> unique(hashes.begin(), hashes.end());
-    EXPECT_EQ(unique.size(), hashes.size());
+    EXPECT_EQ(unique.size(), contents.size());
     for (const auto& h : hashes) {
         EXPECT_TRUE(h.starts_with("'sha256-")) << h;
         EXPECT_TRUE(h.ends_with("='")) << h;  // 32 bytes of digest always pad once
