@@ -1,6 +1,7 @@
 // The endpoints of the notes service that the front end calls, answered from NotesData.
 import { randomUUID } from 'node:crypto'
 import { accountRoutes } from './routes-account.mjs'
+import { keyRoutes } from './routes-keys.mjs'
 import { randomToken } from './tokens.mjs'
 
 // Declared as functions so that the route modules imported below can use them at load time.
@@ -135,7 +136,9 @@ const notes = {
       const needle = ctx.query.search.toLowerCase()
       list = list.filter((note) => `${note.title} ${note.content}`.toLowerCase().includes(needle))
     }
-    return reply(200, list.map((note) => ctx.data.publicNote(note)))
+    // Some services send list records without their content; the switch plays one.
+    const listed = ctx.options.listWithoutContent ? ({ content: _content, ...rest }) => rest : (record) => record
+    return reply(200, list.map((note) => listed(ctx.data.publicNote(note))))
   },
 
   inbox: (ctx) => reply(200, ctx.data.publicNote(ctx.data.inboxOf(ctx.user.id))),
@@ -257,6 +260,7 @@ const tags = {
   list: (ctx) => reply(200, ctx.data.tagsOf(ctx.user.id).map((tag) => ctx.data.publicTag(tag))),
 
   create(ctx) {
+    if (ctx.data.tagsOf(ctx.user.id).some((tag) => tag.name === ctx.body?.name)) return error(409, 'Tag already exists')
     const tag = { id: randomUUID(), user_id: ctx.user.id, name: ctx.body?.name ?? '', color: ctx.body?.color ?? null }
     ctx.data.tags.set(tag.id, tag)
     return reply(201, ctx.data.publicTag(tag))
@@ -332,6 +336,7 @@ export const routes = [
   route('DELETE', '/api/tags/:id', tags.remove),
   route('GET', '/api/tags/:id/notes', tags.notes),
   ...accountRoutes,
+  ...keyRoutes,
 ]
 
 /** The route of a request with its decoded path parameters, or null. */
