@@ -180,3 +180,16 @@ export function useApiKeys({ useApi, now = () => Date.now(), clipboard = () => n
     expiryLabel: (key) => expiryLabel(key, now()),
   }
 }
+
+/** The MCP client configuration: the build's default service host, a placeholder for the key. */
+export function mcpSnippet(serviceUrl) {
+  const config = {
+    mcpServers: {
+      velnor: {
+        url: `https://${new URL(serviceUrl).host}/mcp`,
+        headers: { Authorization: 'Bearer vrx_your_api_key_here' },
+      },
+    },
+  }
+  return JSON.stringify(config, null, 2)
+}

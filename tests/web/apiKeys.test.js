@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest'
-import { creationBody, expiryLabel, expiryStatus, formatDate } from '../../frontend/core/apiKeys.js'
+import { creationBody, expiryLabel, expiryStatus, formatDate, mcpSnippet } from '../../frontend/core/apiKeys.js'
 
 const NOW = Date.UTC(2026, 5, 15, 12, 0, 0)
 const MIN = 60000
@@ -48,4 +48,13 @@ test.each([
   ['empty', '', 0, null],
 ])('creation body: %s', (_name, name, days, body) => {
   expect(creationBody(name, days)).toEqual(body)
+})
+
+test.each([
+  ['an https address', 'https://notes.velnor.example', 'https://notes.velnor.example/mcp'],
+  ['an address with port and path', 'http://127.0.0.1:8080/base/', 'https://127.0.0.1:8080/mcp'],
+])('the MCP snippet for %s', (_name, serviceUrl, url) => {
+  const text = mcpSnippet(serviceUrl)
+  expect(JSON.parse(text)).toEqual({ mcpServers: { velnor: { url, headers: { Authorization: 'Bearer vrx_your_api_key_here' } } } })
+  expect(text.split('\n')[1]).toBe('  "mcpServers": {')
 })
