@@ -170,3 +170,186 @@ describe('export', () => {
     }
   })
 })
+
+/** The backup text of an account as an export writes it. */
+function backupTextOf(account) {
+  const notes = bed.service.notesOf(account.email).map((note) => bed.service.data.publicNote(note))
+  const tags = bed.service.tagsOf(account.email).map((tag) => bed.service.data.publicTag(tag))
+  return JSON.stringify({ exported_at: new Date().toISOString(), app: 'Velnor', version: 1, notes, tags }, null, 2)
+}
+
+async function importPage(account, text, dialogs = [PICKED]) {
+  const opened = await openSettings(bed, account)
+  await opened.page.evaluate(
+    ({ path, contents, queue }) => {
+      if (contents !== null) window.__bridge.files[path] = contents
+      window.__bridge.dialogs.push(...queue)
+      // Every progress text and every busy state the page shows, in order.
+      window.__progress = []
+      window.__busy = false
+      new MutationObserver(() => {
+        const shown = document.querySelector('.backup-progress')?.textContent ?? ''
+        if (window.__progress[window.__progress.length - 1] !== shown) window.__progress.push(shown)
+        if (document.querySelector('.backup-actions .btn-secondary:disabled')) window.__busy = true
+      }).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true })
+    },
+    { path: PICKED, contents: text, queue: dialogs },
+  )
+  await showTab(opened.page, 'Plan & Data')
+  return opened
+}
+
+const importButton = (page) => page.getByRole('button', { name: 'Import Backup' })
+const posts = (since) => sent(since).filter((entry) => entry.method === 'POST')
+
+describe('import', () => {
+  let source
+  before(() => {
+    source = seedAccount()
+  })
+
+  test('into a new account: tags, notebooks at the top level, notes under their new parents', async () => {
+    const target = addAccount(bed.service)
+    const existing = { id: randomUUID(), user_id: target.user.id, name: 'plain', color: '#00ff00' }
+    bed.service.data.tags.set(existing.id, existing)
+    const { context, page } = await importPage(target, backupTextOf(source))
+    try {
+      const since = mark()
+      await importButton(page).click()
+      await line(page).getByText('Restored 10 items from backup', { exact: true }).waitFor()
+      assert.match(await line(page).getAttribute('class'), /\bsuccess\b/)
+
+      const requests = posts(since)
+      assert.deepEqual(requests.slice(0, 2).map((entry) => [entry.path, entry.json]), [
+        ['/api/tags', { name: 'work', color: '#ef4444' }],
+        ['/api/tags', { name: 'plain', color: null }],
+      ])
+      // "plain" existed: looked up by name after the refused creation.
+      assert.equal(sent(since)[2].method, 'GET')
+      assert.equal(sent(since)[2].path, '/api/tags')
+      const created = requests.filter((entry) => entry.path === '/api/notes').map((entry) => entry.json)
+      assert.deepEqual(created.slice(0, 3), ['Projects', 'Nested', 'Journal'].map((title) => ({ title, content: '', type: 'folder' })))
+
+      const made = bed.service.notesOf(target.email)
+      const byTitle = (title) => made.find((note) => note.title === title)
+      assert.equal(byTitle('Nested').parent_id, null)
+      assert.equal(byTitle('Grüße — 日本語 ✓').parent_id, byTitle('Projects').id)
+      assert.equal(byTitle('Note 3').parent_id, byTitle('Nested').id)
+      assert.equal(byTitle('Note 7').parent_id, null)
+      assert.equal(byTitle('Note 2').content, '<p>Body 2 &amp; more</p>')
+
+      const links = requests.filter((entry) => /\/tags\//.test(entry.path))
+      assert.equal(links.length, 5)
+      for (const link of links) assert.equal(link.body, '{}')
+      const newWork = bed.service.tagsOf(target.email).find((tag) => tag.name === 'work')
+      assert.deepEqual(
+        bed.service.data.tagsOfNote(byTitle('Note 2').id).map((tag) => tag.id).sort(),
+        [newWork.id, existing.id].sort(),
+      )
+      assert.equal(bed.service.tagsOf(target.email).length, 2)
+
+      const progress = await page.evaluate(() => window.__progress)
+      const items = progress.filter((text) => text.startsWith('Importing'))
+      assert.equal(items[0], 'Importing notebook 1/10: Projects...')
+      assert.equal(items[3], 'Importing note 4/10: Grüße — 日本語 ✓...')
+      assert.equal(items[items.length - 1], 'Importing note 10/10: Note 7...')
+      assert.equal(items.length, 10)
+      assert.equal(progress[progress.length - 1], '')
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('a notebook that fails: its notes at the top level, and the line counts it', async () => {
+    const target = addAccount(bed.service)
+    const { context, page } = await importPage(target, backupTextOf(source))
+    try {
+      bed.service.when({ method: 'POST', path: '/api/notes', times: 1 }).fail(500)
+      await importButton(page).click()
+      await line(page).getByText('Restored 9 items from backup; 1 failed', { exact: true }).waitFor()
+      assert.match(await line(page).getAttribute('class'), /\berror\b/)
+      const made = bed.service.notesOf(target.email)
+      assert.equal(made.some((note) => note.title === 'Projects'), false)
+      assert.equal(made.find((note) => note.title === 'Note 2').parent_id, null)
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('a cancelled open is never busy and changes nothing', async () => {
+    const target = addAccount(bed.service)
+    const { context, page } = await importPage(target, null, [null])
+    try {
+      const since = mark()
+      await importButton(page).click()
+      await page.waitForFunction(() => window.__bridge.calls.some((call) => call.key === 'plugin:dialog|open'))
+      const [open] = await hostCalls(page, ['plugin:dialog|open'])
+      assert.deepEqual(open.args, { options: { filters: FILTERS, multiple: false } })
+      assert.equal(await page.evaluate(() => window.__busy), false)
+      assert.equal(await line(page).count(), 0)
+      assert.deepEqual(await hostCalls(page, ['plugin:fs|read_text_file']), [])
+      assert.deepEqual(posts(since), [])
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('hostile titles are shown as text', async () => {
+    const target = addAccount(bed.service)
+    const notes = HOSTILE.map((title, index) => ({ id: `n${index}`, type: index ? 'note' : 'folder', title, content: '' }))
+    const { context, page } = await importPage(target, JSON.stringify({ notes }))
+    try {
+      await importButton(page).click()
+      await line(page).getByText('Restored 2 items from backup', { exact: true }).waitFor()
+      const progress = await page.evaluate(() => window.__progress)
+      assert.ok(progress.includes(`Importing notebook 1/2: ${HOSTILE[0]}...`))
+      assert.ok(progress.includes(`Importing note 2/2: ${HOSTILE[1]}...`))
+      assert.equal(await page.evaluate(() => window.__x), undefined)
+      assert.deepEqual(bed.service.notesOf(target.email).map((note) => note.title).sort(), [...HOSTILE].sort())
+    } finally {
+      await context.close()
+    }
+  })
+
+  describe('files that are no backup', () => {
+    let target, context, page
+    before(async () => {
+      target = addAccount(bed.service)
+      ;({ context, page } = await importPage(target, null, []))
+    })
+    after(() => context?.close())
+
+    for (const [name, text, expected, kind] of [
+      ['a top-level array', '[]', 'Invalid backup file: missing notes array', 'error'],
+      ['an empty object', '{}', 'Invalid backup file: missing notes array', 'error'],
+      ['notes as an object', '{"notes":{}}', 'Invalid backup file: missing notes array', 'error'],
+      ['text that is no JSON', 'not json', null, 'error'],
+      ['an empty notes list', '{"notes":[]}', 'Restored 0 items from backup', 'success'],
+    ]) {
+      test(`${name}: ${expected ?? "the parser's message"}, nothing created`, async () => {
+        const parserText = await page.evaluate((given) => {
+          try {
+            JSON.parse(given)
+            return null
+          } catch (error) {
+            return error.message
+          }
+        }, text)
+        await page.evaluate(
+          ({ path, contents }) => {
+            window.__bridge.files[path] = contents
+            window.__bridge.dialogs.push(path)
+          },
+          { path: PICKED, contents: text },
+        )
+        const since = mark()
+        await importButton(page).click()
+        await line(page).getByText(expected ?? parserText, { exact: true }).waitFor()
+        assert.match(await line(page).getAttribute('class'), new RegExp(`\\b${kind}\\b`))
+        await page.locator('.backup-actions button:enabled', { hasText: 'Import Backup' }).waitFor()
+        assert.equal(await page.locator('.backup-progress').count(), 0)
+        assert.deepEqual(posts(since), [])
+      })
+    }
+  })
+})
