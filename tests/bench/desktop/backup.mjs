@@ -62,6 +62,8 @@ try {
   await poll
   const mb = (bytes) => (bytes / 1048576).toFixed(1)
   console.log(`export of ${noteCount} notes of 2 KB: ${(exportMs / 1000).toFixed(2)} s, file ${mb(statSync(exported).size)} MB (target under 30 s)`)
+  const exportLog = service.log.filter((entry) => entry.path.startsWith('/api/notes/'))
+  console.log(`export requests: ${exportLog.filter((e) => e.method === 'GET').length} GET, ${exportLog.filter((e) => e.method === 'OPTIONS').length} preflights, first to last ${((exportLog[exportLog.length - 1].at - exportLog[0].at) / 1000).toFixed(2)} s`)
   console.log(`export JS heap: ${mb(before)} MB before, peak ${mb(peak)} MB (target under 256 MB)`)
 
   await openPlanTab(addAccount(service))
