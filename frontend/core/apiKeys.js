@@ -1,6 +1,7 @@
 // The user's personal API keys: listed, created (the full key shown once) and revoked. The full
 // key lives only in the component's memory: never in storage, the console or a message line.
 import { onBeforeUnmount, onMounted, reactive, toRefs } from 'vue'
+import { createCopyFeedback } from './copyFeedback.js'
 import { paths } from './endpoints.js'
 
 export const EXPIRY_OPTIONS = Object.freeze([
@@ -12,7 +13,6 @@ export const EXPIRY_OPTIONS = Object.freeze([
 
 export const KEY_NAME_MAX = 100
 export const SOON_MS = 604800000
-export const COPIED_MS = 2000
 const MINUTE_MS = 60000
 const HOUR_MS = 3600000
 const DAY_MS = 86400000
@@ -77,11 +77,10 @@ export function useApiKeys({ useApi, now = () => Date.now(), clipboard = () => n
     keyName: '',
     expiresInDays: 0,
     newKey: null,
-    copied: false,
     msg: null,
     pendingRevoke: null,
   })
-  let copiedTimer = null
+  const feedback = createCopyFeedback(clipboard)
 
   async function loadKeys() {
     state.loading = true
@@ -139,18 +138,7 @@ export function useApiKeys({ useApi, now = () => Date.now(), clipboard = () => n
   }
 
   async function copyKey() {
-    if (!state.newKey) return
-    try {
-      await clipboard().writeText(state.newKey)
-    } catch {
-      return
-    }
-    state.copied = true
-    clearTimeout(copiedTimer)
-    copiedTimer = setTimeout(() => {
-      copiedTimer = null
-      state.copied = false
-    }, COPIED_MS)
+    if (state.newKey) await feedback.copy(state.newKey)
   }
 
   function dismissKey() {
@@ -161,13 +149,14 @@ export function useApiKeys({ useApi, now = () => Date.now(), clipboard = () => n
     void loadKeys()
   })
   onBeforeUnmount(() => {
-    clearTimeout(copiedTimer)
+    feedback.dispose()
     state.newKey = null
   })
 
   return {
     EXPIRY_OPTIONS,
     ...toRefs(state),
+    copied: feedback.copied,
     loadKeys,
     handleCreate,
     promptDelete,
