@@ -214,4 +214,30 @@ export class NotesData {
 
   /** The stored bytes of each attachment, by id, apart from its record. */
   attachmentBytes = new Map()
+
+  // --- personal API keys ---
+
+  apiKeys = new Map()
+
+  /** Adds a key for the user; `fields` may seed `created_at`, `last_used_at` and `expires_at`. */
+  addApiKey(userId, { name, created_at: createdAt = now(), last_used_at: lastUsedAt = null, expires_at: expiresAt = null }) {
+    const key = `vrx_${randomToken()}`
+    const record = { id: randomUUID(), user_id: userId, name, key, key_prefix: key.slice(0, 12), created_at: createdAt, last_used_at: lastUsedAt, expires_at: expiresAt }
+    this.apiKeys.set(record.id, record)
+    return record
+  }
+
+  apiKeysOf(userId) {
+    return [...this.apiKeys.values()].filter((key) => key.user_id === userId)
+  }
+
+  publicApiKey({ id, name, key_prefix: keyPrefix, created_at: createdAt, last_used_at: lastUsedAt, expires_at: expiresAt }) {
+    return { id, name, key_prefix: keyPrefix, created_at: createdAt, last_used_at: lastUsedAt, expires_at: expiresAt }
+  }
+
+  removeApiKey(userId, id) {
+    const key = this.apiKeys.get(id)
+    if (!key || key.user_id !== userId) return false
+    return this.apiKeys.delete(id)
+  }
 }

@@ -2,10 +2,10 @@
 import { randomUUID } from 'node:crypto'
 import { accountRoutes } from './routes-account.mjs'
 import { attachmentRoutes } from './routes-attachments.mjs'
+import { keyRoutes } from './routes-keys.mjs'
 import { randomToken } from './tokens.mjs'
 import { aiRoutes } from './routes-ai.mjs'
 
-// Declared as functions, so that route modules imported from here can use them while this one loads.
 // Declared as functions so that route modules imported by this one can use them while it loads.
 export function reply(status, body) {
   return { status, body }
@@ -138,7 +138,9 @@ const notes = {
       const needle = ctx.query.search.toLowerCase()
       list = list.filter((note) => `${note.title} ${note.content}`.toLowerCase().includes(needle))
     }
-    return reply(200, list.map((note) => ctx.data.publicNote(note)))
+    // Some services send list records without their content; the switch plays one.
+    const listed = ctx.options.listWithoutContent ? ({ content: _content, ...rest }) => rest : (record) => record
+    return reply(200, list.map((note) => listed(ctx.data.publicNote(note))))
   },
 
   inbox: (ctx) => reply(200, ctx.data.publicNote(ctx.data.inboxOf(ctx.user.id))),
@@ -252,6 +254,7 @@ const tags = {
   list: (ctx) => reply(200, ctx.data.tagsOf(ctx.user.id).map((tag) => ctx.data.publicTag(tag))),
 
   create(ctx) {
+    if (ctx.data.tagsOf(ctx.user.id).some((tag) => tag.name === ctx.body?.name)) return error(409, 'Tag already exists')
     const tag = { id: randomUUID(), user_id: ctx.user.id, name: ctx.body?.name ?? '', color: ctx.body?.color ?? null }
     ctx.data.tags.set(tag.id, tag)
     return reply(201, ctx.data.publicTag(tag))
@@ -328,6 +331,7 @@ export const routes = [
   route('GET', '/api/tags/:id/notes', tags.notes),
   ...aiRoutes,
   ...accountRoutes,
+  ...keyRoutes,
 ]
 
 /** The route of a request with its decoded path parameters, or null. */

@@ -62,7 +62,7 @@ export async function startFakeNotesService({
   const log = []
   const waiters = []
   const sockets = new Set()
-  const options = { requireInvite }
+  const options = { requireInvite, listWithoutContent: false }
 
   function record(entry) {
     log.push(entry)
@@ -184,6 +184,8 @@ export async function startFakeNotesService({
     data,
     log,
     switches,
+    /** Behaviour switches read by the routes, such as `listWithoutContent`. */
+    options,
     when: (match) => switches.when(match),
 
     /** Logged requests (preflights left out unless asked for), optionally filtered. */

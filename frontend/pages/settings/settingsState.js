@@ -2,6 +2,7 @@
 // line or a typed field survives a switch of tabs and goes when the page is left.
 import { inject, onBeforeUnmount, provide } from 'vue'
 import { createAccountState } from './accountState.js'
+import { createBackupState } from './backupState.js'
 import { createGeneralState } from './generalState.js'
 
 const SETTINGS_STATE = Symbol('settings state')
@@ -20,7 +21,8 @@ export const SETTINGS_TABS = Object.freeze([
 export function useSettingsState({ auth, router, useApi, updater }) {
   const general = createGeneralState({ auth, router, updater })
   const account = createAccountState({ auth, useApi })
-  const settings = { general, account }
+  const backup = createBackupState({ useApi })
+  const settings = { general, account, backup }
   provide(SETTINGS_STATE, settings)
   onBeforeUnmount(() => {
     general.dispose()

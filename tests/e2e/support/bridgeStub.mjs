@@ -4,8 +4,19 @@
 // of the arguments giving the value or a promise of it) to answer one; every other call gets null.
 // `__bridgeChannelSend(channel, message)` is the host writing to a channel the page passed.
 // `answers.listen` (a function of {event}) can hold a listen call's answer until its promise settles.
+// Without either, text files written go to `files` (path to text) and are read back from there,
+// and the save and open dialogs answer the next entry of `dialogs` (a path, or null for cancel).
 export function installBridgeStub() {
-  const state = { calls: [], listeners: [], refusals: {}, answers: {}, nextListenerId: 1, channels: {}, nextChannelId: 1 }
+  const state = { calls: [], listeners: [], refusals: {}, answers: {}, nextListenerId: 1, channels: {}, nextChannelId: 1, files: {}, dialogs: [] }
+  const builtIn = {
+    'plugin:fs|write_text_file': (args) => {
+      state.files[args.path] = args.contents
+      return null
+    },
+    'plugin:fs|read_text_file': (args) => (args.path in state.files ? state.files[args.path] : null),
+    'plugin:dialog|save': () => (state.dialogs.length > 0 ? state.dialogs.shift() : null),
+    'plugin:dialog|open': () => (state.dialogs.length > 0 ? state.dialogs.shift() : null),
+  }
   window.__bridge = state
   window.nativeBridge = {
     invoke(key, args) {
@@ -15,6 +26,7 @@ export function installBridgeStub() {
         const answer = state.answers[key]
         return Promise.resolve(typeof answer === 'function' ? answer(args) : answer)
       }
+      if (key in builtIn && args) return Promise.resolve(builtIn[key](args))
       return Promise.resolve(null)
     },
     listen(event, callback) {
