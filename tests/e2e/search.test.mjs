@@ -54,6 +54,25 @@ async function waitForSearches(since, count) {
   assert.equal(searches(since).length, count, 'searches sent')
 }
 
+/** Types "alpha" and lets its search go out with the reply held; `release` lets it land. */
+async function heldAlphaSearch(page) {
+  const held = hold()
+  const since = mark()
+  await page.keyboard.type('alpha')
+  await page.clock.runFor(200)
+  await waitForSearches(since, 1)
+  const release = async () => {
+    const alphaReply = page.waitForResponse((response) => response.url().includes('search=alpha'))
+    held.release()
+    await alphaReply
+    // The reply's handling and the render it causes, under the stopped clock.
+    await page.clock.runFor(50)
+    await new Promise((done) => setTimeout(done, 100))
+    await page.evaluate(() => Promise.resolve())
+  }
+  return { since, release }
+}
+
 describe('search dialog', () => {
   test('quick typing sends one search after the pause, with the trimmed query', async () => {
     const { context, page } = await searchPage((data, userId) => {
@@ -120,23 +139,13 @@ describe('search dialog', () => {
     })
     try {
       await openSearch(page)
-      const held = hold()
-      const since = mark()
-      await page.keyboard.type('alpha')
-      await page.clock.runFor(200)
-      await waitForSearches(since, 1)
+      const { since, release } = await heldAlphaSearch(page)
       await field(page).fill('beta')
       await page.clock.runFor(200)
       await waitForSearches(since, 2)
       await page.locator('.search-result').first().waitFor()
       assert.deepEqual(await rowTitles(page), ['beta note'])
-      const alphaReply = page.waitForResponse((response) => response.url().includes('search=alpha'))
-      held.release()
-      await alphaReply
-      // The reply's handling and the render it causes, under the stopped clock.
-      await page.clock.runFor(50)
-      await new Promise((done) => setTimeout(done, 100))
-      await page.evaluate(() => Promise.resolve())
+      await release()
       assert.deepEqual(await rowTitles(page), ['beta note'])
     } finally {
       await context.close()
@@ -149,21 +158,11 @@ describe('search dialog', () => {
     })
     try {
       await openSearch(page)
-      const held = hold()
-      const since = mark()
-      await page.keyboard.type('alpha')
-      await page.clock.runFor(200)
-      await waitForSearches(since, 1)
+      const { release } = await heldAlphaSearch(page)
       await page.keyboard.press('Escape')
       await page.locator('.search-overlay').waitFor({ state: 'detached' })
       await openSearch(page)
-      const alphaReply = page.waitForResponse((response) => response.url().includes('search=alpha'))
-      held.release()
-      await alphaReply
-      // The reply's handling and the render it causes, under the stopped clock.
-      await page.clock.runFor(50)
-      await new Promise((done) => setTimeout(done, 100))
-      await page.evaluate(() => Promise.resolve())
+      await release()
       assert.equal(await field(page).inputValue(), '')
       assert.equal(await page.locator('.search-result').count(), 0)
       await page.getByText('Type to search across titles and content').waitFor()
