@@ -415,6 +415,9 @@ describe('shortcuts and slots', () => {
       assert.equal(await slotOpen(page, 'AiAssistantPanel'), null, 'not loaded before its first opening')
       await page.keyboard.press('Control+k')
       await waitForSlot(page, 'SearchDialog', true)
+      // The open dialog covers the sidebar; Escape in its field closes it.
+      await page.locator('.search-field').press('Escape')
+      await waitForSlot(page, 'SearchDialog', false)
       // Upper case (Shift held, or Caps Lock) is the same shortcut.
       await page.keyboard.press('Control+Shift+J')
       await waitForSlot(page, 'AiAssistantPanel', true)

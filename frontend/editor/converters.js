@@ -1,0 +1,103 @@
+// The note as Markdown and back: turndown for HTML to Markdown, a private marked instance for
+// Markdown to the editor's HTML (its task lists included). The global marked stays untouched.
+import { Marked } from 'marked'
+import TurndownService from 'turndown'
+
+const BLOCKS = new Set(['P', 'DIV', 'LI', 'UL', 'OL', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'PRE', 'BLOCKQUOTE', 'BR'])
+
+// The text of a node with a line end at every block boundary, so two paragraphs stay two words.
+function blockText(node) {
+  if (node.nodeType === 3) return node.nodeValue
+  let text = ''
+  for (const child of node.childNodes) text += blockText(child)
+  return BLOCKS.has(node.nodeName) ? `\n${text}\n` : text
+}
+
+// A "|" would split its row; line ends and block boundaries become one blank.
+const tableCellText = (cell) =>
+  blockText(cell)
+    .trim()
+    .replace(/\s*\n\s*/g, ' ')
+    .replace(/\|/g, '\\|')
+
+function tableMarkdown(table) {
+  const rows = Array.from(table.querySelectorAll('tr'))
+  const lines = []
+  let separated = false
+  let anyHeader = false
+  for (const row of rows) {
+    const cells = Array.from(row.querySelectorAll('th, td'))
+    lines.push(`| ${cells.map(tableCellText).join(' | ')} |`)
+    if (!separated && row.querySelector('th')) {
+      lines.push(`| ${cells.map(() => '---').join(' | ')} |`)
+      separated = true
+      anyHeader = true
+    }
+  }
+  if (lines.length === 0) return ''
+  if (!anyHeader) {
+    const count = rows[0].querySelectorAll('th, td').length
+    lines.splice(1, 0, `| ${Array.from({ length: count }, () => '---').join(' | ')} |`)
+  }
+  return `\n\n${lines.join('\n')}\n\n`
+}
+
+const turndown = new TurndownService({ headingStyle: 'atx', codeBlockStyle: 'fenced', bulletListMarker: '-' })
+turndown.addRule('taskListItem', {
+  filter: (node) => node.nodeName === 'LI' && node.getAttribute('data-type') === 'taskItem',
+  replacement: (content, node) => {
+    const mark = node.getAttribute('data-checked') === 'true' ? '- [x]' : '- [ ]'
+    // Continuation lines stay inside the item: nested lists and second paragraphs.
+    return `${mark} ${content.trim().replace(/\n/g, '\n  ')}\n`
+  },
+})
+turndown.addRule('tableCell', {
+  filter: ['th', 'td'],
+  replacement: (content) => ` ${content.replace(/\n/g, ' ').trim().replace(/\|/g, '\\|')} |`,
+})
+turndown.addRule('tableRow', {
+  filter: 'tr',
+  replacement: (content, node) => {
+    let text = `|${content}\n`
+    const parent = node.parentNode
+    const first = node.querySelector('th, td')
+    if (parent && ['THEAD', 'TABLE', 'TBODY'].includes(parent.nodeName) && parent.firstElementChild === node && first?.nodeName === 'TH') {
+      text += `|${Array.from(node.querySelectorAll('th, td'), () => ' --- |').join('')}\n`
+    }
+    return text
+  },
+})
+turndown.addRule('table', { filter: 'table', replacement: (_content, node) => tableMarkdown(node) })
+turndown.addRule('tableSection', { filter: ['thead', 'tbody', 'tfoot'], replacement: (content) => content })
+turndown.addRule('noteLink', {
+  filter: (node) => node.nodeName === 'A' && node.hasAttribute('data-note-link'),
+  replacement: (_content, node) => `[[${(node.textContent ?? '').replace(/^📄\s*/u, '')}]]`,
+})
+
+/** The note's HTML as Markdown. */
+export const htmlToMarkdown = (html) => turndown.turndown(html ?? '')
+
+const marked = new Marked()
+marked.use({
+  renderer: {
+    listitem(item) {
+      if (!item.task) return `<li>${this.parser.parse(item.tokens)}</li>\n`
+      // The checkbox token comes first (tight list) or first in the first paragraph (loose).
+      const tokens = item.tokens.filter((token) => token.type !== 'checkbox')
+      const [head] = tokens
+      if (head?.tokens?.[0]?.type === 'checkbox') tokens[0] = { ...head, tokens: head.tokens.slice(1) }
+      const checked = item.checked ? 'true' : 'false'
+      const box = `<label><input type="checkbox"${item.checked ? ' checked="checked"' : ''}><span></span></label>`
+      return `<li data-type="taskItem" data-checked="${checked}">${box}<div>${this.parser.parse(tokens)}</div></li>\n`
+    },
+    list(token) {
+      const body = token.items.map((item) => this.listitem(item)).join('')
+      if (!token.ordered && token.items.some((item) => item.task)) return `<ul data-type="taskList">\n${body}</ul>\n`
+      if (token.ordered) return `<ol${token.start !== 1 && token.start !== '' ? ` start="${token.start}"` : ''}>\n${body}</ol>\n`
+      return `<ul>\n${body}</ul>\n`
+    },
+  },
+})
+
+/** Markdown as the editor's HTML. */
+export const markdownToHtml = (markdown) => marked.parse(markdown ?? '', { async: false })
