@@ -15,6 +15,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELNOR_SANITIZE=ON \
   -DVELNOR_WERROR="$werror" > /dev/null
 cmake --build build-asan -j"$(nproc)" --target velnor_unit_tests velnor_gui_tests
-(cd build-asan && ctest -L 'unit|gui' -j"$(nproc)" --timeout 600 --output-on-failure)
+# One process per binary: under the sanitizers most of a test process's time is its start.
+build-asan/tests/cpp/velnor_unit_tests --gtest_brief=1
+build-asan/tests/cpp/velnor_gui_tests --gtest_brief=1
 
 tools/fuzz.sh
