@@ -8,6 +8,9 @@ export default mergeConfig(
     test: {
       include: ['tests/web/**/*.test.js'],
       environment: 'happy-dom',
+      // CTest runs this beside the browser and desktop suites: a loaded machine must not turn a
+      // slow happy-dom set-up into a failure.
+      testTimeout: 20000,
     },
   }),
 )

@@ -1,10 +1,12 @@
 // The stand-alone quick-note page of the quick-note window. It does not load the main
 // application: it reads the session the main window stored, files the note in the Inbox
 // with three requests of its own and asks the main window to sync.
-import { DEFAULT_SERVER_URL } from './core/config.js'
+import { paths } from './core/endpoints.js'
 import { hasNativeBridge, invoke } from './core/nativeBridge.js'
 import { contentFromText, formatTitle } from './core/quickNoteContent.js'
+import { getServerBase } from './core/serverBase.js'
 import { StorageKeys, readText } from './core/storage.js'
+import { authRequest, bearerHeaders, tokenForService } from './core/transport.js'
 
 const input = document.getElementById('noteContent')
 const errorLine = document.getElementById('errorMsg')
@@ -14,47 +16,21 @@ const CLOSE_DELAY_MS = 600
 
 let saving = false
 
-function getServerBase() {
-  return readText(StorageKeys.serverUrl) || DEFAULT_SERVER_URL
-}
-
+// Only the service that issued the stored session sees its token.
 function getAccessToken() {
-  return readText(StorageKeys.accessToken) ?? ''
+  return tokenForService(readText(StorageKeys.accessToken), readText(StorageKeys.sessionServer), getServerBase()) ?? ''
 }
 
 function getHeaders() {
-  const headers = { 'Content-Type': 'application/json' }
-  const token = getAccessToken()
-  if (token) headers.Authorization = `Bearer ${token}`
-  return headers
+  return { 'Content-Type': 'application/json', ...bearerHeaders(getAccessToken()) }
 }
 
-async function request(method, path, body) {
-  const res = await fetch(getServerBase() + path, {
-    method,
-    headers: getHeaders(),
-    body: body === undefined ? undefined : JSON.stringify(body),
-  })
-  if (!res.ok) throw new Error(`HTTP ${res.status}`)
-  return res
-}
+// No time limit and no refresh: the main window's session store renews the tokens.
+const send = (method, path, body) => authRequest(path, { method, headers: getHeaders(), body }, 0, getServerBase())
 
-async function parsedText(res) {
-  const text = await res.text()
-  return text ? JSON.parse(text) : {}
-}
-
-async function apiGet(path) {
-  return (await request('GET', path)).json()
-}
-
-async function apiPost(path, body) {
-  return parsedText(await request('POST', path, body))
-}
-
-async function apiPut(path, body) {
-  return parsedText(await request('PUT', path, body))
-}
+const apiGet = (path) => send('GET', path)
+const apiPost = (path, body) => send('POST', path, body)
+const apiPut = (path, body) => send('PUT', path, body)
 
 async function closeWindow() {
   if (hasNativeBridge()) {
@@ -80,9 +56,9 @@ async function saveNote() {
   saveButton.textContent = 'Saving...'
   errorLine.hidden = true
   try {
-    const inbox = await apiGet('/api/notes/inbox')
-    const note = await apiPost('/api/notes', { title: formatTitle(new Date()), type: 'note', parent_id: inbox.id })
-    await apiPut(`/api/notes/${encodeURIComponent(note.id)}`, { content: contentFromText(text) })
+    const inbox = await apiGet(paths.inbox)
+    const note = await apiPost(paths.notes, { title: formatTitle(new Date()), type: 'note', parent_id: inbox.id })
+    await apiPut(paths.note(note.id), { content: contentFromText(text) })
   } catch (error) {
     console.error('Save failed:', error)
     errorLine.textContent = `Failed to save: ${error?.message || 'Unknown error'}`

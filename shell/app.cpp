@@ -91,7 +91,7 @@ void App::handle_page_call(PageCall call, CommandReply reply) {
             return;
         case CallRoute::Service: {
             ServiceCall service_call{decision.command, call.args, call.window_label,
-                                     std::move(decision.grants)};
+                                     std::move(decision.grants), call.page_channels};
             find_service(decision.service)->invoke(*this, service_call, std::move(reply));
             return;
         }

@@ -16,6 +16,7 @@
 #include "asset_scheme_handler.h"
 #include "builtin/builtin_services.h"
 #include "desktop_url_opener.h"
+#include "executable_path.h"
 #include "fatal.h"
 #include "quit_on_signal.h"
 
@@ -65,12 +66,14 @@ void start_successor(const QStringList& arguments) {
     QStringList args = arguments.mid(1);
     // A restart is the user's own start, not a logon start: it must not hide "main".
     args.removeAll(QStringLiteral("--autostart"));
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), args);
+    QProcess::startDetached(executable_path(), args);
 }
 
 }  // namespace
 
 Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext context) {
+    // Read before anything can replace the program file (an update does).
+    (void)executable_path();
     const QStringList arguments = raw_arguments(builder.argc_, builder.argv_);
     for (auto& service : builder.services_) service->before_gui(arguments);
 

@@ -11,6 +11,7 @@
 #include "app_origin.h"
 #include "app_page.h"
 #include "bridge/bridge_endpoint.h"
+#include "bridge/page_channels.h"
 
 namespace velnor::shell {
 
@@ -53,6 +54,7 @@ AppWindow::AppWindow(App& app, const config::WindowSettings& settings)
     app.install_page_scripts(page_);
     auto* channel = new QWebChannel(page_);
     channel->registerObject(QStringLiteral("velnorBridge"), new BridgeEndpoint(app, label_, page_));
+    channel->registerObject(QStringLiteral("velnorChannels"), new PageChannels(page_));
     page_->setWebChannel(channel);
     view_->setPage(page_);
     auto* layout = new QVBoxLayout(this);

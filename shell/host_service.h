@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonValue>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/page_channels.h"
 #include "command_authority.h"
 #include "result.h"
 
@@ -25,6 +27,11 @@ struct ServiceCall {
     QJsonValue args;
     std::string window_label;
     std::vector<config::CommandGrant> grants;
+    // The calling page's channels; null for a call that came from no page.
+    QPointer<PageChannels> page_channels = nullptr;
+
+    // The channel a command argument names, bound to the calling document.
+    [[nodiscard]] Result<PageChannel> channel(const QJsonValue& argument) const;
 };
 
 // A host service: a named set of commands pages may call as "plugin:<name>|<command>".

@@ -14,6 +14,8 @@ import { brotliCompressSync, constants } from 'node:zlib'
 
 const repoRoot = fileURLToPath(new URL('../', import.meta.url))
 const TARGETS = { 'index.html': 250, 'quick-note.html': 40 }
+// What a route loads on top of index.html's first load, by the name of its page chunk.
+const ROUTE_TARGETS = { SettingsPage: 30 }
 
 function build(outDir) {
   execFileSync('npx', ['vite', 'build', '--logLevel', 'warn'], {
@@ -35,6 +37,25 @@ const brotliSize = (bytes) =>
   brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length
 
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`
+
+/**
+ * The files each lazily loaded route of index.html adds to its first load: the page chunk and
+ * the scripts and style sheets the preload map names for it.
+ */
+function routeLoads(dist, loaded) {
+  const entry = [...loaded].find((file) => /[\\/]index-[^\\/]+\.js$/.test(file))
+  if (!entry) return []
+  const code = readFileSync(entry, 'utf8')
+  const depList = /m\.f\|\|\(m\.f=(\[[^\]]*\])/.exec(code)
+  const deps = depList ? JSON.parse(depList[1]) : []
+  const routes = []
+  for (const [, chunk, indexes] of code.matchAll(/import\([`'"]\.\/([^`'"]+\.js)[`'"]\)\s*,\s*__vite__mapDeps\(\[([\d,]*)\]\)/g)) {
+    const files = new Set([path.join(dist, 'assets', chunk)])
+    for (const index of indexes.split(',').filter(Boolean)) files.add(path.join(dist, deps[Number(index)]))
+    routes.push({ name: chunk.slice(0, chunk.indexOf('-')), files: [...files].filter((file) => !loaded.has(file)) })
+  }
+  return routes
+}
 
 /** Files a page loads before any dynamic import: its tags, then static imports, transitively. */
 function firstLoad(dist, page) {
@@ -86,6 +107,22 @@ for (const [page, targetKiB] of Object.entries(TARGETS)) {
   if (total > targetKiB * 1024) overTarget = true
   console.log(`${page}: first load ${kib(total)} Brotli (JS ${kib(js)}, CSS ${kib(css)}) in ${files.length} files; target under ${targetKiB} KiB`)
   for (const file of files) console.log(`  ${path.relative(dist, file)}`)
+}
+const indexLoad = new Set(firstLoad(dist, 'index.html'))
+const routes = routeLoads(dist, indexLoad)
+for (const name of Object.keys(ROUTE_TARGETS)) {
+  if (routes.some((route) => route.name === name)) continue
+  // A target that is never checked would pass unseen.
+  overTarget = true
+  console.log(`route ${name}: no lazily loaded chunk of that name in index.html`)
+}
+for (const route of routes) {
+  const targetKiB = ROUTE_TARGETS[route.name]
+  if (targetKiB === undefined) continue
+  const total = route.files.reduce((sum, file) => sum + brotliSize(readFileSync(file)), 0)
+  if (total > targetKiB * 1024) overTarget = true
+  console.log(`route ${route.name}: ${kib(total)} Brotli on top of index.html in ${route.files.length} files; target under ${targetKiB} KiB`)
+  for (const file of route.files) console.log(`  ${path.relative(dist, file)}`)
 }
 const everything = allFiles(dist)
 const whole = everything.reduce((sum, file) => sum + brotliSize(readFileSync(file)), 0)

@@ -10,6 +10,7 @@ packages=(
   libbrotli-dev libsodium-dev libxcb1-dev libx11-dev
   libgtest-dev libgmock-dev clang-format clang libclang-rt-14-dev python3
   xvfb xauth xdotool x11-utils trayer dbus dbus-x11 dunst chromium minisign
+  ca-certificates openssl
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,14 @@
 // The note caches and the offline queue carry no account of their own, and both windows share
 // them. They are tied to one account here: when another account signs in, the previous one's
-// queued changes (with their note copies) are set aside under its id and come back when it signs
-// in again; the rest of its caches are dropped, since the service can send them again.
+// unsent work (its queue, its refused notes and their note copies) is set aside under its id and
+// comes back when it signs in again; the rest of its caches are dropped, since the service can
+// send them again.
+//
+// The note copies of work set aside stay under their own keys, fenced off from every other
+// account: setting work aside needs no room beyond one small record, so a full storage never
+// forces a choice between losing it and showing it to the next account.
 
+import { advanceSessionGeneration } from './sessionEvents.js'
 import {
   StorageKeys,
   cachedNoteKey,
@@ -15,10 +21,14 @@ import {
   writeText,
 } from './storage.js'
 
+export const STORAGE_FULL_ON_SWITCH = 'Could not keep the unsent changes of the previous account: storage is full'
+
 const ownerListeners = new Set()
 let tail = Promise.resolve()
+let fence = null
 
 const stashKey = (userId) => StorageKeys.accountStashPrefix + userId
+const noteIdOf = (key) => key.slice(StorageKeys.cachedNotePrefix.length)
 
 /** Runs tasks one after another: the offline replay and the switch of account never overlap. */
 export function runExclusive(task) {
@@ -34,60 +44,89 @@ export function onCacheOwnerChange(listener) {
 
 export const cacheOwner = () => readText(StorageKeys.cacheOwner)
 
+function readStash(userId) {
+  const stash = readJson(stashKey(userId), null)
+  return stash && typeof stash === 'object' ? stash : null
+}
+
+const listOf = (value) => (Array.isArray(value) ? value : [])
+
+/** True for a note whose copy belongs to work that another account set aside. */
+export function isFencedNote(noteId) {
+  if (!fence) {
+    fence = new Set()
+    const owner = cacheOwner()
+    for (const key of keysWithPrefix(StorageKeys.accountStashPrefix)) {
+      if (key === stashKey(owner)) continue
+      for (const id of listOf(readJson(key, null)?.noteIds)) fence.add(id)
+    }
+  }
+  return fence.has(noteId)
+}
+
 function setAside(owner) {
-  const queue = readJsonList(StorageKeys.offlineMutations)
-  const queuedIds = new Set(queue.map((entry) => entry?.noteId))
-  const noteIdOf = (key) => key.slice(StorageKeys.cachedNotePrefix.length)
+  const queue = readJsonList(StorageKeys.offlineMutations).filter((entry) => typeof entry?.noteId === 'string')
+  const refused = readJsonList(StorageKeys.refusedNotes).filter((id) => typeof id === 'string')
+  const kept = new Set([...queue.map((entry) => entry.noteId), ...refused])
 
   // Free space first: what the service can send again goes.
   for (const key of keysWithPrefix(StorageKeys.cachedNotePrefix)) {
-    if (!queuedIds.has(noteIdOf(key))) removeKey(key)
+    const id = noteIdOf(key)
+    if (!kept.has(id) && !isFencedNote(id)) removeKey(key)
   }
   removeKey(StorageKeys.cachedNotes)
   removeKey(StorageKeys.cachedTags)
-  if (queue.length === 0) return
+  removeKey(StorageKeys.replacedIds)
+  if (kept.size === 0) return true
 
-  const earlier = readJson(stashKey(owner), null)
+  const earlier = readStash(owner)
+  const earlierQueue = listOf(earlier?.queue).filter((entry) => !kept.has(entry?.noteId))
   const stash = {
-    queue: [...(Array.isArray(earlier?.queue) ? earlier.queue : []), ...queue],
-    notes: { ...(earlier?.notes ?? {}) },
+    queue: [...earlierQueue, ...queue],
+    refused: [...new Set([...listOf(earlier?.refused), ...refused])],
+    noteIds: [...new Set([...listOf(earlier?.noteIds), ...kept])],
   }
-  for (const id of queuedIds) {
-    const text = readText(cachedNoteKey(id))
-    if (text !== null) stash.notes[id] = text
-  }
-  if (!writeJson(stashKey(owner), stash)) {
-    // Storage is full even after freeing the caches. The changes must not reach the next
-    // account, so they go; the console says so.
-    console.warn('Offline changes of the previous account could not be kept:', queue.length)
-  }
-  for (const id of queuedIds) removeKey(cachedNoteKey(id))
+  if (earlier?.notes) stash.notes = earlier.notes
+  if (!writeJson(stashKey(owner), stash)) return false
   removeKey(StorageKeys.offlineMutations)
+  removeKey(StorageKeys.refusedNotes)
+  return true
 }
 
 function bringBack(userId) {
-  const stash = readJson(stashKey(userId), null)
+  const stash = readStash(userId)
   if (!stash) return
+  // Work set aside by an earlier version kept its note copies inside the record.
   for (const [id, text] of Object.entries(stash.notes ?? {})) writeText(cachedNoteKey(id), text)
   const current = readJsonList(StorageKeys.offlineMutations)
   const present = new Set(current.map((entry) => entry?.noteId))
-  const restored = (Array.isArray(stash.queue) ? stash.queue : []).filter((entry) => !present.has(entry?.noteId))
-  if (writeJson(StorageKeys.offlineMutations, [...current, ...restored])) removeKey(stashKey(userId))
+  const restored = listOf(stash.queue).filter((entry) => !present.has(entry?.noteId))
+  const refused = [...new Set([...readJsonList(StorageKeys.refusedNotes), ...listOf(stash.refused)])]
+  if (writeJson(StorageKeys.offlineMutations, [...current, ...restored]) && writeJson(StorageKeys.refusedNotes, refused)) {
+    removeKey(stashKey(userId))
+  }
 }
 
 /**
  * Makes the caches and the queue belong to `userId`. Answers true when they changed hands; the
  * stores then reload their state from the caches. Caches that no account has claimed yet are
- * taken over by the first account that signs in.
+ * taken over by the first account that signs in. Throws STORAGE_FULL_ON_SWITCH, changing
+ * nothing, when the previous account's unsent work cannot be set aside.
  */
 export function claimCachesFor(userId) {
   if (userId === undefined || userId === null || userId === '') return false
   const id = String(userId)
   const owner = cacheOwner()
   if (owner === id) return false
-  if (owner) setAside(owner)
+  if (owner && !setAside(owner)) throw new Error(STORAGE_FULL_ON_SWITCH)
+  if (!writeText(StorageKeys.cacheOwner, id)) {
+    if (owner) bringBack(owner)
+    throw new Error(STORAGE_FULL_ON_SWITCH)
+  }
+  fence = null
   bringBack(id)
-  writeText(StorageKeys.cacheOwner, id)
+  fence = null
+  advanceSessionGeneration()
   for (const listener of [...ownerListeners]) {
     try {
       listener(id)
@@ -96,4 +135,36 @@ export function claimCachesFor(userId) {
     }
   }
   return true
+}
+
+/**
+ * Removes what this device keeps of a deleted account: its AI consent and set-aside changes and,
+ * when the caches are its own (or no one's), the note and tag caches, the queue and the owner;
+ * the stores then drop their copies. It runs at once and again after an offline replay that was
+ * under way, so that nothing such a replay writes afterwards survives.
+ */
+export function forgetAccountData(userId) {
+  const id = userId === undefined || userId === null ? '' : String(userId)
+  const forget = () => {
+    if (id) {
+      removeKey(stashKey(id))
+      removeKey(StorageKeys.aiConsentPrefix + id)
+    }
+    const owner = cacheOwner()
+    if (owner && owner !== id) return
+    for (const key of keysWithPrefix(StorageKeys.cachedNotePrefix)) removeKey(key)
+    removeKey(StorageKeys.cachedNotes)
+    removeKey(StorageKeys.cachedTags)
+    removeKey(StorageKeys.offlineMutations)
+    removeKey(StorageKeys.cacheOwner)
+    for (const listener of [...ownerListeners]) {
+      try {
+        listener(null)
+      } catch (error) {
+        console.error(error)
+      }
+    }
+  }
+  forget()
+  return runExclusive(forget)
 }

@@ -1,7 +1,8 @@
 import { createApiClient } from './apiClient.js'
 import { registerAiStream, registerAuthHeaders } from './registries.js'
 import { useAuthStore } from './stores/auth.js'
-import { desktopStreamFetch, desktopTransport } from './transport.js'
+import { getServerBase } from './serverBase.js'
+import { bearerHeaders, desktopStreamFetch, desktopTransport } from './transport.js'
 
 // A signed-out visitor of a public note page is neither renewed nor sent to "/login".
 const onPublicNotePage = () => window.location.pathname.startsWith('/public/')
@@ -11,10 +12,8 @@ export function useApi() {
   return createApiClient(desktopTransport, useAuthStore, { skipRefreshWithoutToken: onPublicNotePage })
 }
 
-function bearerHeaders() {
-  const token = useAuthStore().accessToken
-  return token ? { Authorization: `Bearer ${token}` } : {}
-}
+// Streams go to the address in use; only the service that issued the session sees its token.
+const streamAuthHeaders = () => bearerHeaders(useAuthStore().tokenFor(getServerBase()))
 
 let clientServicesRegistered = false
 
@@ -23,5 +22,5 @@ export function registerClientServices() {
   if (clientServicesRegistered) return
   clientServicesRegistered = true
   registerAiStream(desktopStreamFetch)
-  registerAuthHeaders(bearerHeaders)
+  registerAuthHeaders(streamAuthHeaders)
 }

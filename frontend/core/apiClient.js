@@ -1,3 +1,6 @@
+import { sessionGeneration } from './sessionEvents.js'
+import { bearerHeaders } from './transport.js'
+
 /** An HTML form's query encoding: name=value pairs joined by "&", spaces as "+". */
 export function encodeQuery(params) {
   return new URLSearchParams(params).toString()
@@ -7,21 +10,30 @@ export function encodeQuery(params) {
  * The API client: verbs over a transport that add the bearer token and, after a 401, renew the
  * session once and repeat the request once.
  *
- * `getSession` answers the session store (accessToken, refresh, logout). `options.skipRefresh`
- * answers true where a request sent without any token must not start a refresh (a public page).
+ * `getSession` answers the session store (accessToken, tokenFor, refresh, logout).
+ * `options.skipRefresh` answers true where a request sent without any token must not start a
+ * refresh (a public page).
  */
 export function createApiClient(transport, getSession, options = {}) {
   const skipRefreshWithoutToken = options.skipRefreshWithoutToken ?? (() => false)
 
-  const authHeaders = (token) => (token ? { Authorization: `Bearer ${token}` } : {})
+  // Only the service that issued the session sees its token.
+  function tokenNow() {
+    const session = getSession()
+    const base = transport.base?.()
+    return base !== undefined && typeof session.tokenFor === 'function' ? session.tokenFor(base) : session.accessToken
+  }
 
   async function withRenewal(run) {
-    const sentToken = getSession().accessToken
+    const sentToken = tokenNow()
+    const generation = sessionGeneration()
     try {
-      return await run(authHeaders(sentToken))
+      return await run(bearerHeaders(sentToken))
     } catch (firstError) {
       if (firstError?.status !== 401) throw firstError
-      if (!sentToken && skipRefreshWithoutToken()) throw firstError
+      // Signed out or another account since it was sent: its 401 renews nobody's session.
+      if (generation !== sessionGeneration()) throw firstError
+      if (!sentToken && (skipRefreshWithoutToken() || getSession().accessToken)) throw firstError
       const session = getSession()
       // A 401 that arrives after another request already renewed the token only needs the
       // repeat: renewing again would spend the new refresh token for nothing.
@@ -35,7 +47,7 @@ export function createApiClient(transport, getSession, options = {}) {
         }
       }
       // The repeated request speaks for itself: its result, or its own error (a 409 stays a 409).
-      return run(authHeaders(getSession().accessToken))
+      return run(bearerHeaders(tokenNow()))
     }
   }
 

@@ -101,3 +101,28 @@ export function tagsEndpoints(api) {
     removeFromNote: (noteId, tagId) => api.del(paths.noteTag(noteId, tagId)),
   }
 }
+
+/** The account's invitation, plan and devices, over an API client. */
+export function accountEndpoints(api) {
+  return {
+    myInvitation: () => api.get(paths.myInvitation),
+    createInvitation: () => api.post(paths.createInvitation),
+    plan: () => api.get(paths.plan),
+    devices: () => api.get(paths.accountDevices),
+    revokeDevice: (id) => api.del(paths.accountDevice(id)),
+  }
+}
+
+/**
+ * The sign-in page's calls that need no session, over the session store's transport `request`:
+ * the invitation check without a time limit, the password reset with the sign-in's 15 s.
+ */
+export function accountRecoveryEndpoints(request) {
+  const RECOVERY_TIMEOUT_MS = 15000
+  return {
+    validateInvitation: (code) => request(paths.validateInvitation(code), {}, 0),
+    forgotPassword: (email) => request(paths.forgotPassword, { method: 'POST', body: { email } }, RECOVERY_TIMEOUT_MS),
+    resetPassword: (token, newPassword) =>
+      request(paths.resetPassword, { method: 'POST', body: { token, new_password: newPassword } }, RECOVERY_TIMEOUT_MS),
+  }
+}

@@ -26,6 +26,17 @@ export async function listen(event, callback) {
   return typeof unlisten === 'function' ? unlisten : () => {}
 }
 
+/**
+ * A channel for a command that streams messages back while it runs (pass it as an argument).
+ * `onMessage` gets each message in order; `close()` stops them. Without a host the channel is
+ * inert: the command it goes with fails anyway.
+ */
+export function createChannel(onMessage) {
+  const host = bridge()
+  if (host && typeof host.createChannel === 'function') return host.createChannel(onMessage)
+  return Object.freeze({ id: 0, toJSON: () => null, close() {} })
+}
+
 /** The text of a host rejection: its message when it has one, else the value itself. */
 export function bridgeErrorText(error) {
   if (error && typeof error === 'object' && typeof error.message === 'string') return error.message

@@ -45,7 +45,28 @@ export function makeTemporaryNote(fields, { now = nowIso(), uuid = crypto.random
  */
 export function mergeLocalChange(base, noteId, fields, now = nowIso()) {
   if (!base) return { ...fields, id: noteId, updated_at: now }
-  return { ...base, ...fields, id: noteId, updated_at: now, version: base.version }
+  const merged = { ...base, ...fields, id: noteId, updated_at: now, version: base.version }
+  // A new change of a refused note is a new attempt: the refusal no longer speaks for it.
+  if (merged.syncError !== undefined) delete merged.syncError
+  return merged
+}
+
+/**
+ * The fields of a failed save that still need keeping: those no later save of the same note
+ * (a higher `sequence`) has delivered. `deliveredAt` maps a field to the sequence of the latest
+ * save that delivered it.
+ */
+export function fieldsNotDeliveredLater(fields, sequence, deliveredAt) {
+  const kept = {}
+  for (const [field, value] of Object.entries(fields)) {
+    if (!((deliveredAt.get(field) ?? -Infinity) > sequence)) kept[field] = value
+  }
+  return kept
+}
+
+/** True when `fetched` is an older revision than the copy held here, so it must not replace it. */
+export function isOlderRevision(fetched, held) {
+  return typeof fetched?.version === 'number' && typeof held?.version === 'number' && fetched.version < held.version
 }
 
 /** The service's record of a note with unsent local changes, with those changes kept on top. */

@@ -19,12 +19,32 @@ export function enqueueLocalChange(queue, noteId, { localOnly }) {
 }
 
 /**
- * What stays queued after a replay: every entry of the queue as it is now, except those the
- * replay handled. An entry whose note changed again while the replay ran stays, since that change
- * has not been sent.
+ * The queue once one entry has been dealt with: without it, or with `replacement` in its place
+ * (a created note changed while its creation was on its way becomes an update of the new id).
  */
-export function remainingAfterReplay(currentQueue, handled, changedMeanwhile) {
-  return currentQueue.filter((entry) => !handled.has(entry.noteId) || changedMeanwhile.has(entry.noteId))
+export function settleEntry(queue, noteId, replacement = null) {
+  if (!replacement) return queue.filter((entry) => entry.noteId !== noteId)
+  const settled = []
+  for (const entry of queue) {
+    if (entry.noteId === noteId) settled.push({ action: replacement.action, noteId: replacement.noteId })
+    else if (entry.noteId !== replacement.noteId) settled.push(entry)
+  }
+  return settled
+}
+
+/**
+ * What a replayed entry's failure means, from the reply's status (undefined without a reply):
+ * - "stop": the service could not be reached or may take it later (no reply, 5xx, 401, 408,
+ *   429); the entry stays queued and the replay of its kind stops;
+ * - "refuse": refused for good (any other 4xx, and 409 for a creation, as the store treats a
+ *   create): the entry leaves the queue and its note stays, marked with the service's text;
+ * - "drop": a stale update (409): the entry leaves the queue and the service's record stands.
+ */
+export function replayFailureOutcome(action, status) {
+  if (typeof status !== 'number' || status < 400 || status >= 500) return 'stop'
+  if (status === 401 || status === 408 || status === 429) return 'stop'
+  if (status === 409) return action === 'create' ? 'refuse' : 'drop'
+  return 'refuse'
 }
 
 /** Keeps only well-formed entries, first one per note, from whatever storage held. */

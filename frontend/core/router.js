@@ -7,7 +7,7 @@ const PublicNotePage = () => import('../pages/PublicNotePage.vue')
 const QuickNotePage = () => import('../pages/QuickNotePage.vue')
 const DefaultLayout = () => import('../pages/DefaultLayout.vue')
 const WelcomePage = () => import('../pages/WelcomePage.vue')
-const SettingsPage = () => import('../pages/SettingsPage.vue')
+const SettingsPage = () => import('../pages/settings/SettingsPage.vue')
 const TrashPage = () => import('../pages/TrashPage.vue')
 const NoteEditorPage = () => import('../pages/NoteEditorPage.vue')
 

@@ -1,7 +1,17 @@
 // Parts of the client core that hold per-session state (the AI stores, the reconnect probe)
 // register here to be reset whenever the session is cleared, in registration order.
+//
+// The session generation counts sign-outs and changes of account: a request remembers the
+// generation it was sent in, and its late answer or failure changes nothing once it has moved on.
 
 const clearedListeners = []
+let generation = 0
+
+export const sessionGeneration = () => generation
+
+export function advanceSessionGeneration() {
+  generation += 1
+}
 
 export function onSessionCleared(listener) {
   clearedListeners.push(listener)
@@ -12,6 +22,7 @@ export function onSessionCleared(listener) {
 }
 
 export function notifySessionCleared() {
+  advanceSessionGeneration()
   for (const listener of [...clearedListeners]) {
     try {
       listener()

@@ -17,6 +17,12 @@ export const StorageKeys = Object.freeze({
   cacheOwner: 'velnor_cache_owner',
   // Another account's queued changes and their note copies, kept until it signs in again.
   accountStashPrefix: 'velnor_account_stash_',
+  // Temporary note ids and the service ids the replay got for them, for copies written before.
+  replacedIds: 'velnor_replaced_ids',
+  // Ids of notes whose queued change the service refused for good; their copies carry `syncError`.
+  refusedNotes: 'velnor_refused_notes',
+  // The notes-service address that issued the stored session.
+  sessionServer: 'velnor_session_server',
 })
 
 export const cachedNoteKey = (noteId) => StorageKeys.cachedNotePrefix + noteId

@@ -4,6 +4,18 @@ import { getServerBase } from './serverBase.js'
 export const REQUEST_TIMEOUT_MS = 15000
 export const AUTH_REQUEST_TIMEOUT_MS = 5000
 
+/** The one way a bearer header is made: none without a token. */
+export const bearerHeaders = (token) => (token ? { Authorization: `Bearer ${token}` } : {})
+
+/**
+ * The session's access token for a request to `base`, or null: a session belongs to the service
+ * that issued it, and one stored without an address counts as issued by the one in use.
+ */
+export function tokenForService(token, sessionServer, base) {
+  if (!token) return null
+  return !sessionServer || sessionServer === base ? token : null
+}
+
 function withJsonBody(headers, body) {
   if (body === undefined) return { headers: { ...headers } }
   return {
@@ -32,12 +44,12 @@ async function readReply(response) {
 }
 
 /**
- * One exchange with the service. With a time limit, the abort timer covers the whole exchange,
- * reading the body included, and its abort becomes "Request timed out".
+ * One exchange with the service at `base`. With a time limit, the abort timer covers the whole
+ * exchange, reading the body included, and its abort becomes "Request timed out".
  */
-async function exchange(path, init, timeoutMs) {
-  const url = getServerBase() + path
-  if (!timeoutMs) return readReply(await fetch(url, init))
+async function exchangeAt(base, path, init, timeoutMs, read = readReply) {
+  const url = base + path
+  if (!timeoutMs) return read(await fetch(url, init))
 
   const controller = new AbortController()
   let timedOut = false
@@ -46,7 +58,7 @@ async function exchange(path, init, timeoutMs) {
     controller.abort()
   }, timeoutMs)
   try {
-    return await readReply(await fetch(url, { ...init, signal: controller.signal }))
+    return await read(await fetch(url, { ...init, signal: controller.signal }))
   } catch (error) {
     if (timedOut) throw timeoutError()
     throw error
@@ -55,7 +67,12 @@ async function exchange(path, init, timeoutMs) {
   }
 }
 
+const exchange = (path, init, timeoutMs) => exchangeAt(getServerBase(), path, init, timeoutMs)
+
 export const desktopTransport = Object.freeze({
+  /** Where the next request goes: read again for every request. */
+  base: getServerBase,
+
   request({ method, path, headers = {}, body }) {
     return exchange(path, { method, ...withJsonBody(headers, body) }, REQUEST_TIMEOUT_MS)
   },
@@ -72,9 +89,17 @@ export const desktopTransport = Object.freeze({
   },
 })
 
-/** The session store's own transport: no bearer handling, a short time limit by default. */
-export function authRequest(path, { method = 'GET', headers = {}, body } = {}, timeoutMs = AUTH_REQUEST_TIMEOUT_MS) {
-  return exchange(path, { method, ...withJsonBody(headers, body) }, timeoutMs)
+/**
+ * The session store's own transport: no bearer handling, a short time limit by default. A time
+ * limit of 0 means none; `base` names another address than the one in use.
+ */
+export function authRequest(path, { method = 'GET', headers = {}, body } = {}, timeoutMs = AUTH_REQUEST_TIMEOUT_MS, base = getServerBase()) {
+  return exchangeAt(base, path, { method, ...withJsonBody(headers, body) }, timeoutMs)
+}
+
+/** A GET that only asks whether the service answers: true for any 2xx reply, whatever its body. */
+export function answersWithSuccess(base, path, timeoutMs) {
+  return exchangeAt(base, path, { method: 'GET' }, timeoutMs, (response) => response.ok).catch(() => false)
 }
 
 /** Fetch for server-sent event streams: the raw reply, unchecked and without a time limit. */

@@ -6,9 +6,11 @@
   const invokeKey = '__VELNOR_IPC_INVOKE_KEY__'
   const pending = new Map()
   const handlers = new Map()
+  const channels = new Map()
   const queued = []
   let nextCallId = 1
   let nextHandlerId = 1
+  let nextChannelId = 1
   let endpoint = null
 
   function send(id, key, args) {
@@ -57,6 +59,25 @@
     return invoke('plugin:event|emit', { event, payload: payload === undefined ? null : payload })
   }
 
+  // A command argument through which the host streams messages back to this document. It
+  // travels as its id; the host sends to it only while this document lives.
+  function createChannel(onMessage) {
+    const id = nextChannelId++
+    channels.set(id, onMessage)
+    return Object.freeze({
+      id,
+      toJSON: () => '__CHANNEL__:' + id,
+      close: () => {
+        channels.delete(id)
+      },
+    })
+  }
+
+  function onChannelMessage(message) {
+    const onMessage = channels.get(message.channel)
+    if (onMessage) onMessage(message.payload)
+  }
+
   function connect() {
     if (typeof qt === 'undefined' || !qt.webChannelTransport) {
       setTimeout(connect, 0)
@@ -67,12 +88,13 @@
       endpoint = channel.objects.velnorBridge
       endpoint.reply.connect(onReply)
       endpoint.event.connect(onEvent)
+      if (channel.objects.velnorChannels) channel.objects.velnorChannels.message.connect(onChannelMessage)
       for (const [id, key, args] of queued.splice(0)) send(id, key, args)
     })
   }
 
   Object.defineProperty(window, 'nativeBridge', {
-    value: Object.freeze({ invoke, listen, emit }),
+    value: Object.freeze({ invoke, listen, emit, createChannel }),
     writable: false,
     configurable: false,
     enumerable: false,

@@ -4,6 +4,7 @@
 #include <QWebEnginePage>
 
 #include "app.h"
+#include "page_channels.h"
 
 namespace velnor::shell {
 
@@ -20,8 +21,13 @@ void BridgeEndpoint::deliver_event(const QJsonObject& message) { emit event(mess
 
 void BridgeEndpoint::invoke(const QString& run_key, int id, const QString& key,
                             const QJsonValue& args) {
-    PageCall call{run_key.toStdString(), key.toStdString(), args,
-                  window_label_,         window_label_,     page_->url()};
+    PageCall call{run_key.toStdString(),
+                  key.toStdString(),
+                  args,
+                  window_label_,
+                  window_label_,
+                  page_->url(),
+                  page_->findChild<PageChannels*>()};
     QPointer<BridgeEndpoint> self(this);
     app_.handle_page_call(std::move(call), [self, id](Result<QJsonValue> result) {
         if (!self) return;  // the page went away before the answer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonValue>
+#include <QPointer>
 #include <QUrl>
 #include <functional>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "command_authority.h"
+#include "page_channels.h"
 
 namespace velnor::shell {
 
@@ -21,6 +23,7 @@ struct PageCall {
     std::string window_label;
     std::string webview_label;
     QUrl page_url;
+    QPointer<PageChannels> page_channels = nullptr;
 };
 
 enum class CallRoute {

@@ -11,7 +11,7 @@ import { startStaticServer } from '../e2e/support/staticServer.mjs'
 
 const NOTES = 10000
 const LOAD_RUNS = 7
-const EDIT_RUNS = 25
+const EDIT_RUNS = 200
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]
 

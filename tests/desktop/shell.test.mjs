@@ -1,10 +1,17 @@
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { mkdirSync, writeFileSync, readdirSync, readFileSync } from 'node:fs'
+import { mkdirSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
-import { chromium } from 'playwright-core'
-import { launch, makeHome, invoke, runToEnd, waitForPage, preparePage, isMainPage } from './support/harness.mjs'
+import {
+  launch,
+  makeHome,
+  invoke,
+  runToEnd,
+  successorVersion,
+  waitFor,
+  instancesOf,
+} from './support/harness.mjs'
 import { startTrayHost, trayIconCenter, clickTrayIcon, chooseTrayMenuItem } from './support/tray.mjs'
 
 let tray
@@ -25,35 +32,10 @@ function mainIsMapped() {
   }
 }
 
-async function waitFor(check, what, timeoutMs = 10000) {
-  const deadline = Date.now() + timeoutMs
-  while (Date.now() < deadline) {
-    if (await check()) return
-    await sleep(100)
-  }
-  assert.fail(`timed out waiting for ${what}`)
-}
-
 function settingsFolder(home) {
   const dir = path.join(home.XDG_CONFIG_HOME, 'com.velnor.desktop')
   mkdirSync(dir, { recursive: true })
   return dir
-}
-
-// PIDs of running Velnor processes whose HOME is `home`.
-function instancesOf(home) {
-  const pids = []
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    try {
-      const exe = readFileSync(`/proc/${pid}/cmdline`).toString().split('\0')[0]
-      if (path.basename(exe) !== 'velnor') continue
-      const env = readFileSync(`/proc/${pid}/environ`).toString().split('\0')
-      if (env.includes(`HOME=${home.HOME}`)) pids.push(Number(pid))
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return pids
 }
 
 test('closing main hides it; the tray and a second start bring it back', async () => {
@@ -148,20 +130,7 @@ test('restart leaves exactly one instance, the new one, serving its window', asy
     successor = instancesOf(home)
     assert.notEqual(successor[0], app.child.pid)
 
-    let browser
-    await waitFor(async () => {
-      try {
-        browser = await chromium.connectOverCDP(`http://127.0.0.1:${app.port}`, { noDefaults: true })
-        return true
-      } catch {
-        return false
-      }
-    }, 'the successor to open its debugging port', 20000)
-    const context = browser.contexts()[0]
-    const main = await preparePage(context, await waitForPage(context, isMainPage))
-    await main.waitForFunction(() => window.nativeBridge !== undefined)
-    assert.deepEqual(await invoke(main, 'plugin:app|version'), { value: '0.1.9' })
-    await browser.close().catch(() => {})
+    assert.deepEqual(await successorVersion(app.port), { value: '0.1.9' })
     assert.deepEqual(instancesOf(home), successor)
   } finally {
     for (const pid of successor) process.kill(pid, 'SIGTERM')

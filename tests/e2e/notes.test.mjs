@@ -293,8 +293,10 @@ describe('accounts', () => {
       const cached = (await readStorageJson(page, 'velnor_cached_notes')).map((n) => n.id)
       assert.ok(!cached.some((id) => firstIds.includes(id)))
       assert.deepEqual((await queueOf(page)) ?? [], [])
-      const keys = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('velnor_cached_note_')))
-      assert.ok(!keys.some((key) => firstIds.some((id) => key.endsWith(id))))
+      // Their copies wait, fenced off: the second account can read none of them.
+      for (const id of firstIds) {
+        assert.equal(await withStores(page, ({ notes }, noteId) => notes.getCachedNoteData(noteId), id), null)
+      }
       await withStores(page, ({ notes }) => notes.syncOfflineMutations())
       assert.ok(!requestsSince(mark).some((entry) => firstIds.some((id) => entry.url.includes(id)) || entry.body.includes('First account')))
 

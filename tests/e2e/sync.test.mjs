@@ -83,8 +83,8 @@ describe('replay', () => {
         },
         [n1.id, n2.id, n3.id],
       )
-      // The second note is deleted elsewhere: its update is refused for good.
-      bed.service.data.trashTree(account.user.id, n2, new Date().toISOString())
+      // The service refuses the second note's update for good.
+      bed.service.when({ method: 'PUT', path: `/api/notes/${n2.id}`, times: 1 }).fail(404, { error: 'Note not found' })
       bed.service.setUnreachable(false)
       const since = mark()
       await withStores(page, ({ notes }) => notes.syncOfflineMutations())
@@ -93,7 +93,8 @@ describe('replay', () => {
       assert.deepEqual(order, ['POST A', 'POST B', `PUT /api/notes/${n1.id}`, `PUT /api/notes/${n2.id}`, `PUT /api/notes/${n3.id}`])
       assert.deepEqual(await queueOf(page), [])
       assert.equal(n3.content, '<p>three, offline</p>')
-      assert.equal((await readStorageJson(page, `velnor_cached_note_${n2.id}`)).content, '<p>two, offline</p>')
+      const refused = await readStorageJson(page, `velnor_cached_note_${n2.id}`)
+      assert.deepEqual([refused.content, refused.syncError], ['<p>two, offline</p>', 'Note not found'])
       assert.equal(await withStores(page, ({ notes }) => notes.offline), false)
       assert.ok(temps.every((id) => id.startsWith('temp_')))
     } finally {
@@ -268,7 +269,7 @@ describe('reconnect probe', () => {
   test('the banner follows the probe; the first probe comes 10 s after going offline', async () => {
     const account = addAccount(bed.service)
     const { context, page } = await stoppedClockApp(bed, account)
-    const banner = page.locator('.connection-banner')
+    const banner = page.locator('.main-area')
     try {
       bed.service.setUnreachable(true)
       await withStores(page, ({ notes }) => notes.fetchNotes())
@@ -283,7 +284,7 @@ describe('reconnect probe', () => {
       held.release()
       await banner.getByText('Reconnected to server').waitFor()
       await page.clock.runFor(3000)
-      await banner.waitFor({ state: 'detached' })
+      await page.locator('.reconnected-banner').waitFor({ state: 'detached' })
     } finally {
       await context.close()
     }
@@ -334,15 +335,15 @@ describe('background sync', () => {
     const account = addAccount(bed.service)
     const open = bed.service.data.makeNote(account.user.id, { title: 'Open note' })
     const { context, page } = await stoppedClockApp(bed, account, `/notes/${open.id}`)
-    const lastSync = () => page.locator('.sync-btn').getAttribute('data-last-sync')
+    const lastSync = () => page.locator('.sync-btn').getAttribute('title')
     try {
       const listen = await page.evaluate(() => window.__bridge.calls.filter((c) => c.key === 'listen'))
       assert.deepEqual(listen, [{ key: 'listen', args: { event: 'tray-sync' } }])
 
       bed.service.setUnreachable(true)
       await page.evaluate(() => window.__bridgeDeliver('tray-sync', null))
-      await page.waitForFunction(() => !document.querySelector('.sync-btn').disabled)
-      assert.equal(await lastSync(), '')
+      await page.waitForFunction(() => !document.querySelector('.sync-btn.syncing'))
+      assert.equal(await lastSync(), 'Sync now')
 
       bed.service.setUnreachable(false)
       const held = bed.service.when({ method: 'GET', path: '/api/notes', times: 1 }).hang()
@@ -351,7 +352,7 @@ describe('background sync', () => {
       await bed.service.waitForRequest({ method: 'GET', path: '/api/notes' }, { since })
       await page.evaluate(() => window.__bridgeDeliver('tray-sync', {}))
       held.release()
-      await page.waitForFunction(() => document.querySelector('.sync-btn').dataset.lastSync !== '')
+      await page.waitForFunction(() => document.querySelector('.sync-btn').title.startsWith('Last synced'))
       const requests = sent(since).map((r) => `${r.method} ${r.path}`)
       assert.deepEqual(requests.sort(), ['GET /api/notes', `GET /api/notes/${open.id}`, 'GET /api/tags'].sort())
     } finally {
@@ -371,9 +372,9 @@ describe('background sync', () => {
       bed.service.when({ method: 'PUT' }).fail(503)
       const since = mark()
       await page.clock.runFor(59999)
-      assert.equal(await page.locator('.sync-btn').getAttribute('data-last-sync'), '')
+      assert.equal(await page.locator('.sync-btn').getAttribute('title'), 'Sync now')
       await page.clock.runFor(1)
-      await page.waitForFunction(() => document.querySelector('.sync-btn').dataset.lastSync !== '')
+      await page.waitForFunction(() => document.querySelector('.sync-btn').title.startsWith('Last synced'))
       const requests = sent(since)
       assert.ok(requests.some((r) => r.method === 'GET' && r.path === '/api/tags'))
       assert.equal(requests.filter((r) => r.method === 'GET' && r.path === `/api/notes/${open.id}`).length, 0)

@@ -79,11 +79,12 @@ test('tags are created, coloured, assigned to a note and used as a filter', asyn
     // The filter lists the tag's notes; the same row switches it off without a request.
     await page.locator('.tag-row', { hasText: 'urgent' }).click()
     await page.locator('.tag-row.tag-active', { hasText: 'urgent' }).waitFor()
-    await page.waitForFunction(() => document.querySelectorAll('.note-list li').length === 1)
-    assert.deepEqual(await page.locator('.note-list li').allTextContents(), ['Tagged note'])
+    await page.locator('.notes-area .section-label', { hasText: 'Filtered Pages' }).waitFor()
+    assert.deepEqual(await page.locator('.notes-area .note-row .row-label').allTextContents(), ['Tagged note'])
     const filterRequests = bed.service.requests({ path: `/api/tags/${urgent.id}/notes` }).length
     await page.locator('.tag-row', { hasText: 'urgent' }).click()
-    await page.waitForFunction(() => document.querySelectorAll('.note-list li').length === 2)
+    // Off again: both notes are back among the recent ones.
+    await page.waitForFunction(() => document.querySelectorAll('.notes-area .note-row').length === 2)
     assert.equal(bed.service.requests({ path: `/api/tags/${urgent.id}/notes` }).length, filterRequests)
 
     // Deleting the active filter's tag clears the filter.

@@ -161,4 +161,52 @@ export class NotesData {
       .map(([noteId]) => this.notes.get(noteId))
       .filter((note) => note && !note.deleted_at)
   }
+
+  /** Marks an account's e-mail address confirmed, or not yet, as the service's link would. */
+  setEmailVerified(userId, verified) {
+    const user = this.users.get(userId)
+    if (user) user.email_verified_at = verified ? now() : null
+  }
+
+  // --- account: plan and the user's own invitation ---
+
+  accountPlans = new Map()
+  userInvitations = new Map()
+
+  /** Sets what GET /api/account/plan answers for the user. */
+  setPlan(userId, plan) {
+    this.accountPlans.set(userId, plan)
+  }
+
+  planOf(userId) {
+    return this.accountPlans.get(userId) ?? { plan: 'free', usage: { storage_bytes: 0 }, limits: { storage_bytes: 1073741824, features: [] } }
+  }
+
+  /** Sets the invitation the user has made ({status, invite_code, used_at}); null removes it. */
+  setUserInvitation(userId, invitation) {
+    if (invitation) this.userInvitations.set(userId, { used_at: null, ...invitation })
+    else this.userInvitations.delete(userId)
+  }
+
+  invitationOf(userId) {
+    return this.userInvitations.get(userId) ?? null
+  }
+
+  // --- seeds for tests ---
+
+  /** A note or notebook already in the trash, deleted at `deletedAt` (an ISO time). */
+  addTrashed(userId, { deletedAt = now(), ...fields } = {}) {
+    const note = this.makeNote(userId, fields)
+    note.deleted_at = deletedAt
+    return note
+  }
+
+  /** A note shared through a public link, with the given content (and `updated_at` when given). */
+  addShared(userId, { updatedAt, shareToken = randomToken(), ...fields } = {}) {
+    const note = this.makeNote(userId, fields)
+    note.is_public = true
+    note.share_token = shareToken
+    if (updatedAt) note.updated_at = updatedAt
+    return note
+  }
 }

@@ -1,11 +1,20 @@
 // The endpoints of the notes service that the front end calls, answered from NotesData.
 import { randomUUID } from 'node:crypto'
+import { accountRoutes } from './routes-account.mjs'
 import { randomToken } from './tokens.mjs'
+import { aiRoutes } from './routes-ai.mjs'
 
-const reply = (status, body) => ({ status, body })
-const error = (status, text) => reply(status, { error: text })
+// Declared as functions, so that route modules imported from here can use them while this one loads.
+export function reply(status, body) {
+  return { status, body }
+}
+export function error(status, text) {
+  return reply(status, { error: text })
+}
 const notFound = () => error(404, 'Not found')
-const noContent = () => reply(204, undefined)
+export function noContent() {
+  return reply(204, undefined)
+}
 const NOTE_FIELDS = ['title', 'content', 'icon', 'cover_image', 'is_pinned', 'sort_order']
 
 function ownNote(ctx, id = ctx.params.id) {
@@ -277,7 +286,7 @@ const tags = {
 }
 
 const PUBLIC = { signedIn: false }
-const route = (method, pattern, handler, options = { signedIn: true }) => {
+export function route(method, pattern, handler, options = { signedIn: true }) {
   const names = []
   const regex = new RegExp(`^${pattern.replace(/:(\w+)/g, (_, name) => (names.push(name), '([^/]+)'))}$`)
   return { method, regex, names, handler, ...options }
@@ -323,6 +332,8 @@ export const routes = [
   route('PUT', '/api/tags/:id', tags.update),
   route('DELETE', '/api/tags/:id', tags.remove),
   route('GET', '/api/tags/:id/notes', tags.notes),
+  ...aiRoutes,
+  ...accountRoutes,
 ]
 
 /** The route of a request with its decoded path parameters, or null. */

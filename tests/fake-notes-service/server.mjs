@@ -146,7 +146,14 @@ export async function startFakeNotesService({
       }
       ctx.user = session.user
     }
-    const result = found.route.handler(ctx)
+    const result = await found.route.handler(ctx)
+    if (result.stream) {
+      // An event stream: the route writes the body as it goes and ends it when it is done.
+      res.writeHead(result.status, { ...corsHeaders(req, allowOrigin), 'Content-Type': 'text/event-stream', 'Cache-Control': 'no-cache' })
+      res.flushHeaders()
+      await result.stream(res)
+      return
+    }
     send(req, res, result.status, result.body)
   }
 

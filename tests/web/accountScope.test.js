@@ -1,53 +1,36 @@
 import { beforeEach, expect, test, vi } from 'vitest'
 
-let claimCachesFor
+let claimCachesFor, readCachedNote, writeCachedNote
 beforeEach(async () => {
   vi.resetModules()
   localStorage.clear()
   ;({ claimCachesFor } = await import('../../frontend/core/accountScope.js'))
+  ;({ readCachedNote, writeCachedNote } = await import('../../frontend/core/noteCache.js'))
 })
 
 function cachesOfFirstAccount() {
-  localStorage.setItem('velnor_cached_notes', '[{"id":"n1"},{"id":"n2"}]')
+  localStorage.setItem('velnor_cached_notes', '[{"id":"n1"},{"id":"n2"},{"id":"n3"}]')
   localStorage.setItem('velnor_cached_tags', '[{"id":"t1"}]')
   localStorage.setItem('velnor_cached_note_n1', '{"id":"n1","content":"queued"}')
   localStorage.setItem('velnor_cached_note_n2', '{"id":"n2","content":"only cached"}')
+  localStorage.setItem('velnor_cached_note_n3', '{"id":"n3","content":"refused","syncError":"Too large"}')
   localStorage.setItem('velnor_offline_mutations', '[{"action":"update","noteId":"n1"}]')
+  localStorage.setItem('velnor_refused_notes', '["n3"]')
 }
 
-const cacheKeys = () => Object.keys(localStorage).filter((key) => key.startsWith('velnor_cached') || key === 'velnor_offline_mutations').sort()
+const cacheKeys = () =>
+  Object.keys(localStorage)
+    .filter((key) => key.startsWith('velnor_cached') || key === 'velnor_offline_mutations' || key === 'velnor_refused_notes')
+    .sort()
 
-test('the first account takes over caches nobody has claimed', () => {
-  cachesOfFirstAccount()
-  expect(claimCachesFor('alice')).toBe(true)
-  expect(localStorage.getItem('velnor_cache_owner')).toBe('alice')
-  expect(cacheKeys()).toHaveLength(5)
-  expect(claimCachesFor('alice')).toBe(false)
-})
-
-test('another account starts empty; the first one\'s queued changes wait for it', () => {
-  claimCachesFor('alice')
-  cachesOfFirstAccount()
-  claimCachesFor('bob')
-  expect(cacheKeys()).toEqual([])
-  localStorage.setItem('velnor_cached_notes', '[{"id":"b1"}]')
-
-  claimCachesFor('alice')
-  expect(JSON.parse(localStorage.getItem('velnor_offline_mutations'))).toEqual([{ action: 'update', noteId: 'n1' }])
-  expect(JSON.parse(localStorage.getItem('velnor_cached_note_n1')).content).toBe('queued')
-  expect(localStorage.getItem('velnor_cached_note_n2')).toBeNull()
-  expect(localStorage.getItem('velnor_account_stash_alice')).toBeNull()
-})
-
-test('when the changes cannot be set aside they still never reach the next account', () => {
-  claimCachesFor('alice')
-  cachesOfFirstAccount()
+/** Storage that refuses every write of a key starting with `prefix`, as a full storage would. */
+function refuseWritesOf(prefix) {
   const real = window.localStorage
-  const refusingStash = new Proxy(real, {
+  const refusing = new Proxy(real, {
     get(target, property) {
       if (property === 'setItem') {
         return (key, value) => {
-          if (key.startsWith('velnor_account_stash_')) throw new DOMException('full', 'QuotaExceededError')
+          if (key.startsWith(prefix)) throw new DOMException('full', 'QuotaExceededError')
           target.setItem(key, value)
         }
       }
@@ -55,10 +38,44 @@ test('when the changes cannot be set aside they still never reach the next accou
       return typeof value === 'function' ? value.bind(target) : value
     },
   })
-  vi.spyOn(window, 'localStorage', 'get').mockReturnValue(refusingStash)
-  vi.spyOn(console, 'warn').mockImplementation(() => {})
+  vi.spyOn(window, 'localStorage', 'get').mockReturnValue(refusing)
+}
+
+test('the first account takes over caches nobody has claimed', () => {
+  cachesOfFirstAccount()
+  expect(claimCachesFor('alice')).toBe(true)
+  expect(localStorage.getItem('velnor_cache_owner')).toBe('alice')
+  expect(cacheKeys()).toHaveLength(7)
+  expect(claimCachesFor('alice')).toBe(false)
+})
+
+test('another account starts empty; the first one\'s unsent work waits for it, fenced off', () => {
+  claimCachesFor('alice')
+  cachesOfFirstAccount()
   claimCachesFor('bob')
+  // The copies of unsent work stay in place, but bob can neither read nor overwrite them.
+  expect(cacheKeys()).toEqual(['velnor_cached_note_n1', 'velnor_cached_note_n3'])
+  expect(readCachedNote('n1')).toBeNull()
+  expect(writeCachedNote('n1', { id: 'n1', content: 'bob' })).toBe(false)
+  localStorage.setItem('velnor_cached_notes', '[{"id":"b1"}]')
+
+  claimCachesFor('alice')
+  expect(JSON.parse(localStorage.getItem('velnor_offline_mutations'))).toEqual([{ action: 'update', noteId: 'n1' }])
+  expect(JSON.parse(localStorage.getItem('velnor_refused_notes'))).toEqual(['n3'])
+  expect(readCachedNote('n1').content).toBe('queued')
+  expect(readCachedNote('n3').syncError).toBe('Too large')
+  expect(localStorage.getItem('velnor_cached_note_n2')).toBeNull()
+  expect(localStorage.getItem('velnor_account_stash_alice')).toBeNull()
+})
+
+test('when even the small record cannot be written, the switch is refused and nothing queued goes', () => {
+  claimCachesFor('alice')
+  cachesOfFirstAccount()
+  refuseWritesOf('velnor_account_stash_')
+  expect(() => claimCachesFor('bob')).toThrow('Could not keep the unsent changes of the previous account: storage is full')
   vi.restoreAllMocks()
-  expect(cacheKeys()).toEqual([])
-  expect(localStorage.getItem('velnor_cache_owner')).toBe('bob')
+  expect(localStorage.getItem('velnor_cache_owner')).toBe('alice')
+  expect(JSON.parse(localStorage.getItem('velnor_offline_mutations'))).toEqual([{ action: 'update', noteId: 'n1' }])
+  expect(readCachedNote('n1').content).toBe('queued')
+  expect(readCachedNote('n3').syncError).toBe('Too large')
 })

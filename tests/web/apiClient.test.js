@@ -1,6 +1,8 @@
 import { describe, expect, test, vi } from 'vitest'
 import { createApiClient, encodeQuery } from '../../frontend/core/apiClient.js'
 import { HttpError } from '../../frontend/core/httpError.js'
+import { advanceSessionGeneration } from '../../frontend/core/sessionEvents.js'
+import { tokenForService } from '../../frontend/core/transport.js'
 
 test.each([
   [{ all: 'true', search: 'a b' }, 'all=true&search=a+b'],
@@ -92,6 +94,40 @@ describe('401 handling', () => {
     await expect(api.get('/api/public/notes/t')).rejects.toMatchObject({ status: 401 })
     expect(session.refresh).not.toHaveBeenCalled()
     expect(session.logout).not.toHaveBeenCalled()
+  })
+})
+
+describe('a session belongs to its service and its moment', () => {
+  const session = () => ({ accessToken: 'old', refresh: vi.fn(async () => {}), logout: vi.fn() })
+
+  test('a request to another service than the session\'s carries no token and renews nothing', async () => {
+    const sent = []
+    const current = { ...session(), tokenFor: (base) => tokenForService('old', 'https://x.example', base) }
+    const transport = { base: () => 'https://y.example', request: async (call) => (sent.push(call), Promise.reject(new HttpError(401))) }
+    await expect(createApiClient(transport, () => current).get('/api/notes')).rejects.toMatchObject({ status: 401 })
+    expect(sent[0].headers.Authorization).toBeUndefined()
+    expect(current.refresh).not.toHaveBeenCalled()
+    expect(current.logout).not.toHaveBeenCalled()
+  })
+
+  test('a 401 that arrives after sign-out or a change of account renews nobody\'s session', async () => {
+    let fail
+    const current = session()
+    const transport = { request: () => new Promise((_resolve, reject) => (fail = reject)) }
+    const request = createApiClient(transport, () => current).get('/api/notes')
+    advanceSessionGeneration()
+    fail(new HttpError(401))
+    await expect(request).rejects.toMatchObject({ status: 401 })
+    expect(current.refresh).not.toHaveBeenCalled()
+  })
+
+  test.each([
+    ['no token', null, 'https://x.example', 'https://x.example', null],
+    ['the issuing service', 't', 'https://x.example', 'https://x.example', 't'],
+    ['another service', 't', 'https://x.example', 'https://y.example', null],
+    ['a session stored without its service', 't', null, 'https://y.example', 't'],
+  ])('the token for a request: %s', (_name, token, issuedBy, base, expected) => {
+    expect(tokenForService(token, issuedBy, base)).toBe(expected)
   })
 })
 

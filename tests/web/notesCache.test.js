@@ -44,3 +44,28 @@ test('a change is queued at once; the whole cached list is rewritten a moment la
   expect(JSON.parse(localStorage.getItem('velnor_cached_notes'))).toEqual([])
   vi.useRealTimers()
 })
+
+test('a list stored before a replay answered reads its temporary entries through the id mapping', () => {
+  const at = '2026-01-01T10:00:00.000Z'
+  localStorage.setItem(
+    'velnor_cached_notes',
+    JSON.stringify([note('temp_folder', '', at), { ...note('temp_child', '<p>child</p>', at), parent_id: 'temp_folder' }, note('b', '', at)]),
+  )
+  localStorage.setItem('velnor_replaced_ids', JSON.stringify({ temp_folder: 'f1', temp_child: 'c1' }))
+  localStorage.setItem('velnor_cached_note_c1', JSON.stringify({ ...note('c1', '<p>child, created</p>', at), parent_id: 'f1' }))
+  expect(useNotesStore().notes.map((n) => [n.id, n.parent_id ?? null, n.content])).toEqual([
+    ['f1', null, ''],
+    ['c1', 'f1', '<p>child, created</p>'],
+    ['b', null, ''],
+  ])
+})
+
+test('a refused note is listed in its local form with its refusal, even when the list holds an older copy', () => {
+  const at = '2026-01-01T10:00:00.000Z'
+  localStorage.setItem('velnor_cached_notes', JSON.stringify([note('a', '<p>service</p>', '2026-01-02T00:00:00.000Z')]))
+  localStorage.setItem('velnor_cached_note_a', JSON.stringify({ ...note('a', '<p>mine</p>', at), syncError: 'Note not found' }))
+  localStorage.setItem('velnor_refused_notes', '["a"]')
+  const store = useNotesStore()
+  expect(store.notes.map((n) => [n.content, n.syncError])).toEqual([['<p>mine</p>', 'Note not found']])
+  expect(store.refusedNotes.map((n) => n.id)).toEqual(['a'])
+})

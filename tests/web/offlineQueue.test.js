@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest'
-import { enqueue, enqueueLocalChange, remainingAfterReplay, sanitizeQueue } from '../../frontend/core/offlineQueue.js'
+import { enqueue, enqueueLocalChange, replayFailureOutcome, sanitizeQueue, settleEntry } from '../../frontend/core/offlineQueue.js'
+import { fieldsNotDeliveredLater, isOlderRevision } from '../../frontend/core/noteRecords.js'
 
 const create = (noteId) => ({ action: 'create', noteId })
 const update = (noteId) => ({ action: 'update', noteId })
@@ -12,18 +13,58 @@ describe('queue rules', () => {
     ['a change of a service note queues an update', [create('t')], (q) => enqueueLocalChange(q, 'n', { localOnly: false }), [create('t'), update('n')]],
     ['two changes of one note leave one entry at the end', [update('n'), create('t')], (q) => enqueueLocalChange(q, 'n', { localOnly: false }), [create('t'), update('n')]],
     ['a local note without a create entry gets one', [], (q) => enqueueLocalChange(q, 't', { localOnly: true }), [create('t')]],
+    ['a settled entry leaves, the others keep their order', [create('t'), update('a'), update('b')], (q) => settleEntry(q, 'a'), [create('t'), update('b')]],
+    ['a creation changed meanwhile becomes an update of the new id in its place', [create('t'), update('a')], (q) => settleEntry(q, 't', update('n')), [update('n'), update('a')]],
+    ['settling a note that is not queued changes nothing', [update('a')], (q) => settleEntry(q, 'x'), [update('a')]],
   ])('%s', (_name, queue, change, expected) => {
     expect(change(queue)).toEqual(expected)
   })
 })
 
-describe('after a replay', () => {
-  test('handled entries leave; entries queued meanwhile and notes changed meanwhile stay', () => {
-    const current = [create('t'), update('a'), update('b'), update('late')]
-    const handled = new Set(['t', 'a', 'b'])
-    const changed = new Set(['b'])
-    expect(remainingAfterReplay(current, handled, changed)).toEqual([update('b'), update('late')])
+describe('what a failed replayed entry means', () => {
+  test.each([
+    ['create', undefined, 'stop', 'no reply (network error)'],
+    ['update', 0, 'stop', 'timed out'],
+    ['create', 500, 'stop', 'server error'],
+    ['update', 503, 'stop', 'service unavailable'],
+    ['update', 401, 'stop', 'session refused'],
+    ['create', 408, 'stop', 'request timeout'],
+    ['update', 429, 'stop', 'too many requests'],
+    ['create', 409, 'refuse', 'a creation the store treats as refused'],
+    ['update', 409, 'drop', 'a stale update: the service record stands'],
+    ['update', 404, 'refuse', 'an update of a note gone from the service'],
+    ['create', 422, 'refuse', 'a creation the service cannot accept'],
+    ['update', 403, 'refuse', 'a forbidden update'],
+    ['update', 200, 'stop', 'a 2xx that failed to parse'],
+  ])('%s answered %s: %s (%s)', (action, status, expected) => {
+    expect(replayFailureOutcome(action, status)).toBe(expected)
   })
+})
+
+describe('a failed save after a later one succeeded', () => {
+  const delivered = new Map([
+    ['content', 3],
+    ['title', 1],
+  ])
+  test.each([
+    ['a field a later save delivered is dropped', { content: 'A' }, 2, {}],
+    ['a field only this save carried goes on', { is_pinned: true }, 2, { is_pinned: true }],
+    ['of two fields only the undelivered one goes on', { content: 'A', title: 'T' }, 2, { title: 'T' }],
+    ['the latest save keeps everything', { content: 'C' }, 3, { content: 'C' }],
+    ['a field delivered only by an earlier save goes on', { title: 'T' }, 2, { title: 'T' }],
+  ])('%s', (_name, fields, sequence, expected) => {
+    expect(fieldsNotDeliveredLater(fields, sequence, delivered)).toEqual(expected)
+  })
+})
+
+test.each([
+  ['an older revision', { version: 2 }, { version: 3 }, true],
+  ['the same revision', { version: 3 }, { version: 3 }, false],
+  ['a newer revision', { version: 4 }, { version: 3 }, false],
+  ['nothing held', { version: 1 }, null, false],
+  ['a record without a version', {}, { version: 3 }, false],
+])('a fetched record against the held one: %s', (_name, fetched, held, older) => {
+  expect(isOlderRevision(fetched, held)).toBe(older)
 })
 
 test('whatever storage held becomes a queue of well-formed entries, one per note', () => {

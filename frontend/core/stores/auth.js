@@ -2,14 +2,18 @@ import { defineStore } from 'pinia'
 import { claimCachesFor, runExclusive } from '../accountScope.js'
 import { paths } from '../endpoints.js'
 import { tokenExpiryMs } from '../jwt.js'
-import { notifySessionCleared } from '../sessionEvents.js'
+import { getServerBase } from '../serverBase.js'
+import { notifySessionCleared, sessionGeneration } from '../sessionEvents.js'
 import { StorageKeys, readJson, readText, removeKey, writeJson, writeText } from '../storage.js'
+import { bearerHeaders, tokenForService } from '../transport.js'
 
 export const SIGN_IN_TIMEOUT_MS = 15000
 // The access token is renewed this long before it expires.
 export const REFRESH_LEAD_MS = 120000
 // Browsers run a timer with a longer delay at once; longer waits are taken in steps of this size.
 export const MAX_TIMER_DELAY_MS = 2 ** 31 - 1
+export const OTHER_SERVICE = 'The session belongs to another server'
+export const SESSION_ENDED = 'The session ended before the refresh was answered'
 
 // One of each for the whole page.
 let defineAuthStore = null
@@ -54,8 +58,17 @@ export function createAuthStore({ request, navigateToLogin, device }) {
         this.accessToken = readText(StorageKeys.accessToken)
         this.refreshToken = readText(StorageKeys.refreshToken)
         this.user = storedUser()
-        if (this.user?.id) claimCachesFor(this.user.id)
+        try {
+          if (this.user?.id) claimCachesFor(this.user.id)
+        } catch (error) {
+          // The caches still hold another account's unsent work: this session may not see them.
+          console.warn(error.message)
+          this.clearAuth()
+          return
+        }
         if (!this.accessToken) return
+        // A session stored before sessions remembered their service belongs to the one in use.
+        if (!readText(StorageKeys.sessionServer)) writeText(StorageKeys.sessionServer, getServerBase())
 
         const expiry = tokenExpiryMs(this.accessToken)
         if (expiry !== null && expiry <= Date.now()) {
@@ -69,13 +82,15 @@ export function createAuthStore({ request, navigateToLogin, device }) {
         }
       },
 
-      setAuth(reply) {
+      /** Takes a reply's session; `server` is the address that issued it (the one in use). */
+      setAuth(reply, server = getServerBase()) {
         this.accessToken = reply.access_token
         this.refreshToken = reply.refresh_token ?? null
         this.user = reply.user ?? null
         writeText(StorageKeys.accessToken, reply.access_token)
         writeText(StorageKeys.refreshToken, reply.refresh_token ?? '')
         writeJson(StorageKeys.user, reply.user ?? null)
+        writeText(StorageKeys.sessionServer, server)
         this._scheduleTokenRefresh()
       },
 
@@ -84,30 +99,39 @@ export function createAuthStore({ request, navigateToLogin, device }) {
         this.accessToken = null
         this.refreshToken = null
         this._clearTimers()
+        // A refresh still on its way is abandoned: its answer signs nobody in.
+        refreshInFlight = null
         notifySessionCleared()
         removeKey(StorageKeys.accessToken)
         removeKey(StorageKeys.refreshToken)
         removeKey(StorageKeys.user)
+        removeKey(StorageKeys.sessionServer)
+      },
+
+      /** The access token for a request to `base`: only the service that issued it sees it. */
+      tokenFor(base) {
+        return tokenForService(this.accessToken, readText(StorageKeys.sessionServer), base)
       },
 
       // A new session takes over the caches only while no offline replay runs, so that no
       // queued change of one account is ever sent with another account's token.
-      _signIn(reply) {
+      _signIn(reply, server) {
         return runExclusive(() => {
           claimCachesFor(reply?.user?.id)
-          this.setAuth(reply)
+          this.setAuth(reply, server)
         })
       },
 
       async login({ email, password }) {
         this.deviceLimit = null
+        const server = getServerBase()
         try {
           const reply = await request(
             paths.login,
             { method: 'POST', body: { email, password, ...deviceFields } },
             SIGN_IN_TIMEOUT_MS,
           )
-          await this._signIn(reply)
+          await this._signIn(reply, server)
         } catch (error) {
           const data = error?.data
           if (data?.error === 'device_limit_reached') {
@@ -141,34 +165,41 @@ export function createAuthStore({ request, navigateToLogin, device }) {
         const body = { email, password }
         if (displayName) body.display_name = displayName
         body.invite_code = inviteCode
+        const server = getServerBase()
         const reply = await request(
           paths.register,
           { method: 'POST', body: { ...body, ...deviceFields } },
           SIGN_IN_TIMEOUT_MS,
         )
-        await this._signIn(reply)
+        await this._signIn(reply, server)
       },
 
       /** Renews the access token; every caller during one renewal shares its one request. */
       refresh() {
         if (!this.refreshToken) return Promise.reject(new Error('No refresh token'))
         if (refreshInFlight) return refreshInFlight
+        const server = getServerBase()
+        // The refresh token goes only to the service that issued it.
+        if (!this.tokenFor(server)) return Promise.reject(new Error(OTHER_SERVICE))
         const refreshToken = this.refreshToken
-        refreshInFlight = (async () => {
+        const generation = sessionGeneration()
+        const current = (async () => {
           try {
             const reply = await request(paths.refresh, {
               method: 'POST',
               body: { refresh_token: refreshToken, ...deviceFields },
             })
-            this.setAuth(reply)
+            if (generation !== sessionGeneration()) throw new Error(SESSION_ENDED)
+            this.setAuth(reply, server)
           } catch (error) {
-            if (error?.status === 401 || error?.status === 403) this.clearAuth()
+            if (generation === sessionGeneration() && (error?.status === 401 || error?.status === 403)) this.clearAuth()
             throw error
           } finally {
-            refreshInFlight = null
+            if (refreshInFlight === current) refreshInFlight = null
           }
         })()
-        return refreshInFlight
+        refreshInFlight = current
+        return current
       },
 
       logout() {
@@ -182,7 +213,7 @@ export function createAuthStore({ request, navigateToLogin, device }) {
       },
 
       _authHeaders() {
-        return this.accessToken ? { Authorization: `Bearer ${this.accessToken}` } : {}
+        return bearerHeaders(this.tokenFor(getServerBase()))
       },
 
       async updateProfile({ display_name: displayName }) {

@@ -3,66 +3,79 @@ import { toRaw } from 'vue'
 import { onCacheOwnerChange } from '../accountScope.js'
 import { createCoalescedWrite } from '../coalescedWrite.js'
 import { notesEndpoints } from '../endpoints.js'
-import { classifyFailure } from '../httpError.js'
-import { keepLocalChanges, makeTemporaryNote, mergeLocalChange, newerCopy } from '../noteRecords.js'
-import { enqueue, enqueueLocalChange, hasEntryFor, sanitizeQueue } from '../offlineQueue.js'
+import { classifyFailure, failureStatus } from '../httpError.js'
+import {
+  adoptCreatedNote,
+  adoptRecord,
+  adoptReplayedUpdate,
+  adoptSavedNote,
+  isRefused,
+  loadAdoptionState,
+  refuseQueued,
+  resolveNoteId,
+  serviceNoteId,
+  setRefused,
+  withLocalState,
+} from '../noteAdoption.js'
+import {
+  forgetIdMappings,
+  readCachedList,
+  readCachedNote,
+  readIdMap,
+  readQueue,
+  removeCachedNote,
+  writeCachedNote,
+  writeQueue,
+} from '../noteCache.js'
+import { fieldsNotDeliveredLater, isOlderRevision, makeTemporaryNote, mergeLocalChange, newerCopy } from '../noteRecords.js'
+import { enqueue, enqueueLocalChange, hasEntryFor, settleEntry } from '../offlineQueue.js'
 import { isTemporaryId } from '../records.js'
-import { onSessionCleared } from '../sessionEvents.js'
-import { StorageKeys, cachedNoteKey, readJson, readJsonList, removeKey, writeJson } from '../storage.js'
-import { probeHealth } from '../sync/healthProbe.js'
-import { noteChangedLocally, replayOfflineMutations } from '../sync/offlineReplay.js'
+import { onBeforeRestart } from '../restart.js'
+import { onSessionCleared, sessionGeneration } from '../sessionEvents.js'
+import { StorageKeys, writeJson } from '../storage.js'
+import { noteChangedLocally, replayInFlight, replayOfflineMutations } from '../sync/offlineReplay.js'
+import { checkConnection, startReconnectInterval, stopReconnectInterval } from '../sync/reconnect.js'
 
-export const RECONNECT_INTERVAL_MS = 10000
-export const RECONNECTED_NOTICE_MS = 3000
-export const NOT_ON_SERVICE_YET = 'This note has not reached the server yet'
+export { NOT_ON_SERVICE_YET, onNoteIdReplaced, resolveNoteId, serviceNoteId } from '../noteAdoption.js'
+export { RECONNECTED_NOTICE_MS, RECONNECT_INTERVAL_MS } from '../sync/reconnect.js'
 
 // Beside the store, one of each per page.
 let defineNotesStore = null
-const replacedIds = new Map()
-const idListeners = new Set()
-let reconnectTimer = null
-let reconnectedTimer = null
-let probeGeneration = 0
 let onlineListener = null
+// Per note: the sequence of its latest save, and per field the latest save that delivered it.
+const saveSequences = new Map()
+const deliveredFields = new Map()
 
-/** Tells `listener(temporaryId, serviceId)` whenever the replay gives a local note its service id. */
-export function onNoteIdReplaced(listener) {
-  idListeners.add(listener)
-  return () => idListeners.delete(listener)
+function loadLocalState() {
+  loadAdoptionState()
+  saveSequences.clear()
+  deliveredFields.clear()
 }
 
-const readCachedNote = (id) => {
-  const note = readJson(cachedNoteKey(id), null)
-  return note && typeof note === 'object' && !Array.isArray(note) ? note : null
+function nextSaveSequence(id) {
+  const sequence = (saveSequences.get(id) ?? 0) + 1
+  saveSequences.set(id, sequence)
+  return sequence
 }
 
-/**
- * The cached list with every queued note in its newest local form. The queue and the note copies
- * are written with each change; the list is rewritten a moment later, so it may lag behind them.
- */
-function readCachedList() {
-  const list = readJsonList(StorageKeys.cachedNotes).filter((note) => note !== null && typeof note === 'object')
-  const queue = sanitizeQueue(readJson(StorageKeys.offlineMutations, []))
-  if (queue.length === 0) return list
-  const index = new Map(list.map((note, position) => [note?.id, position]))
-  for (const { noteId } of queue) {
-    const copy = readCachedNote(noteId)
-    if (!copy) continue
-    const position = index.get(noteId)
-    if (position === undefined) list.push(copy)
-    else list[position] = newerCopy(copy, list[position])
+function markDelivered(id, sequence, fields) {
+  const delivered = deliveredFields.get(id) ?? new Map()
+  for (const field of fields) {
+    if ((delivered.get(field) ?? -Infinity) < sequence) delivered.set(field, sequence)
   }
-  return list
-}
-
-function localOnlyError() {
-  return new Error(NOT_ON_SERVICE_YET)
+  deliveredFields.set(id, delivered)
 }
 
 /** Defines the notes store "notes" over the API accessor and the server-base function. */
 export function createNotesStore({ useApi, getServerBase }) {
+  loadLocalState()
   // The plain array: serialising through the reactive proxy costs far more with a long list.
-  const listWrite = createCoalescedWrite(() => writeJson(StorageKeys.cachedNotes, toRaw(useNotesStore().notes)))
+  // Once the list is stored, its stale temporary entries are gone and their mappings can go.
+  const listWrite = createCoalescedWrite(() => {
+    const mapped = Object.keys(readIdMap())
+    if (writeJson(StorageKeys.cachedNotes, toRaw(useNotesStore().notes))) forgetIdMappings(mapped)
+  })
+  onBeforeRestart(listWrite.flush)
 
   defineNotesStore = defineStore('notes', {
     state: () => ({
@@ -77,13 +90,18 @@ export function createNotesStore({ useApi, getServerBase }) {
       reconnected: false,
     }),
 
+    getters: {
+      /** The notes whose queued change the service refused for good, each with its `syncError`. */
+      refusedNotes: (state) => state.notes.filter((note) => note.syncError),
+    },
+
     actions: {
       _endpoints() {
         return notesEndpoints(useApi())
       },
 
       _resolveId(id) {
-        return replacedIds.get(id) ?? id
+        return resolveNoteId(id)
       },
 
       // Searched in the plain array: going through the reactive proxy is slow for a long list.
@@ -107,11 +125,11 @@ export function createNotesStore({ useApi, getServerBase }) {
       },
 
       _readQueue() {
-        return sanitizeQueue(readJson(StorageKeys.offlineMutations, []))
+        return readQueue()
       },
 
       _writeQueue(queue) {
-        writeJson(StorageKeys.offlineMutations, queue)
+        writeQueue(queue)
       },
 
       /** Rewrites the cached list shortly after the latest change (the whole list is large). */
@@ -125,11 +143,8 @@ export function createNotesStore({ useApi, getServerBase }) {
         else if (append) this.notes.push(record)
       },
 
-      /** A record from the service, with the local changes of a note that is still queued. */
-      _adopt(record, pending = null) {
-        if (!record?.id) return record
-        const queued = pending ? pending.has(record.id) : this.hasPendingMutation(record.id)
-        return queued ? keepLocalChanges(record, this._localCopy(record.id)) : record
+      _adopt(record, held = this._baseRecord(record?.id), pending = null) {
+        return adoptRecord(this, record, held, pending)
       },
 
       _goOffline() {
@@ -147,9 +162,11 @@ export function createNotesStore({ useApi, getServerBase }) {
         const merged = mergeLocalChange(this._baseRecord(id), id, fields)
         if (this.currentNote?.id === id) this.currentNote = merged
         this._replaceEntry(merged)
-        writeJson(cachedNoteKey(id), merged)
+        writeCachedNote(id, merged)
         this._writeList()
         this._writeQueue(enqueueLocalChange(this._readQueue(), id, { localOnly: isTemporaryId(id) }))
+        // Queued again: the refusal no longer speaks for this note.
+        setRefused(id, false)
         noteChangedLocally(id)
         return merged
       },
@@ -157,11 +174,21 @@ export function createNotesStore({ useApi, getServerBase }) {
       _createLocally(fields) {
         const note = makeTemporaryNote(fields)
         this.notes.push(note)
-        writeJson(cachedNoteKey(note.id), note)
+        writeCachedNote(note.id, note)
         this._writeList()
         this._writeQueue(enqueue(this._readQueue(), { action: 'create', noteId: note.id }))
         noteChangedLocally(note.id)
         return note
+      },
+
+      /** Takes a note out of this page and its caches, with no request. */
+      _forgetLocally(id) {
+        this.notes = this.notes.filter((note) => note.id !== id)
+        if (this.currentNote?.id === id) this.currentNote = null
+        this._writeQueue(settleEntry(this._readQueue(), id))
+        setRefused(id, false)
+        removeCachedNote(id)
+        this._writeList()
       },
 
       /** While the main window's sync runs and the service answers, queued changes go out now. */
@@ -170,29 +197,23 @@ export function createNotesStore({ useApi, getServerBase }) {
       },
 
       _serviceId(id) {
-        const resolved = this._resolveId(id)
-        if (isTemporaryId(resolved)) throw localOnlyError()
-        return resolved
+        return serviceNoteId(id)
       },
 
       async fetchNotes(parentId, search) {
+        const generation = sessionGeneration()
         if (this.notes.length === 0) this.listLoading = true
         try {
+          // A replay on its way first, so that the list already names the notes it creates.
+          await replayInFlight()?.catch(() => {})
           const answer = await this._endpoints().list({ parentId, search })
-          const list = Array.isArray(answer) ? answer : []
-          const queue = this._readQueue()
-          if (queue.length === 0) {
-            this.notes = list
-          } else {
-            const pending = new Set(queue.map((entry) => entry.noteId))
-            const answered = new Set(list.map((note) => note.id))
-            const localOnly = this.notes.filter((note) => pending.has(note.id) && !answered.has(note.id))
-            this.notes = [...list.map((note) => this._adopt(note, pending)), ...localOnly]
-          }
+          if (generation !== sessionGeneration()) return false
+          this.notes = withLocalState(this, Array.isArray(answer) ? answer : [])
           this.offline = false
           this._writeList()
           return true
         } catch (error) {
+          if (generation !== sessionGeneration()) return false
           if (this.notes.length === 0) this.notes = readCachedList()
           this._noteFailure(error)
           return false
@@ -202,6 +223,7 @@ export function createNotesStore({ useApi, getServerBase }) {
       },
 
       async fetchNote(id) {
+        const generation = sessionGeneration()
         const target = this._resolveId(id)
         this.loading = true
         try {
@@ -210,11 +232,14 @@ export function createNotesStore({ useApi, getServerBase }) {
             return
           }
           try {
-            const record = this._adopt(await this._endpoints().get(target))
+            const fetched = await this._endpoints().get(target)
+            if (generation !== sessionGeneration()) return
+            const record = this._adopt(fetched)
             this.currentNote = record
             this.offline = false
-            writeJson(cachedNoteKey(target), record)
+            writeCachedNote(target, record)
           } catch (error) {
+            if (generation !== sessionGeneration()) return
             this.currentNote = readCachedNote(target) ?? this._listEntry(target) ?? null
             this._noteFailure(error)
           }
@@ -223,11 +248,27 @@ export function createNotesStore({ useApi, getServerBase }) {
         }
       },
 
+      /** A note that is not open, read again after a conflict; `currentNote` stays as it is. */
+      async _refreshEntry(id) {
+        const generation = sessionGeneration()
+        try {
+          const fetched = await this._endpoints().get(id)
+          if (generation !== sessionGeneration()) return
+          const record = this._adopt(fetched)
+          this._replaceEntry(record)
+          writeCachedNote(id, record)
+          this._writeList()
+        } catch (error) {
+          if (generation === sessionGeneration()) this._noteFailure(error)
+        }
+      },
+
       /**
        * Creates a note; when the service cannot be reached it is created locally and queued.
        * A refusal of the note itself (a 4xx other than 401, 408 and 429) is thrown.
        */
       async createNote(fields) {
+        const generation = sessionGeneration()
         const body = { ...fields }
         if (body.parent_id) body.parent_id = this._resolveId(body.parent_id)
         // A note inside a notebook that exists only here waits for its notebook in the queue.
@@ -238,10 +279,13 @@ export function createNotesStore({ useApi, getServerBase }) {
         }
         try {
           const note = await this._endpoints().create(body)
+          if (generation !== sessionGeneration()) return note
           this.notes.push(note)
           this._writeList()
           return note
         } catch (error) {
+          // Sent for a session that has ended: nothing of it lands in the next one's queue.
+          if (generation !== sessionGeneration()) throw error
           const kind = classifyFailure(error)
           if (kind === 'refused' || kind === 'conflict') throw error
           const note = this._createLocally(body)
@@ -253,20 +297,24 @@ export function createNotesStore({ useApi, getServerBase }) {
       async ensureInbox() {
         const known = this.notes.find((note) => note.is_default && note.type === 'folder')
         if (known) return known
+        const generation = sessionGeneration()
         const inbox = await this._endpoints().inbox()
-        if (this._listIndex(inbox.id) < 0) this.notes.push(inbox)
+        if (generation === sessionGeneration() && this._listIndex(inbox.id) < 0) this.notes.push(inbox)
         return inbox
       },
 
       /**
-       * Saves changed fields. Offline (or for a note whose earlier changes are still queued) the
-       * change is kept locally and queued; a refusal of the change itself is thrown.
+       * Saves changed fields. Offline (or for a note whose earlier changes are still queued or
+       * were refused) the change is kept locally and queued; a refusal of the change itself is
+       * thrown. A save that fails after a later save of the note succeeded keeps only the fields
+       * the later one did not deliver.
        */
       async updateNote(id, fields) {
         this.saving = true
+        const generation = sessionGeneration()
         try {
           const target = this._resolveId(id)
-          if (isTemporaryId(target) || this.hasPendingMutation(target)) {
+          if (isTemporaryId(target) || isRefused(target) || this.hasPendingMutation(target)) {
             // Queued changes go out in order, so this one follows them through the queue.
             const merged = this._applyLocalChange(target, fields)
             this._replaySoon()
@@ -275,22 +323,32 @@ export function createNotesStore({ useApi, getServerBase }) {
           const base = this._baseRecord(target)
           const body = { ...fields }
           if (base?.version) body.version = base.version
+          const sequence = nextSaveSequence(target)
           try {
             const answer = await this._endpoints().update(target, body)
-            if (this.currentNote?.id === target) this.currentNote = answer
-            this._replaceEntry(answer)
-            this._writeList()
-            writeJson(cachedNoteKey(answer.id ?? target), answer)
-            return answer
+            if (generation !== sessionGeneration()) return answer
+            markDelivered(target, sequence, Object.keys(fields))
+            return adoptSavedNote(this, target, answer, Object.keys(fields))
           } catch (error) {
+            if (generation !== sessionGeneration()) {
+              if (classifyFailure(error) === 'refused') throw error
+              return null
+            }
             const kind = classifyFailure(error)
             if (kind === 'conflict') {
               console.warn('Version conflict on note', id, '— re-fetching server state')
+              if (this.currentNote?.id !== target) {
+                await this._refreshEntry(target)
+                return this._listEntry(target) ?? this.currentNote
+              }
               await this.fetchNote(target)
               return this.currentNote
             }
             if (kind === 'refused') throw error
-            const merged = this._applyLocalChange(target, fields)
+            const unsent = fieldsNotDeliveredLater(fields, sequence, deliveredFields.get(target) ?? new Map())
+            // A later save delivered all of it: this older one must not overwrite it.
+            if (Object.keys(unsent).length === 0) return this._baseRecord(target)
+            const merged = this._applyLocalChange(target, unsent)
             if (kind === 'unreachable') this._goOffline()
             return merged
           }
@@ -300,15 +358,34 @@ export function createNotesStore({ useApi, getServerBase }) {
       },
 
       async deleteNote(id) {
-        const target = this._serviceId(id)
-        await this._endpoints().remove(target)
-        this.notes = this.notes.filter((note) => note.id !== target)
-        if (this.currentNote?.id === target) this.currentNote = null
+        const target = this._resolveId(id)
+        // A note the service refused to create exists only here.
+        if (isRefused(target) && isTemporaryId(target)) {
+          this._forgetLocally(target)
+          return
+        }
+        const serviceId = this._serviceId(id)
+        const generation = sessionGeneration()
+        try {
+          await this._endpoints().remove(serviceId)
+        } catch (error) {
+          // A refused note that the service no longer has is gone already.
+          if (!(isRefused(serviceId) && failureStatus(error) === 404)) throw error
+        }
+        if (generation !== sessionGeneration()) return
+        if (isRefused(serviceId)) {
+          this._forgetLocally(serviceId)
+          return
+        }
+        this.notes = this.notes.filter((note) => note.id !== serviceId)
+        if (this.currentNote?.id === serviceId) this.currentNote = null
       },
 
       async deleteFolder(id) {
         const target = this._serviceId(id)
+        const generation = sessionGeneration()
         await this._endpoints().remove(target)
+        if (generation !== sessionGeneration()) return
         const gone = (note) => note.id === target || note.parent_id === target
         if (this.currentNote && gone(this.currentNote)) this.currentNote = null
         this.notes = this.notes.filter((note) => !gone(note))
@@ -317,20 +394,28 @@ export function createNotesStore({ useApi, getServerBase }) {
       async moveNote(id, parentId) {
         const target = this._serviceId(id)
         const parent = parentId ? this._serviceId(parentId) : null
+        const generation = sessionGeneration()
         const moved = await this._endpoints().move(target, parent)
-        this._replaceEntry(this._adopt(moved))
+        if (generation === sessionGeneration()) this._replaceEntry(this._adopt(moved))
         return moved
       },
 
       async fetchTree(id) {
-        this.noteTree = await this._endpoints().tree(this._serviceId(id))
+        const generation = sessionGeneration()
+        const tree = await this._endpoints().tree(this._serviceId(id))
+        if (generation !== sessionGeneration()) return
+        // A late answer older than the tree held for the same note is ignored.
+        if (tree?.id && tree.id === this.noteTree?.id && isOlderRevision(tree, this.noteTree)) return
+        this.noteTree = tree
       },
 
       async togglePublic(id, isPublic, password) {
         const target = this._serviceId(id)
         const body = { is_public: isPublic }
         if (password) body.share_password = password
+        const generation = sessionGeneration()
         const shared = await this._endpoints().share(target, body)
+        if (generation !== sessionGeneration()) return shared
         const record = this._adopt(shared)
         if (this.currentNote?.id === target) this.currentNote = record
         this._replaceEntry(record)
@@ -342,8 +427,9 @@ export function createNotesStore({ useApi, getServerBase }) {
       },
 
       async restoreNote(id) {
+        const generation = sessionGeneration()
         const restored = await this._endpoints().restore(this._serviceId(id))
-        this.notes.push(this._adopt(restored))
+        if (generation === sessionGeneration()) this.notes.push(this._adopt(restored))
         return restored
       },
 
@@ -364,41 +450,28 @@ export function createNotesStore({ useApi, getServerBase }) {
       // --- offline replay and reconnect probe ---
 
       syncOfflineMutations() {
-        return replayOfflineMutations(this)
+        return replayOfflineMutations(this._replayPort())
       },
 
-      /** Gives a note created offline its service record; its children follow the new id. */
-      _adoptCreatedNote(temporaryId, created, changedMeanwhile) {
-        replacedIds.set(temporaryId, created.id)
-        const record = changedMeanwhile ? keepLocalChanges(created, this._localCopy(temporaryId)) : created
-        const index = this._listIndex(temporaryId)
-        if (index >= 0) this.notes[index] = record
-        else this.notes.push(record)
-        if (this.currentNote?.id === temporaryId) this.currentNote = record
-        writeJson(cachedNoteKey(created.id), record)
-        removeKey(cachedNoteKey(temporaryId))
-
-        for (const note of this.notes) {
-          if (note.parent_id === temporaryId) note.parent_id = created.id
+      /** What the replay may do with the store: nothing else of it is reached from there. */
+      _replayPort() {
+        return {
+          readQueue: () => this._readQueue(),
+          endpoints: () => this._endpoints(),
+          localCopy: (id) => this._localCopy(id),
+          resolveId: (id) => this._resolveId(id),
+          adoptCreated: (temporaryId, created, changed) => adoptCreatedNote(this, temporaryId, created, changed),
+          adoptUpdated: (id, answer, changed) => adoptReplayedUpdate(this, id, answer, changed),
+          refuse: (id, text, changed) => refuseQueued(this, id, text, changed),
+          settle: (id, changed) => {
+            if (!changed) this._writeQueue(settleEntry(this._readQueue(), id))
+          },
+          reportUnreachable: (error) => this._noteFailure(error),
+          finished: () => {
+            if (this._readQueue().length === 0) this.offline = false
+            this._writeList()
+          },
         }
-        let queue = this._readQueue()
-        for (const entry of queue) {
-          const copy = readCachedNote(entry.noteId)
-          if (copy?.parent_id === temporaryId) writeJson(cachedNoteKey(entry.noteId), { ...copy, parent_id: created.id })
-        }
-        if (changedMeanwhile) {
-          // Typed while the creation was on its way: that change still has to go out.
-          queue = enqueue(queue.filter((entry) => entry.noteId !== temporaryId), { action: 'update', noteId: created.id })
-          this._writeQueue(queue)
-        }
-        for (const listener of [...idListeners]) listener(temporaryId, created.id)
-      },
-
-      _adoptReplayedUpdate(id, answer, changedMeanwhile) {
-        const record = changedMeanwhile ? keepLocalChanges(answer, this._localCopy(id)) : answer
-        this._replaceEntry(record)
-        if (this.currentNote?.id === id) this.currentNote = record
-        writeJson(cachedNoteKey(id), record)
       },
 
       startOnlineSync() {
@@ -420,50 +493,22 @@ export function createNotesStore({ useApi, getServerBase }) {
       },
 
       _startReconnectInterval() {
-        if (reconnectTimer) return
-        reconnectTimer = setInterval(() => {
-          void this.checkConnection()
-        }, RECONNECT_INTERVAL_MS)
+        startReconnectInterval(this)
       },
 
       _stopReconnectInterval() {
-        clearInterval(reconnectTimer)
-        reconnectTimer = null
-        if (reconnectedTimer) {
-          clearTimeout(reconnectedTimer)
-          reconnectedTimer = null
-          this.reconnected = false
-        }
-        // A probe still on its way no longer counts.
-        probeGeneration += 1
-        this.reconnecting = false
+        stopReconnectInterval(this)
       },
 
-      async checkConnection() {
-        if (!this.offline || this.reconnecting) return
-        const generation = probeGeneration
-        this.reconnecting = true
-        const reachable = await probeHealth(getServerBase())
-        if (generation !== probeGeneration) return
-        this.reconnecting = false
-        if (!reachable) return
-
-        this.offline = false
-        this._stopReconnectInterval()
-        this.reconnected = true
-        reconnectedTimer = setTimeout(() => {
-          reconnectedTimer = null
-          this.reconnected = false
-        }, RECONNECTED_NOTICE_MS)
-        // The list is fetched after the replay, so that it already names the created notes.
-        void this.syncOfflineMutations().then(() => this.fetchNotes())
+      checkConnection() {
+        return checkConnection(this, getServerBase())
       },
 
       /** Another account took over the caches: start again from what it has cached. */
       _reloadFromCaches() {
         // The previous account's list is not written into the new account's caches.
         listWrite.cancel()
-        replacedIds.clear()
+        loadLocalState()
         this._stopReconnectInterval()
         this.notes = readCachedList()
         this.currentNote = null

@@ -2,6 +2,7 @@ import { defineStore } from 'pinia'
 import { onCacheOwnerChange } from '../accountScope.js'
 import { tagsEndpoints } from '../endpoints.js'
 import { StorageKeys, readJsonList, writeJson } from '../storage.js'
+import { serviceNoteId } from './notes.js'
 
 let defineTagsStore = null
 
@@ -67,16 +68,17 @@ export function createTagsStore({ useApi }) {
         if (this.activeTagId === id) this.clearFilter()
       },
 
-      getNoteTags(noteId) {
-        return this._endpoints().ofNote(noteId)
+      // A note that has not reached the service has no tags there: nothing is sent for it.
+      async getNoteTags(noteId) {
+        return this._endpoints().ofNote(serviceNoteId(noteId))
       },
 
       async addTagToNote(noteId, tagId) {
-        await this._endpoints().addToNote(noteId, tagId)
+        await this._endpoints().addToNote(serviceNoteId(noteId), tagId)
       },
 
       async removeTagFromNote(noteId, tagId) {
-        await this._endpoints().removeFromNote(noteId, tagId)
+        await this._endpoints().removeFromNote(serviceNoteId(noteId), tagId)
       },
 
       /** Shows the notes of a tag, or switches the filter off when that tag is already active. */

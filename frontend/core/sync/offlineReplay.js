@@ -1,22 +1,29 @@
 // Sends the queued offline changes to the service: creations first, then updates, in queue
 // order. One replay runs at a time across the page and the other windows; a trigger during a
 // replay waits for it, and the replay then runs once more for what was queued meanwhile.
+//
+// Each entry's outcome is stored before the next request goes out, so a program that ends at
+// any moment of a replay never sends a change twice on its next start.
 
 import { runExclusive } from '../accountScope.js'
-import { classifyFailure } from '../httpError.js'
+import { errorText, failureStatus } from '../httpError.js'
 import { CREATE_FIELDS, UPDATE_FIELDS, pick } from '../noteRecords.js'
-import { remainingAfterReplay } from '../offlineQueue.js'
+import { replayFailureOutcome } from '../offlineQueue.js'
 import { isTemporaryId } from '../records.js'
+import { sessionGeneration } from '../sessionEvents.js'
 
 let running = null
 let runAgain = false
-let changedDuringReplay = null
+// The entry whose request is on its way, and whether its note changed locally meanwhile.
+let inFlight = null
 
-/** The notes store reports every local change here, so a replay in flight keeps it queued. */
+/** The notes store reports every local change here, so a change made meanwhile is not lost. */
 export function noteChangedLocally(noteId) {
-  changedDuringReplay?.add(noteId)
+  if (inFlight?.noteId === noteId) inFlight.changed = true
 }
 
+/** The replay running now, or null. */
+export const replayInFlight = () => running
 
 // Windows of the same origin share the queue; the lock keeps their replays apart too.
 function acrossWindows(task) {
@@ -24,7 +31,16 @@ function acrossWindows(task) {
   return locks?.request ? locks.request('velnor-offline-replay', task) : task()
 }
 
-export function replayOfflineMutations(store) {
+/**
+ * Replays the queue through `port`, the notes store's interface for it:
+ * - `readQueue()`, `localCopy(id)`, `resolveId(id)`, `endpoints()`;
+ * - `adoptCreated(temporaryId, record, changedMeanwhile)`, `adoptUpdated(id, record, changedMeanwhile)`:
+ *   store the service's answer and take the entry out of the queue;
+ * - `refuse(id, text, changedMeanwhile)`: the entry leaves the queue, its note stays with `syncError`;
+ * - `settle(id, changedMeanwhile)`: the entry leaves the queue;
+ * - `reportUnreachable(error)`, `finished()`.
+ */
+export function replayOfflineMutations(port) {
   if (running) {
     runAgain = true
     return running
@@ -33,7 +49,7 @@ export function replayOfflineMutations(store) {
     try {
       do {
         runAgain = false
-        await runExclusive(() => acrossWindows(() => replayOnce(store)))
+        await runExclusive(() => acrossWindows(() => replayOnce(port)))
       } while (runAgain)
     } finally {
       running = null
@@ -45,80 +61,69 @@ export function replayOfflineMutations(store) {
 const NEXT = 'next'
 const STOP = 'stop'
 
-// A change refused for good leaves the queue (its copy stays in the note cache) and the
-// replay goes on; any other failure stops the replay with the entry still queued.
-function afterFailure(store, error, noteId, handled) {
-  const kind = classifyFailure(error)
-  if (kind === 'refused' || kind === 'conflict') {
-    handled.add(noteId)
-    return NEXT
-  }
-  store._noteFailure(error)
-  return STOP
-}
-
-async function replayCreate(store, api, noteId, handled, changed) {
-  const copy = store._localCopy(noteId)
-  if (!copy) {
-    handled.add(noteId)
-    return NEXT
+function requestFor(port, api, { action, noteId }, copy) {
+  if (action === 'update') {
+    // No version: the queued state is what the user last saw and wrote.
+    return () => api.update(noteId, pick(copy, UPDATE_FIELDS))
   }
   const body = pick(copy, CREATE_FIELDS)
-  const parentId = store._resolveId(copy.parent_id)
+  const parentId = port.resolveId(copy.parent_id)
   // A notebook that never reached the service leaves its note at the top level.
   body.parent_id = isTemporaryId(parentId) ? null : (parentId ?? null)
-  let created
-  try {
-    created = await api.create(body)
-  } catch (error) {
-    return afterFailure(store, error, noteId, handled)
-  }
-  handled.add(noteId)
-  store._adoptCreatedNote(noteId, created, changed.has(noteId))
-  return NEXT
+  return () => api.create(body)
 }
 
-async function replayUpdate(store, api, noteId, handled, changed) {
-  const copy = store._localCopy(noteId)
+async function replayEntry(port, api, entry) {
+  const { action, noteId } = entry
+  const copy = port.localCopy(noteId)
   if (!copy) {
-    handled.add(noteId)
+    port.settle(noteId, false)
     return NEXT
   }
+  const send = requestFor(port, api, entry, copy)
+  inFlight = { noteId, changed: false }
   let answer
+  let failure = null
   try {
-    // No version: the queued state is what the user last saw and wrote.
-    answer = await api.update(noteId, pick(copy, UPDATE_FIELDS))
+    answer = await send()
   } catch (error) {
-    return afterFailure(store, error, noteId, handled)
+    failure = error
   }
-  handled.add(noteId)
-  store._adoptReplayedUpdate(noteId, answer, changed.has(noteId))
+  const { changed } = inFlight
+  inFlight = null
+  if (changed) runAgain = true
+
+  if (!failure) {
+    if (action === 'create') port.adoptCreated(noteId, answer, changed)
+    else port.adoptUpdated(noteId, answer, changed)
+    return NEXT
+  }
+  const outcome = replayFailureOutcome(action, failureStatus(failure))
+  if (outcome === 'stop') {
+    port.reportUnreachable(failure)
+    return STOP
+  }
+  if (outcome === 'refuse') port.refuse(noteId, errorText(failure, 'Refused by the server'), changed)
+  else port.settle(noteId, changed)
   return NEXT
 }
 
-async function replayOnce(store) {
-  const queue = store._readQueue()
+async function replayOnce(port) {
+  const queue = port.readQueue()
   if (queue.length === 0) return
-
-  const handled = new Set()
-  const changed = new Set()
-  changedDuringReplay = changed
-  const api = store._endpoints()
+  // Nothing goes out with the session of another account, or with none.
+  const generation = sessionGeneration()
+  const api = port.endpoints()
   try {
-    for (const entry of queue) {
-      if (entry.action !== 'create') continue
-      if ((await replayCreate(store, api, entry.noteId, handled, changed)) === STOP) break
-    }
-    for (const entry of queue) {
-      if (entry.action !== 'update' || handled.has(entry.noteId)) continue
-      if ((await replayUpdate(store, api, entry.noteId, handled, changed)) === STOP) break
+    for (const action of ['create', 'update']) {
+      for (const entry of queue) {
+        if (entry.action !== action) continue
+        if (generation !== sessionGeneration()) return
+        if ((await replayEntry(port, api, entry)) === STOP) break
+      }
     }
   } finally {
-    changedDuringReplay = null
-    // Read again: entries queued while the replay waited on the service stay queued.
-    const remaining = remainingAfterReplay(store._readQueue(), handled, changed)
-    store._writeQueue(remaining)
-    if (remaining.length === 0) store.offline = false
-    store._writeList()
+    inFlight = null
+    port.finished()
   }
 }

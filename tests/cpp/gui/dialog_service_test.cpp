@@ -21,6 +21,7 @@
 #include "app.h"
 #include "app_context.h"
 #include "asset_table.h"
+#include "page_answer.h"
 #include "services/dialog/qt_dialog_backend.h"
 #include "services/dialog/scripted_dialog_backend.h"
 #include "services/fs/fs_service.h"
@@ -31,27 +32,12 @@ using shell::BaseDirectory;
 using shell::MessageAnswer;
 using shell::ScriptedAnswer;
 using shell::ScriptedDialog;
+using velnor::test_support::Answer;
+using velnor::test_support::spin_until;
 
 static void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
 namespace {
-
-// What a page gets back from one call.
-struct Answer {
-    int replies = 0;
-    std::optional<QJsonValue> value;
-    std::optional<std::string> error;
-};
-
-// Runs the event loop until `done` holds; a generous limit only keeps a broken test from
-// hanging the run.
-template <typename Done>
-bool spin_until(Done done) {
-    QDeadlineTimer limit(10000);
-    while (!done() && !limit.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 class RecordingOpener : public shell::UrlOpener {
   public:
@@ -101,17 +87,7 @@ class HostServices : public testing::Test {
     QString at(const QString& relative) const { return root_ + "/" + relative; }
 
     std::shared_ptr<Answer> start(const std::string& key, const QJsonObject& args) {
-        auto answer = std::make_shared<Answer>();
-        app_->handle_page_call(shell::PageCall{app_->ipc_invoke_key(), key, args, "main", "main",
-                                               QUrl("velnor://app/index.html")},
-                               [answer](Result<QJsonValue> result) {
-                                   ++answer->replies;
-                                   if (result.ok())
-                                       answer->value = result.value();
-                                   else
-                                       answer->error = result.error();
-                               });
-        return answer;
+        return test_support::start_page_call(*app_, key, args);
     }
 
     Answer call(const std::string& key, const QJsonObject& args) {

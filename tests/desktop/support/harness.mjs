@@ -1,7 +1,7 @@
 // Starts the real program under the X server of the test run (xvfb-run sets DISPLAY)
 // with a private HOME and XDG folders, and attaches Playwright over CDP.
 import { spawn } from 'node:child_process'
-import { mkdirSync, mkdtempSync, chmodSync, rmSync } from 'node:fs'
+import { mkdirSync, mkdtempSync, chmodSync, rmSync, readdirSync, readFileSync } from 'node:fs'
 import { createServer } from 'node:net'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
@@ -102,9 +102,9 @@ export function startProgram({ home, args = [], env = {}, port, bin = VELNOR_BIN
 }
 
 // Starts the program and connects; `main` is the page of the window "main".
-export async function launch({ home = makeHome(), args = [], env = {} } = {}) {
+export async function launch({ home = makeHome(), args = [], env = {}, bin } = {}) {
   const port = await freePort()
-  const child = startProgram({ home, args, env, port })
+  const child = startProgram({ home, args, env, port, bin })
   const endpoint = await waitForCdp(port, child)
   const browser = await chromium.connectOverCDP(endpoint, { noDefaults: true })
   const context = browser.contexts()[0]
@@ -168,4 +168,49 @@ export function invoke(page, key, args) {
     ([k, a]) => window.nativeBridge.invoke(k, a).then((value) => ({ value }), (rejected) => ({ rejected })),
     [key, args],
   )
+}
+
+export async function waitFor(check, what, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs
+  while (Date.now() < deadline) {
+    if (await check()) return
+    await new Promise((r) => setTimeout(r, 100))
+  }
+  throw new Error(`timed out waiting for ${what}`)
+}
+
+// PIDs of running Velnor processes whose HOME is `home`.
+export function instancesOf(home) {
+  const pids = []
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const exe = readFileSync(`/proc/${pid}/cmdline`).toString().split('\0')[0]
+      if (path.basename(exe) !== 'velnor') continue
+      const env = readFileSync(`/proc/${pid}/environ`).toString().split('\0')
+      if (env.includes(`HOME=${home.HOME}`)) pids.push(Number(pid))
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return pids
+}
+
+// The version that the program a restart started answers from its main page: it opens the
+// same debugging port once it is up.
+export async function successorVersion(port) {
+  let browser
+  await waitFor(async () => {
+    try {
+      browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true })
+      return true
+    } catch {
+      return false
+    }
+  }, 'the successor to open its debugging port', 20000)
+  const context = browser.contexts()[0]
+  const main = await preparePage(context, await waitForPage(context, isMainPage))
+  await main.waitForFunction(() => window.nativeBridge !== undefined)
+  const version = await invoke(main, 'plugin:app|version')
+  await browser.close().catch(() => {})
+  return version
 }

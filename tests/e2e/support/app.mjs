@@ -1,8 +1,13 @@
 // Opening the built app in a prepared page.
 import { preparedPage, withStores } from './session.mjs'
 
-export async function openApp(bed, path = '/', storage = {}) {
-  const { context, page } = await preparedPage(bed.browser, bed.appUrl, { server_url: bed.service.url, ...storage })
+export async function openApp(bed, path = '/', storage = {}, contextOptions = {}) {
+  const { context, page } = await preparedPage(
+    bed.browser,
+    bed.appUrl,
+    { server_url: bed.service.url, ...storage },
+    { contextOptions },
+  )
   await page.goto(bed.appUrl + path)
   await page.waitForFunction(() => document.getElementById('app')?.__vue_app__)
   return { context, page }
@@ -22,8 +27,8 @@ export function signInThroughStore(page, account) {
 }
 
 /** A page of the app, signed in and showing the layout at `path`. */
-export async function signedInApp(bed, account, path = '/') {
-  const { context, page } = await openApp(bed, '/login')
+export async function signedInApp(bed, account, path = '/', contextOptions = {}) {
+  const { context, page } = await openApp(bed, '/login', {}, contextOptions)
   await signInThroughStore(page, account)
   await page.goto(bed.appUrl + path)
   await page.waitForFunction(() => {

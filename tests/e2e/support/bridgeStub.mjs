@@ -2,8 +2,10 @@
 // addInitScript, so it is in place before any page script runs, as the real bridge is.
 // A test sets `refusals[key]` to reject a command, or `answers[key]` to a value (or a function
 // of the arguments giving the value or a promise of it) to answer one; every other call gets null.
+// `__bridgeChannelSend(channel, message)` is the host writing to a channel the page passed.
+// `answers.listen` (a function of {event}) can hold a listen call's answer until its promise settles.
 export function installBridgeStub() {
-  const state = { calls: [], listeners: [], refusals: {}, answers: {}, nextListenerId: 1 }
+  const state = { calls: [], listeners: [], refusals: {}, answers: {}, nextListenerId: 1, channels: {}, nextChannelId: 1 }
   window.__bridge = state
   window.nativeBridge = {
     invoke(key, args) {
@@ -19,15 +21,36 @@ export function installBridgeStub() {
       const id = state.nextListenerId++
       state.listeners.push({ id, event, callback })
       state.calls.push({ key: 'listen', args: { event } })
-      return Promise.resolve(() => {
+      const unlisten = () => {
         state.listeners = state.listeners.filter((listener) => listener.id !== id)
         state.calls.push({ key: 'unlisten', args: { event } })
-      })
+      }
+      const answer = state.answers.listen
+      if (typeof answer === 'function') return Promise.resolve(answer({ event })).then(() => unlisten)
+      return Promise.resolve(unlisten)
     },
     emit(event, payload) {
       state.calls.push({ key: 'emit', args: { event, payload } })
       return Promise.resolve(null)
     },
+    createChannel(onMessage) {
+      const id = state.nextChannelId++
+      state.channels[id] = onMessage
+      return Object.freeze({
+        id,
+        toJSON: () => `__CHANNEL__:${id}`,
+        close: () => {
+          delete state.channels[id]
+        },
+      })
+    },
+  }
+  // Takes the channel object, its id or its argument text; answers whether the page still listens.
+  window.__bridgeChannelSend = (channel, message) => {
+    const id = typeof channel === 'object' ? channel.id : Number(String(channel).replace('__CHANNEL__:', ''))
+    const onMessage = state.channels[id]
+    if (onMessage) onMessage(message)
+    return Boolean(onMessage)
   }
   // The host delivering an event to this page.
   window.__bridgeDeliver = (event, payload) => {

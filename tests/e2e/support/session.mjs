@@ -16,10 +16,11 @@ export function addAccount(service, overrides = {}) {
 
 /**
  * A new browser context with the bridge stub, whose origin `origin` has `storage` in its local
- * storage before the first page of the test loads.
+ * storage before the first page of the test loads; `contextOptions` go to the new context (a
+ * time zone, say).
  */
-export async function preparedPage(browser, origin, storage = {}, { bridge = true } = {}) {
-  const context = await browser.newContext()
+export async function preparedPage(browser, origin, storage = {}, { bridge = true, contextOptions = {} } = {}) {
+  const context = await browser.newContext(contextOptions)
   if (bridge) await context.addInitScript(installBridgeStub)
   const page = await context.newPage()
   page.on('pageerror', (error) => console.error('page error:', error.message))

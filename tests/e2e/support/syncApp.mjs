@@ -1,6 +1,6 @@
 // An app page signed in from the start, with its clock stopped so that the sync's timers
 // (probe, background sync) move only when a test moves them.
-import { preparedPage } from './session.mjs'
+import { preparedPage, withStores } from './session.mjs'
 
 export function sessionStorageFor(service, account) {
   const session = service.data.issueSession(account.user, { deviceName: 'Desktop', deviceType: 'desktop' })
@@ -25,4 +25,22 @@ export async function stoppedClockApp(bed, account, path = '/') {
   await listed
   await page.waitForFunction(() => !document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').listLoading)
   return { context, page }
+}
+
+/** The requests the service received since log position `since`, preflights left out. */
+export const sentSince = (service, since) => service.log.slice(since).filter((entry) => entry.method !== 'OPTIONS')
+
+/** The stored offline queue of an app page (empty when none is stored). */
+export async function storedQueue(page) {
+  return JSON.parse((await page.evaluate(() => localStorage.getItem('velnor_offline_mutations'))) ?? '[]')
+}
+
+/** Runs `work(stores, arg)` in the page while the service cannot be reached. */
+export async function whileUnreachable(service, page, work, arg) {
+  service.setUnreachable(true)
+  try {
+    return await withStores(page, work, arg)
+  } finally {
+    service.setUnreachable(false)
+  }
 }

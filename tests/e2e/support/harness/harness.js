@@ -10,6 +10,7 @@ import { HttpError } from '../../../../frontend/core/httpError.js'
 import * as registries from '../../../../frontend/core/registries.js'
 import { getServerBase } from '../../../../frontend/core/serverBase.js'
 import * as storage from '../../../../frontend/core/storage.js'
+import * as ai from '../../../../frontend/core/stores/ai.js'
 import { createAuthStore } from '../../../../frontend/core/stores/auth.js'
 import { createNotesStore } from '../../../../frontend/core/stores/notes.js'
 import { createTagsStore } from '../../../../frontend/core/stores/tags.js'
@@ -46,6 +47,7 @@ async function settle(promise) {
 
 window.core = {
   accountScope,
+  ai,
   authRequest,
   createApiClient,
   desktopStreamFetch,

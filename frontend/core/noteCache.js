@@ -1,0 +1,87 @@
+// The notes store's copies in web storage: one copy per note, the whole list, the id mapping of
+// notes created offline and the notes refused for good. Reads tolerate anything storage holds;
+// a note whose copy belongs to another account's set-aside work reads as absent and is never
+// overwritten.
+
+import { isFencedNote } from './accountScope.js'
+import { newerCopy } from './noteRecords.js'
+import { sanitizeQueue } from './offlineQueue.js'
+import { StorageKeys, cachedNoteKey, readJson, readJsonList, removeKey, writeJson } from './storage.js'
+
+const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
+
+export function readCachedNote(id) {
+  if (typeof id !== 'string' || isFencedNote(id)) return null
+  const note = readJson(cachedNoteKey(id), null)
+  return isRecord(note) ? note : null
+}
+
+export function writeCachedNote(id, note) {
+  if (isFencedNote(id)) return false
+  return writeJson(cachedNoteKey(id), note)
+}
+
+export const removeCachedNote = (id) => removeKey(cachedNoteKey(id))
+
+export const readQueue = () => sanitizeQueue(readJson(StorageKeys.offlineMutations, []))
+export const writeQueue = (queue) => writeJson(StorageKeys.offlineMutations, queue)
+
+/** Temporary id to service id, for every creation the replay has seen answered. */
+export function readIdMap() {
+  const map = readJson(StorageKeys.replacedIds, {})
+  return isRecord(map) ? map : {}
+}
+
+export function recordIdMapping(temporaryId, serviceId) {
+  return writeJson(StorageKeys.replacedIds, { ...readIdMap(), [temporaryId]: serviceId })
+}
+
+/** Forgets mappings once the stored list no longer names their temporary ids. */
+export function forgetIdMappings(temporaryIds) {
+  if (temporaryIds.length === 0) return
+  const map = readIdMap()
+  for (const id of temporaryIds) delete map[id]
+  if (Object.keys(map).length === 0) removeKey(StorageKeys.replacedIds)
+  else writeJson(StorageKeys.replacedIds, map)
+}
+
+export const readRefusedIds = () => new Set(readJsonList(StorageKeys.refusedNotes).filter((id) => typeof id === 'string'))
+export const writeRefusedIds = (ids) => writeJson(StorageKeys.refusedNotes, [...ids])
+
+/**
+ * The cached list as the newest local state: temporary entries whose creation was answered read
+ * through the id mapping, and every queued or refused note in its newest local form. The queue,
+ * the note copies and the mapping are written with each change; the list a moment later, so it
+ * may lag behind them.
+ */
+export function readCachedList() {
+  let list = readJsonList(StorageKeys.cachedNotes).filter(isRecord)
+  const idMap = readIdMap()
+  if (Object.keys(idMap).length > 0) {
+    const seen = new Set()
+    list = list
+      .map((note) => {
+        const serviceId = idMap[note.id]
+        let record = serviceId ? (readCachedNote(serviceId) ?? { ...note, id: serviceId }) : note
+        if (idMap[record.parent_id]) record = { ...record, parent_id: idMap[record.parent_id] }
+        return record
+      })
+      .filter((note) => !seen.has(note.id) && seen.add(note.id))
+  }
+  const refused = readRefusedIds()
+  const local = [...readQueue().map((entry) => entry.noteId), ...refused]
+  if (local.length === 0) return list
+  const index = new Map(list.map((note, position) => [note.id, position]))
+  for (const noteId of local) {
+    const copy = readCachedNote(noteId)
+    if (!copy) continue
+    const position = index.get(noteId)
+    if (position === undefined) {
+      index.set(noteId, list.length)
+      list.push(copy)
+    } else {
+      list[position] = refused.has(noteId) ? copy : newerCopy(copy, list[position])
+    }
+  }
+  return list
+}

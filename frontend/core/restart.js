@@ -1,0 +1,40 @@
+// The one way the front end restarts the program. What must be on disk first (a pending cache
+// write, an unsaved note) registers here, so an update's restart never loses typing.
+
+import { invoke } from './nativeBridge.js'
+
+// A flush that hangs must not keep an update from finishing; what it had not written by then
+// is left to the next start's recovery.
+export const RESTART_FLUSH_LIMIT_MS = 5000
+
+const flushes = new Set()
+
+/** Registers `flush` (may answer a promise) to run before every restart; answers its removal. */
+export function onBeforeRestart(flush) {
+  flushes.add(flush)
+  return () => {
+    flushes.delete(flush)
+  }
+}
+
+async function runFlushes() {
+  const runs = [...flushes].map(async (flush) => {
+    try {
+      await flush()
+    } catch (error) {
+      console.error('Writing before the restart failed:', error)
+    }
+  })
+  let timer
+  const limit = new Promise((resolve) => {
+    timer = setTimeout(resolve, RESTART_FLUSH_LIMIT_MS)
+  })
+  await Promise.race([Promise.all(runs), limit])
+  clearTimeout(timer)
+}
+
+/** Runs the registered flushes (at most RESTART_FLUSH_LIMIT_MS), then asks the host to restart. */
+export async function restartApp() {
+  await runFlushes()
+  return invoke('plugin:process|restart')
+}

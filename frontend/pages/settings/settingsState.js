@@ -1,0 +1,43 @@
+// The settings page's state, made once per visit and handed to its sections, so that a message
+// line or a typed field survives a switch of tabs and goes when the page is left.
+import { inject, onBeforeUnmount, provide } from 'vue'
+import { createAccountState } from './accountState.js'
+import { createGeneralState } from './generalState.js'
+
+const SETTINGS_STATE = Symbol('settings state')
+
+export const SETTINGS_TABS = Object.freeze([
+  { id: 'general', label: 'General', icon: 'pi pi-cog' },
+  { id: 'account', label: 'Account', icon: 'pi pi-user' },
+  { id: 'plan', label: 'Plan & Data', icon: 'pi pi-box' },
+  { id: 'danger', label: 'Danger Zone', icon: 'pi pi-exclamation-triangle' },
+])
+
+/**
+ * Makes the page state over its collaborators (the auth store, the router, the API accessor and
+ * the updater) and provides it to the sections.
+ */
+export function useSettingsState({ auth, router, useApi, updater }) {
+  const general = createGeneralState({ auth, router, updater })
+  const account = createAccountState({ auth, useApi })
+  const settings = { general, account }
+  provide(SETTINGS_STATE, settings)
+  onBeforeUnmount(() => {
+    general.dispose()
+    account.dispose()
+  })
+  return settings
+}
+
+export function injectSettingsState() {
+  const settings = inject(SETTINGS_STATE, null)
+  if (!settings) throw new Error('A settings section needs the settings page around it')
+  return settings
+}
+
+/** The loads of a visit: the version, then the shortcut, then four side by side. */
+export async function loadSettings({ general, account }) {
+  await general.loadVersion()
+  await general.loadShortcut()
+  await Promise.all([general.loadStartup(), account.loadInvitation(), account.loadPlan(), account.loadDevices()])
+}

@@ -1,0 +1,135 @@
+#!/usr/bin/env node
+// The main layout's sidebar with 10,000 cached notes (1,000 at the root, the rest in 300 collapsed
+// notebooks), in Debian's Chromium on the built app: the time from the navigation's start to the
+// sidebar painted with the cached list, and the time from one note's title changing in the store
+// to the sidebar showing it. The same figures for 40 notes show what the app's own start costs on
+// the machine at the time.
+//
+//   node tests/bench/sidebar_bench.mjs
+import { launchBrowser } from '../e2e/support/browser.mjs'
+import { appDist } from '../e2e/support/builds.mjs'
+import { BLANK_PATH, startStaticServer } from '../e2e/support/staticServer.mjs'
+import { installBridgeStub } from '../e2e/support/bridgeStub.mjs'
+
+const LOAD_RUNS = 7
+const EDIT_RUNS = 41
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]
+
+const server = await startStaticServer(appDist())
+const browser = await launchBrowser()
+
+async function measure(count, rootCount, notebookCount) {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } })
+  await context.addInitScript(installBridgeStub)
+  // Records the frame after the sidebar first shows a window's worth of rows, and the frame after
+  // it holds every notebook and root note.
+  await context.addInitScript((allRows) => {
+    const afterNextFrame = (name) => requestAnimationFrame(() => setTimeout(() => (window[name] = performance.now()), 0))
+    const observer = new MutationObserver(() => {
+      const rows = document.querySelectorAll('.notes-area .tree-row').length
+      if (rows >= Math.min(30, allRows) && window.__sidebarShown === undefined) {
+        window.__sidebarShown = true
+        afterNextFrame('__sidebarPainted')
+      }
+      if (rows < allRows) return
+      observer.disconnect()
+      afterNextFrame('__sidebarComplete')
+    })
+    observer.observe(document, { childList: true, subtree: true })
+  }, rootCount + notebookCount)
+  const page = await context.newPage()
+
+  await page.goto(server.url + BLANK_PATH)
+  const bytes = await page.evaluate(
+    (sizes) => {
+      const { count, rootCount, notebookCount } = sizes
+      const stamp = (i) => new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString()
+      const record = (i, fields) => ({
+        id: `${String(i).padStart(5, '0')}-note-id-of-uuid-length-000000`,
+        title: `Note ${i}`,
+        content: `<p>Line of text number ${i} in a cached note with some words in it.</p>`,
+        parent_id: null,
+        type: 'note',
+        icon: null,
+        cover_image: null,
+        is_pinned: false,
+        is_archived: false,
+        is_public: false,
+        share_token: null,
+        has_share_password: false,
+        sort_order: 0,
+        version: 3,
+        user_id: 'bench-user',
+        is_default: false,
+        created_at: stamp(i),
+        updated_at: stamp(i),
+        ...fields,
+      })
+      const notebooks = Array.from({ length: notebookCount }, (_, i) =>
+        record(i, { title: `Notebook ${i}`, type: 'folder', is_default: i === 0 }),
+      )
+      const notes = [...notebooks]
+      for (let i = notebookCount; i < count; i += 1) {
+        const inNotebook = i >= notebookCount + rootCount
+        notes.push(record(i, { parent_id: inNotebook ? notebooks[i % notebookCount].id : null, is_pinned: i % 997 === 0 }))
+      }
+      const list = JSON.stringify(notes)
+      const payload = btoa(JSON.stringify({ sub: 'bench-user', exp: Math.floor(Date.now() / 1000) + 86400 }))
+      // An address that refuses at once: the sidebar shows the cached list.
+      localStorage.setItem('server_url', 'http://127.0.0.1:9')
+      localStorage.setItem('access_token', `e30.${payload.replace(/=+$/, '')}.sig`)
+      localStorage.setItem('refresh_token', 'bench-refresh')
+      localStorage.setItem('user', JSON.stringify({ id: 'bench-user', email: 'bench@velnor.example', display_name: 'Bench', email_verified_at: stamp(0) }))
+      localStorage.setItem('velnor_cache_owner', 'bench-user')
+      localStorage.setItem('velnor_cached_notes', list)
+      return list.length
+    },
+    { count, rootCount, notebookCount },
+  )
+
+  const loads = []
+  for (let run = 0; run < LOAD_RUNS; run += 1) {
+    await page.goto(server.url + '/')
+    await page.waitForFunction(() => window.__sidebarComplete !== undefined, null, { timeout: 60000 })
+    loads.push(await page.evaluate(() => ({ painted: window.__sidebarPainted, complete: window.__sidebarComplete })))
+  }
+
+  // One root note's title changes the way the store changes it (its entry replaced): the time
+  // until the sidebar's DOM holds the new title.
+  const edits = await page.evaluate(async (runs) => {
+    const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
+    const rootIndex = notes.notes.findIndex((note) => note.type === 'note' && !note.parent_id && !note.is_pinned)
+    const times = []
+    for (let run = 0; run < runs; run += 1) {
+      const title = `Renamed ${run}`
+      const shown = new Promise((resolve) => {
+        const observer = new MutationObserver(() => {
+          observer.disconnect()
+          resolve(performance.now())
+        })
+        observer.observe(document.querySelector('.notes-area'), { childList: true, subtree: true, characterData: true })
+      })
+      const started = performance.now()
+      notes.notes[rootIndex] = { ...notes.notes[rootIndex], title }
+      const ended = await shown
+      const row = document.querySelector(`.notes-area .note-row[data-note-id="${notes.notes[rootIndex].id}"]`)
+      if (row?.textContent.trim() !== title) throw new Error('the sidebar did not show the new title')
+      times.push(ended - started)
+      await new Promise((resolve) => setTimeout(resolve, 20))
+    }
+    return times
+  }, EDIT_RUNS)
+
+  await context.close()
+  const label = `${count} cached notes (${rootCount} at the root, ${notebookCount} collapsed notebooks; ${(bytes / 1048576).toFixed(2)} MiB of JSON)`
+  console.log(`sidebar with ${label}`)
+  console.log(`  navigation to the sidebar painted: median ${median(loads.map((l) => l.painted)).toFixed(0)} ms (${LOAD_RUNS} loads; target under 300 ms)`)
+  console.log(`  navigation to every row in place:  median ${median(loads.map((l) => l.complete)).toFixed(0)} ms`)
+  console.log(`  one title changed to it shown:     median ${median(edits).toFixed(1)} ms (${EDIT_RUNS} changes; target under 16 ms)`)
+}
+
+await measure(10000, 1000, 300)
+await measure(40, 30, 5)
+await browser.close()
+await server.close()

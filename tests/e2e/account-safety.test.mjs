@@ -1,0 +1,187 @@
+// Accounts that follow each other on one machine, and sessions that belong to the service that
+// issued them: nothing of one reaches the other. Against the fake service, read from its log.
+import assert from 'node:assert/strict'
+import { after, afterEach, before, describe, test } from 'node:test'
+import { startFakeNotesService } from '../fake-notes-service/server.mjs'
+import { signInThroughStore } from './support/app.mjs'
+import { addAccount, preparedPage, withStores } from './support/session.mjs'
+import { startTestBed } from './support/setup.mjs'
+import { sentSince, sessionStorageFor, stoppedClockApp, storedQueue, whileUnreachable } from './support/syncApp.mjs'
+
+let bed
+before(async () => {
+  bed = await startTestBed()
+})
+after(() => bed?.close())
+afterEach(() => {
+  bed.service.setUnreachable(false)
+  bed.service.switches.clear()
+})
+
+const mark = () => bed.service.log.length
+const sent = (since) => sentSince(bed.service, since)
+const queueOf = storedQueue
+const queuedOffline = (page, work, arg) => whileUnreachable(bed.service, page, work, arg)
+
+describe('accounts that follow each other', () => {
+  const outcomes = [
+    { name: 'answered', async settle(page, held) {
+      held.release()
+    } },
+    { name: 'timed out', async settle(page) {
+      await page.clock.runFor(15000)
+    } },
+  ]
+  for (const { name, settle } of outcomes) {
+    test(`a create of account A ${name} after B signed in never reaches B's queue, list or caches`, async () => {
+      const first = addAccount(bed.service)
+      const second = addAccount(bed.service)
+      const { context, page } = await stoppedClockApp(bed, first)
+      try {
+        const held = bed.service.when({ method: 'POST', path: '/api/notes', times: 1 }).hang()
+        const since = mark()
+        await withStores(page, ({ notes }) => {
+          window.create = notes.createNote({ title: 'Of account A', type: 'note' }).catch((error) => error.message)
+        })
+        await bed.service.waitForRequest({ method: 'POST', path: '/api/notes' }, { since })
+        await withStores(page, ({ auth }) => auth.logout())
+        await signInThroughStore(page, second)
+        await settle(page, held)
+        await page.evaluate(() => window.create)
+
+        const state = await withStores(page, ({ notes }) => notes.notes.map((n) => n.title))
+        assert.ok(!state.includes('Of account A'))
+        assert.deepEqual(await queueOf(page), [])
+        const stored = await page.evaluate(() =>
+          Object.keys(localStorage)
+            .filter((key) => key.startsWith('velnor_cached_note') || key === 'velnor_cached_notes')
+            .map((key) => localStorage.getItem(key)),
+        )
+        assert.ok(!stored.some((text) => text.includes('Of account A')))
+        const replay = mark()
+        await withStores(page, ({ notes }) => notes.syncOfflineMutations())
+        assert.ok(!sent(replay).some((r) => r.body.includes('Of account A')))
+      } finally {
+        await context.close()
+      }
+    })
+  }
+
+  test('a refresh answered after sign-out signs no one in', async () => {
+    const account = addAccount(bed.service)
+    const { context, page } = await stoppedClockApp(bed, account)
+    try {
+      const held = bed.service.when({ method: 'POST', path: '/api/auth/refresh', times: 1 }).hang()
+      const since = mark()
+      await withStores(page, ({ auth }) => {
+        window.refresh = auth.refresh().then(
+          () => 'renewed',
+          (error) => error.message,
+        )
+      })
+      await bed.service.waitForRequest({ method: 'POST', path: '/api/auth/refresh' }, { since })
+      await withStores(page, ({ auth }) => auth.logout())
+      held.release()
+      assert.notEqual(await page.evaluate(() => window.refresh), 'renewed')
+      assert.deepEqual(await withStores(page, ({ auth }) => [auth.accessToken, auth.isAuthenticated]), [null, false])
+      assert.equal(await page.evaluate(() => localStorage.getItem('access_token')), null)
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('with storage nearly full, a switch keeps the first account\'s queued changes for its next sign-in', async () => {
+    const first = addAccount(bed.service)
+    const second = addAccount(bed.service)
+    const own = ['a', 'b', 'c'].map((title) => bed.service.data.makeNote(first.user.id, { title }))
+    const { context, page } = await stoppedClockApp(bed, first)
+    try {
+      const ids = own.map((note) => note.id)
+      const big = (id) => `<p>${id} `.padEnd(3000, 'x') + '</p>'
+      await queuedOffline(
+        page,
+        async ({ notes }, list) => {
+          for (const item of list) await notes.updateNote(item.id, { content: item.content })
+        },
+        ids.map((id) => ({ id, content: big(id) })),
+      )
+      await withStores(page, ({ auth }) => auth.logout())
+      // Fill storage but for a little room: far less than the three copies take together.
+      await page.evaluate(() => {
+        localStorage.setItem('filler_room', 'r'.repeat(1500))
+        let chunk = 'x'.repeat(1 << 20)
+        for (let i = 0; chunk.length > 16; ) {
+          try {
+            localStorage.setItem(`filler_${i++}`, chunk)
+          } catch {
+            chunk = chunk.slice(0, chunk.length >> 1)
+          }
+        }
+        localStorage.removeItem('filler_room')
+      })
+      await signInThroughStore(page, second)
+      assert.deepEqual(await queueOf(page), [])
+      for (const id of ids) assert.equal(await withStores(page, ({ notes }, noteId) => notes.getCachedNoteData(noteId), id), null)
+
+      await withStores(page, ({ auth }) => auth.logout())
+      await signInThroughStore(page, first)
+      assert.deepEqual(await queueOf(page), ids.map((noteId) => ({ action: 'update', noteId })))
+      for (const id of ids) {
+        assert.equal((await withStores(page, ({ notes }, noteId) => notes.getCachedNoteData(noteId), id)).content, big(id))
+      }
+      await page.evaluate(() => {
+        for (const key of Object.keys(localStorage)) if (key.startsWith('filler_')) localStorage.removeItem(key)
+      })
+      await withStores(page, ({ notes }) => notes.syncOfflineMutations())
+      for (const note of own) assert.equal(bed.service.data.notes.get(note.id).content, big(note.id))
+    } finally {
+      await context.close()
+    }
+  })
+})
+
+describe('a session belongs to its service', () => {
+  let other
+  before(async () => {
+    other = await startFakeNotesService()
+  })
+  after(() => other?.close())
+
+  test('a session from service X: requests to service Y carry no Authorization header and renew nothing', async () => {
+    const account = addAccount(bed.service)
+    const { context, page } = await stoppedClockApp(bed, account)
+    try {
+      await page.evaluate((url) => localStorage.setItem('server_url', url), other.url)
+      const since = mark()
+      await withStores(page, async ({ notes, auth }) => {
+        await notes.fetchNotes()
+        await auth.fetchMe().catch(() => {})
+      })
+      const atOther = other.requests()
+      assert.deepEqual(atOther.map((r) => `${r.method} ${r.path}`).sort(), ['GET /api/auth/me', 'GET /api/notes'])
+      assert.ok(atOther.every((r) => r.headers.authorization === undefined))
+      assert.equal(sent(since).length, 0, 'nothing goes to the service that issued the session either')
+      assert.equal(await withStores(page, ({ auth }) => auth.isAuthenticated), true)
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('the stand-alone quick-note page sends the token only to the service that issued it', async () => {
+    const account = addAccount(bed.service)
+    const storage = { ...sessionStorageFor(bed.service, account), velnor_session_server: bed.service.url, server_url: other.url }
+    const { context, page } = await preparedPage(bed.browser, bed.appUrl, storage)
+    try {
+      other.clearLog()
+      await page.goto(bed.appUrl + '/quick-note.html')
+      await page.fill('#noteContent', 'to the wrong service')
+      await page.click('#btnSave')
+      await page.locator('#errorMsg').getByText('Failed to save: HTTP 401').waitFor()
+      const atOther = other.requests()
+      assert.deepEqual(atOther.map((r) => `${r.method} ${r.path}`), ['GET /api/notes/inbox'])
+      assert.equal(atOther[0].headers.authorization, undefined)
+    } finally {
+      await context.close()
+    }
+  })
+})

@@ -1,0 +1,305 @@
+// Offline work that never vanishes or doubles: the program ending in the middle of a replay,
+// changes the service refuses for good, saves that overtake each other. Against the fake
+// service, read from its request log.
+import assert from 'node:assert/strict'
+import { after, afterEach, before, describe, test } from 'node:test'
+import { addAccount, readStorageJson, withStores } from './support/session.mjs'
+import { startTestBed } from './support/setup.mjs'
+import { sentSince, stoppedClockApp, storedQueue, whileUnreachable } from './support/syncApp.mjs'
+
+let bed
+before(async () => {
+  bed = await startTestBed()
+})
+after(() => bed?.close())
+afterEach(() => {
+  bed.service.setUnreachable(false)
+  bed.service.switches.clear()
+})
+
+const mark = () => bed.service.log.length
+const sent = (since) => sentSince(bed.service, since)
+const queueOf = storedQueue
+const titlesOnService = (account) => bed.service.notesOf(account.email).map((note) => note.title)
+const count = (list, value) => list.filter((item) => item === value).length
+
+/** Waits until the app page has its stores and its layout listens for "tray-sync". */
+async function appReady(page) {
+  await page.waitForFunction(() => {
+    const pinia = document.getElementById('app')?.__vue_app__?.config.globalProperties.$pinia
+    return pinia?._s.has('notes') && window.__bridge?.listeners.some((l) => l.event === 'tray-sync')
+  })
+}
+
+/** A signed-in app page with its clock stopped, showing the note `note` once it has loaded. */
+async function withNoteOpen(account, note) {
+  const opened = await stoppedClockApp(bed, account, `/notes/${note.id}`)
+  await noteLoaded(opened.page, note.id)
+  return opened
+}
+
+function noteLoaded(page, id) {
+  return page.waitForFunction((noteId) => {
+    const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
+    return notes.currentNote?.id === noteId && !notes.loading && !notes.listLoading
+  }, id)
+}
+
+const queuedOffline = (page, work, arg) => whileUnreachable(bed.service, page, work, arg)
+
+describe('a program that ends during a replay', () => {
+  const endings = [
+    {
+      name: 'the page reloads',
+      async end(context, page) {
+        await page.reload()
+        return page
+      },
+    },
+    {
+      name: 'the page crashes, with no chance to flush anything',
+      async end(context, page) {
+        const cdp = await context.newCDPSession(page)
+        const crashed = new Promise((resolve) => page.once('crash', resolve))
+        // The renderer dies before it can answer.
+        void cdp.send('Page.crash').catch(() => {})
+        await crashed
+        const next = await context.newPage()
+        await next.goto(bed.appUrl + '/')
+        return next
+      },
+    },
+  ]
+  for (const { name, end } of endings) {
+    test(`two creations, the first answered and then ${name}: each note exists once on the service`, async () => {
+      const account = addAccount(bed.service)
+      const { context, page } = await stoppedClockApp(bed, account)
+      try {
+        await queuedOffline(page, async ({ notes }) => {
+          await notes.createNote({ title: 'First', type: 'note', content: '<p>1</p>' })
+          await notes.createNote({ title: 'Second', type: 'note', content: '<p>2</p>' })
+        })
+        // The cached list is stored with both local notes in it, as a moment after any change.
+        await page.clock.runFor(300)
+        // The first creation is answered at once; the second never is.
+        bed.service.when({ method: 'POST', path: '/api/notes', times: 1 }).delay(0)
+        bed.service.when({ method: 'POST', path: '/api/notes', times: 1 }).hang()
+        const since = mark()
+        await withStores(page, ({ notes }) => {
+          void notes.syncOfflineMutations()
+        })
+        // The second request leaves right after the first answer has been handled: the program
+        // ends at that moment, a few milliseconds after the answer.
+        const firstPost = await bed.service.waitForRequest({ method: 'POST', path: '/api/notes' }, { since })
+        await bed.service.waitForRequest({ method: 'POST', path: '/api/notes' }, { since: bed.service.log.indexOf(firstPost) + 1 })
+        const next = await end(context, page)
+
+        await appReady(next)
+        await next.waitForFunction(() => localStorage.getItem('velnor_offline_mutations') === '[]')
+        const titles = titlesOnService(account)
+        assert.equal(count(titles, 'First'), 1)
+        assert.equal(count(titles, 'Second'), 1)
+        const listed = await withStores(next, ({ notes }) => notes.notes.map((n) => [n.id, n.title]))
+        assert.equal(listed.filter(([, title]) => title === 'First').length, 1)
+        assert.ok(!listed.some(([id]) => id.startsWith('temp_')))
+      } finally {
+        await context.close()
+      }
+    })
+  }
+})
+
+describe('changes the service refuses for good', () => {
+  test('a refused update of the open note and a refused create stay listed with their local content and syncError', async () => {
+    const account = addAccount(bed.service)
+    const open = bed.service.data.makeNote(account.user.id, { title: 'Open', content: '<p>service</p>' })
+    const { context, page } = await withNoteOpen(account, open)
+    try {
+      const temp = await queuedOffline(
+        page,
+        async ({ notes }, id) => {
+          await notes.updateNote(id, { content: '<p>mine</p>' })
+          return (await notes.createNote({ title: 'Made here', type: 'note', content: '<p>new</p>' })).id
+        },
+        open.id,
+      )
+      bed.service.when({ method: 'PUT', path: `/api/notes/${open.id}`, times: 1 }).fail(404, { error: 'Note not found' })
+      bed.service.when({ method: 'POST', path: '/api/notes', times: 1 }).fail(422, { error: 'Title not allowed' })
+
+      const expectKept = async (target) => {
+        const state = await withStores(
+          target,
+          ({ notes }, ids) => ({
+            refused: notes.refusedNotes.map((n) => [n.id, n.content, n.syncError]).sort(),
+            open: [notes.currentNote?.content, notes.currentNote?.syncError],
+            listed: ids.map((id) => notes.notes.find((n) => n.id === id)?.content),
+          }),
+          [open.id, temp],
+        )
+        assert.deepEqual(state.refused, [
+          [open.id, '<p>mine</p>', 'Note not found'],
+          [temp, '<p>new</p>', 'Title not allowed'],
+        ].sort())
+        assert.deepEqual(state.open, ['<p>mine</p>', 'Note not found'])
+        assert.deepEqual(state.listed, ['<p>mine</p>', '<p>new</p>'])
+        assert.deepEqual(await queueOf(target), [])
+      }
+
+      // The replay, then a second background sync (list, tags and the open note again).
+      await withStores(page, ({ notes }) => notes.syncOfflineMutations())
+      await expectKept(page)
+      const since = mark()
+      await page.evaluate(() => window.__bridgeDeliver('tray-sync', null))
+      await bed.service.waitForRequest({ method: 'GET', path: `/api/notes/${open.id}` }, { since })
+      await page.waitForFunction(() => !document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').loading)
+      await expectKept(page)
+      await page.reload()
+      await appReady(page)
+      await noteLoaded(page, open.id)
+      await expectKept(page)
+
+      // Editing the refused note queues it again, and it is sent.
+      const resend = mark()
+      await withStores(page, ({ notes }, id) => notes.updateNote(id, { content: '<p>mine, again</p>' }), open.id)
+      await page.waitForFunction(() => localStorage.getItem('velnor_offline_mutations') === '[]')
+      const puts = sent(resend).filter((r) => r.method === 'PUT')
+      assert.deepEqual(puts.map((r) => [r.path, r.json.content]), [[`/api/notes/${open.id}`, '<p>mine, again</p>']])
+      assert.equal(bed.service.data.notes.get(open.id).content, '<p>mine, again</p>')
+      assert.deepEqual(await withStores(page, ({ notes }) => notes.refusedNotes.map((n) => n.id)), [temp])
+
+      // Deleting the refused creation removes it here, with no request.
+      const removal = mark()
+      await withStores(page, ({ notes }, id) => notes.deleteNote(id), temp)
+      assert.deepEqual(await withStores(page, ({ notes }) => notes.refusedNotes), [])
+      assert.equal(await page.evaluate((id) => localStorage.getItem(`velnor_cached_note_${id}`), temp), null)
+      assert.deepEqual(sent(removal).filter((r) => r.method === 'DELETE'), [])
+    } finally {
+      await context.close()
+    }
+  })
+})
+
+describe('saves that overtake each other', () => {
+  test('save A in flight, save B succeeds, A times out: the service and the page hold B, nothing is queued', async () => {
+    const account = addAccount(bed.service)
+    const note = bed.service.data.makeNote(account.user.id, { title: 'Raced', content: '<p>start</p>' })
+    const { context, page } = await withNoteOpen(account, note)
+    try {
+      bed.service.when({ method: 'PUT', path: `/api/notes/${note.id}`, times: 1 }).hang()
+      const since = mark()
+      await withStores(
+        page,
+        ({ notes }, id) => {
+          window.saveA = notes.updateNote(id, { content: '<p>A</p>' })
+        },
+        note.id,
+      )
+      await bed.service.waitForRequest({ method: 'PUT' }, { since })
+      await withStores(page, ({ notes }, id) => notes.updateNote(id, { content: '<p>B</p>' }), note.id)
+      await page.clock.runFor(15000)
+      await page.evaluate(() => window.saveA)
+
+      const held = async () =>
+        withStores(page, ({ notes }, id) => [notes.currentNote.content, notes.notes.find((n) => n.id === id)?.content], note.id)
+      assert.equal(bed.service.data.notes.get(note.id).content, '<p>B</p>')
+      assert.deepEqual(await held(), ['<p>B</p>', '<p>B</p>'])
+      assert.deepEqual(await queueOf(page), [])
+      assert.equal((await readStorageJson(page, `velnor_cached_note_${note.id}`)).content, '<p>B</p>')
+      // The next sync sends nothing of A.
+      const later = mark()
+      await withStores(page, ({ notes }) => notes.syncOfflineMutations())
+      assert.deepEqual(sent(later).filter((r) => r.method === 'PUT'), [])
+      assert.equal(bed.service.data.notes.get(note.id).content, '<p>B</p>')
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('a read answered after a newer save is ignored', async () => {
+    const account = addAccount(bed.service)
+    const note = bed.service.data.makeNote(account.user.id, { title: 'Read late', content: '<p>old</p>' })
+    const { context, page } = await stoppedClockApp(bed, account)
+    try {
+      // The read carries the note as it is now (version 1) and finishes only seconds later.
+      const stale = JSON.stringify(bed.service.data.publicNote(note))
+      bed.service.when({ method: 'GET', path: `/api/notes/${note.id}`, times: 1 }).trickle({ chunks: [stale], intervalMs: 3000, end: true })
+      const since = mark()
+      await withStores(page, ({ notes }, id) => {
+        window.lateRead = notes.fetchNote(id)
+      }, note.id)
+      await bed.service.waitForRequest({ method: 'GET', path: `/api/notes/${note.id}` }, { since })
+      const saved = await withStores(page, ({ notes }, id) => notes.updateNote(id, { content: '<p>new</p>' }), note.id)
+      assert.equal(saved.version, 2)
+      await page.evaluate(() => window.lateRead)
+      assert.deepEqual(await withStores(page, ({ notes }) => [notes.currentNote.content, notes.currentNote.version]), ['<p>new</p>', 2])
+    } finally {
+      await context.close()
+    }
+  })
+})
+
+describe('smaller mends', () => {
+  test('a list fetch waits for a replay in flight, so it names the note the replay creates', async () => {
+    const account = addAccount(bed.service)
+    const { context, page } = await stoppedClockApp(bed, account)
+    try {
+      await queuedOffline(page, ({ notes }) => notes.createNote({ title: 'Created by the replay', type: 'note' }))
+      const held = bed.service.when({ method: 'POST', path: '/api/notes', times: 1 }).hang()
+      const since = mark()
+      await withStores(page, ({ notes }) => {
+        window.replay = notes.syncOfflineMutations()
+        window.listed = notes.fetchNotes()
+      })
+      await bed.service.waitForRequest({ method: 'POST', path: '/api/notes' }, { since })
+      assert.equal(sent(since).filter((r) => r.method === 'GET' && r.path === '/api/notes').length, 0)
+      held.release()
+      await page.evaluate(() => Promise.all([window.replay, window.listed]))
+      const order = sent(since).map((r) => `${r.method} ${r.path}`)
+      assert.deepEqual(order, ['POST /api/notes', 'GET /api/notes'])
+      const listed = await withStores(page, ({ notes }) => notes.notes.filter((n) => n.title === 'Created by the replay').map((n) => n.id))
+      assert.equal(listed.length, 1)
+      assert.doesNotMatch(listed[0], /^temp_/)
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('the tags store sends nothing for a note that has not reached the service; a 409 on a note not open leaves the open one', async () => {
+    const account = addAccount(bed.service)
+    const open = bed.service.data.makeNote(account.user.id, { title: 'Open' })
+    const other = bed.service.data.makeNote(account.user.id, { title: 'Other' })
+    const { context, page } = await withNoteOpen(account, open)
+    try {
+      const temp = await queuedOffline(page, ({ notes }) => notes.createNote({ title: 'Local only', type: 'note' }).then((n) => n.id))
+      const since = mark()
+      const refusals = await withStores(
+        page,
+        async ({ tags }, id) => {
+          const outcomes = []
+          for (const call of [() => tags.getNoteTags(id), () => tags.addTagToNote(id, 't1'), () => tags.removeTagFromNote(id, 't1')]) {
+            outcomes.push(await call().then(() => 'sent', (error) => error.message))
+          }
+          return outcomes
+        },
+        temp,
+      )
+      assert.deepEqual(refusals, Array(3).fill('This note has not reached the server yet'))
+      assert.deepEqual(sent(since), [])
+
+      // The other note changed elsewhere: this page's save of it is stale.
+      other.version += 1
+      other.title = 'Renamed elsewhere'
+      const after = await withStores(
+        page,
+        async ({ notes }, ids) => {
+          await notes.updateNote(ids.other, { title: 'Renamed here' })
+          return { open: notes.currentNote.id, listed: notes.notes.find((n) => n.id === ids.other).title }
+        },
+        { other: other.id },
+      )
+      assert.deepEqual(after, { open: open.id, listed: 'Renamed elsewhere' })
+    } finally {
+      await context.close()
+    }
+  })
+})

@@ -1,0 +1,28 @@
+// The date helper in one fixed time zone: the zone is set before the module makes its formats.
+import { describe, expect, test } from 'vitest'
+
+process.env.TZ = 'America/New_York'
+const { formatDateTime, formatMonthDay } = await import('../../frontend/core/dateFormat.js')
+
+describe('formatDateTime', () => {
+  test.each([
+    ['a morning in winter time', '2025-03-05T14:07:00Z', 'Mar 5, 2025, 09:07 AM'],
+    ['an afternoon in summer time', '2025-07-04T16:30:00.000Z', 'Jul 4, 2025, 12:30 PM'],
+    ['midnight', '2025-01-01T05:00:00Z', 'Jan 1, 2025, 12:00 AM'],
+    ['the evening before in local time', '2025-11-20T02:45:00Z', 'Nov 19, 2025, 09:45 PM'],
+    ['a service time with microseconds', '2025-03-05T14:07:59.123456Z', 'Mar 5, 2025, 09:07 AM'],
+    ['a service time with an offset', '2025-03-05T15:07:00+01:00', 'Mar 5, 2025, 09:07 AM'],
+    ['milliseconds since the epoch', Date.UTC(2025, 2, 5, 14, 7), 'Mar 5, 2025, 09:07 AM'],
+  ])('%s', (_name, value, text) => {
+    expect(formatDateTime(value)).toBe(text)
+  })
+
+  test.each([[undefined], [null], [''], ['not a date']])('%j gives the empty text', (value) => {
+    expect(formatDateTime(value)).toBe('')
+  })
+})
+
+test('formatMonthDay gives the short month and the local day', () => {
+  expect(formatMonthDay('2025-03-06T03:00:00Z')).toBe('Mar 5')
+  expect(formatMonthDay('garbage')).toBe('')
+})
