@@ -50,7 +50,8 @@ App::App(config::AppContext context, StateRegistry states,
 
 App::~App() {
     // Views and pages go before the profile they use, so storage is flushed cleanly.
-    const auto windows = windows_.all();
+    auto windows = windows_.all();
+    windows.insert(windows.end(), windows_.prepared().begin(), windows_.prepared().end());
     for (AppWindow* w : windows) delete w;
     delete profile_;
 }
@@ -91,7 +92,8 @@ void App::handle_page_call(PageCall call, CommandReply reply) {
             return;
         case CallRoute::Service: {
             ServiceCall service_call{decision.command, call.args, call.window_label,
-                                     std::move(decision.grants), call.page_channels};
+                                     std::move(decision.grants), call.page_channels,
+                                     call.document};
             find_service(decision.service)->invoke(*this, service_call, std::move(reply));
             return;
         }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "app_context.h"
@@ -52,11 +53,15 @@ class App : public QObject {
     [[nodiscard]] const std::string& ipc_invoke_key() const { return ipc_invoke_key_; }
     std::mutex& authority_lock() { return authority_lock_; }
 
-    // The registered service of that name, or null.
+    // The registered service of that name, or null: how a page's call finds its service.
     [[nodiscard]] HostService* find_service(std::string_view name) const;
+    // The registered service of exactly that type, or null: how the host's own code finds
+    // a service it works with.
     template <typename T>
-    T* find_service(std::string_view name) const {
-        return dynamic_cast<T*>(find_service(name));
+    T* find_service() const {
+        for (const auto& s : services_)
+            if (typeid(*s) == typeid(T)) return static_cast<T*>(s.get());
+        return nullptr;
     }
 
     // The check and dispatch of one call from a page; `reply` runs at most once, and not at

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineProfile>
+#include <cstdio>
 
 #include "app_origin.h"
 #include "app_window.h"
@@ -61,12 +62,18 @@ Result<QWebEngineProfile*> make_profile(const std::string& identifier,
 
 // Qt 6.4 hands every open descriptor to a detached child; the successor must not inherit
 // the X connection or the old sockets.
-void start_successor(const QStringList& arguments) {
+Result<void> start_successor(const QStringList& arguments) {
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     QStringList args = arguments.mid(1);
     // A restart is the user's own start, not a logon start: it must not hide "main".
     args.removeAll(QStringLiteral("--autostart"));
-    QProcess::startDetached(executable_path(), args);
+    QProcess successor;
+    successor.setProgram(executable_path());
+    successor.setArguments(args);
+    if (!successor.startDetached())
+        return Error{"cannot start " + successor.program().toStdString() + ": " +
+                     successor.errorString().toStdString()};
+    return {};
 }
 
 }  // namespace
@@ -108,7 +115,12 @@ int run_app(std::unique_ptr<App> app) {
     const bool restart = raw->restart_requested();
     const QStringList arguments = raw->arguments();
     app.reset();
-    if (restart) start_successor(arguments);
+    if (restart) {
+        if (auto started = start_successor(arguments); !started) {
+            std::fprintf(stderr, "Velnor could not restart: %s\n", started.error().c_str());
+            return 1;
+        }
+    }
     return code;
 }
 

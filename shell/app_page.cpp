@@ -1,17 +1,29 @@
 #include "app_page.h"
 
+#include <QTimer>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
 #include "app.h"
 #include "app_origin.h"
+#include "services/dialog/dialog_service.h"
 #include "url_opener.h"
 
 namespace velnor::shell {
 namespace {
 
 // Receives the address of a window.open or target="_blank" navigation, hands it to the
-// opener and goes away: the program never opens a browser window of its own.
+// opener and goes away: the program never opens a browser window of its own. One that is
+// never navigated (window.open() without an address) goes after a while all the same; it
+// belongs to its opener's page, so it never outlives the profile.
 class ForwardingPage : public QWebEnginePage {
   public:
-    ForwardingPage(App& app, QWebEngineProfile* profile) : QWebEnginePage(profile), app_(app) {}
+    static constexpr int kUnusedLifetimeMs = 5000;
+
+    ForwardingPage(App& app, QWebEngineProfile* profile, QObject* opener_page)
+        : QWebEnginePage(profile, opener_page), app_(app) {
+        QTimer::singleShot(kUnusedLifetimeMs, this, &QObject::deleteLater);
+    }
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
@@ -27,7 +39,15 @@ class ForwardingPage : public QWebEnginePage {
 }  // namespace
 
 AppPage::AppPage(App& app, QWebEngineProfile* profile, QObject* parent)
-    : QWebEnginePage(profile, parent), app_(app) {}
+    : QWebEnginePage(profile, parent), app_(app) {
+    settings()->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            [this](RenderProcessTerminationStatus status, int) {
+                if (status == NormalTerminationStatus) return;
+                // Reloading from inside the termination signal is too early for the engine.
+                QTimer::singleShot(0, this, [this] { triggerAction(Reload); });
+            });
+}
 
 bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
     if (is_app_origin(url) || url.scheme() == "about" || url.scheme() == "data" ||
@@ -39,6 +59,14 @@ bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool
     return false;
 }
 
-QWebEnginePage* AppPage::createWindow(WebWindowType) { return new ForwardingPage(app_, profile()); }
+QWebEnginePage* AppPage::createWindow(WebWindowType) {
+    return new ForwardingPage(app_, profile(), this);
+}
+
+bool AppPage::javaScriptConfirm(const QUrl& security_origin, const QString& message) {
+    auto* dialogs = app_.find_service<DialogService>();
+    if (!dialogs) return QWebEnginePage::javaScriptConfirm(security_origin, message);
+    return dialogs->confirm_for_page(QWebEngineView::forPage(this), message);
+}
 
 }  // namespace velnor::shell

@@ -7,7 +7,9 @@ namespace velnor::shell {
 class App;
 
 // A page of one of the program's windows: it stays on the app origin. Links and
-// window.open to outside http(s), mailto and tel addresses go to the system opener.
+// window.open to outside http(s), mailto and tel addresses go to the system opener; a
+// dropped file is the page's to handle and never replaces it; a renderer that crashed is
+// started again on the same page.
 class AppPage : public QWebEnginePage {
     Q_OBJECT
   public:
@@ -16,6 +18,7 @@ class AppPage : public QWebEnginePage {
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    bool javaScriptConfirm(const QUrl& security_origin, const QString& message) override;
 
   private:
     App& app_;

@@ -2,10 +2,12 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineView>
+#include <algorithm>
 
 #include "app.h"
 #include "app_origin.h"
@@ -14,8 +16,46 @@
 #include "bridge/page_channels.h"
 
 namespace velnor::shell {
+namespace {
 
-AppWindow::AppWindow(App& app, const config::WindowSettings& settings)
+// The engine's menu, less what does not belong in an app: no reload, no page source, no
+// navigation, saving or inspecting. Editing and copying stay, as do spelling suggestions
+// (which are no page actions).
+QMenu* app_context_menu(QWebEngineView* view) {
+    static constexpr QWebEnginePage::WebAction kKept[] = {
+        QWebEnginePage::Undo,
+        QWebEnginePage::Redo,
+        QWebEnginePage::Cut,
+        QWebEnginePage::Copy,
+        QWebEnginePage::Paste,
+        QWebEnginePage::PasteAndMatchStyle,
+        QWebEnginePage::SelectAll,
+        QWebEnginePage::CopyLinkToClipboard,
+        QWebEnginePage::CopyImageToClipboard,
+        QWebEnginePage::CopyImageUrlToClipboard,
+        QWebEnginePage::Unselect,
+    };
+    QMenu* menu = view->createStandardContextMenu();
+    for (int a = 0; a < QWebEnginePage::WebActionCount; ++a) {
+        const auto action = static_cast<QWebEnginePage::WebAction>(a);
+        if (std::find(std::begin(kKept), std::end(kKept), action) != std::end(kKept)) continue;
+        menu->removeAction(view->page()->action(action));
+    }
+    // Separators left at an end or next to each other.
+    QAction* previous = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() && (!previous || previous->isSeparator()))
+            menu->removeAction(action);
+        else
+            previous = action;
+    }
+    if (previous && previous->isSeparator()) menu->removeAction(previous);
+    return menu;
+}
+
+}  // namespace
+
+AppWindow::AppWindow(App& app, const config::WindowSettings& settings, WindowListing listing)
     : QWidget(nullptr), app_(app), label_(settings.label) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromStdString(settings.title));
@@ -57,11 +97,25 @@ AppWindow::AppWindow(App& app, const config::WindowSettings& settings)
     channel->registerObject(QStringLiteral("velnorChannels"), new PageChannels(page_));
     page_->setWebChannel(channel);
     view_->setPage(page_);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_, &QWidget::customContextMenuRequested, view_, [this](const QPoint& at) {
+        QMenu* menu = app_context_menu(view_);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        if (menu->isEmpty()) {
+            delete menu;
+            return;
+        }
+        menu->popup(view_->mapToGlobal(at));
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
 
     page_->load(app_asset_url(QString::fromStdString(settings.url)));
+    if (listing == WindowListing::Prepared) {
+        app.windows().hold_prepared(this);
+        return;
+    }
     app.windows().add(this);
     if (settings.maximized) setWindowState(windowState() | Qt::WindowMaximized);
     if (settings.fullscreen) setWindowState(windowState() | Qt::WindowFullScreen);

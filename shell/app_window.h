@@ -15,6 +15,10 @@ class AppPage;
 
 enum class WindowEventKind { CloseRequest, Other };
 
+// A listed window is one of the open windows from the start; a prepared one loads its page
+// hidden and joins them when it is shown (WindowManager::list_prepared).
+enum class WindowListing { Listed, Prepared };
+
 struct WindowEvent {
     WindowEventKind kind = WindowEventKind::Other;
     bool close_cancelled = false;
@@ -25,7 +29,8 @@ struct WindowEvent {
 class AppWindow : public QWidget {
     Q_OBJECT
   public:
-    AppWindow(App& app, const config::WindowSettings& settings);
+    AppWindow(App& app, const config::WindowSettings& settings,
+              WindowListing listing = WindowListing::Listed);
     ~AppWindow() override;
 
     [[nodiscard]] const std::string& label() const { return label_; }

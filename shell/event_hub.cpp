@@ -7,15 +7,18 @@
 
 namespace velnor::shell {
 
-uint64_t EventHub::listen(BridgeEndpoint* endpoint, const std::string& event, int handler) {
+uint64_t EventHub::listen(BridgeEndpoint* endpoint, uint64_t document, const std::string& event,
+                          int handler) {
     const uint64_t id = next_id_++;
-    listeners_.push_back({endpoint, event, id, handler});
+    listeners_.push_back({endpoint, document, event, id, handler});
     return id;
 }
 
-void EventHub::unlisten(const std::string& event, uint64_t event_id) {
-    std::erase_if(listeners_,
-                  [&](const Listener& l) { return l.event == event && l.id == event_id; });
+void EventHub::unlisten(const std::string& window_label, const std::string& event,
+                        uint64_t event_id) {
+    std::erase_if(listeners_, [&](const Listener& l) {
+        return l.event == event && l.id == event_id && l.endpoint->window_label() == window_label;
+    });
 }
 
 void EventHub::drop_endpoint(const BridgeEndpoint* endpoint) {
@@ -27,7 +30,7 @@ void EventHub::deliver(const Listener& listener, const QJsonValue& payload) {
                         {"id", static_cast<qint64>(listener.id)},
                         {"handler", listener.handler},
                         {"payload", payload}};
-    listener.endpoint->deliver_event(message);
+    listener.endpoint->deliver_event(listener.document, message);
 }
 
 void EventHub::emit_event(const std::string& name, const QJsonValue& payload) {

@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QPointer>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -29,6 +30,7 @@ struct ServiceCall {
     std::vector<config::CommandGrant> grants;
     // The calling page's channels; null for a call that came from no page.
     QPointer<PageChannels> page_channels = nullptr;
+    uint64_t document = 0;  // the calling document's id (BridgeEndpoint)
 
     // The channel a command argument names, bound to the calling document.
     [[nodiscard]] Result<PageChannel> channel(const QJsonValue& argument) const;

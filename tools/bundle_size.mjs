@@ -57,32 +57,40 @@ function routeLoads(dist, loaded) {
   return routes
 }
 
-/** Files a page loads before any dynamic import: its tags, then static imports, transitively. */
-function firstLoad(dist, page) {
-  const html = readFileSync(path.join(dist, page), 'utf8')
+/** `files` with the modules their scripts import statically, transitively. */
+function withStaticImports(dist, start) {
   const files = new Set()
   const pending = []
-  const add = (url) => {
-    if (/^[a-z]+:/i.test(url)) return
-    const file = path.join(dist, url.replace(/^\//, ''))
+  const addFile = (file) => {
     if (!files.has(file)) {
       files.add(file)
       if (file.endsWith('.js')) pending.push(file)
     }
   }
-  for (const [, url] of html.matchAll(/<script[^>]*\bsrc="([^"]+)"/g)) add(url)
-  for (const [, rel, url] of html.matchAll(/<link[^>]*\brel="(modulepreload|stylesheet)"[^>]*\bhref="([^"]+)"/g)) {
-    if (rel) add(url)
-  }
+  for (const file of start) addFile(file)
   while (pending.length) {
     const file = pending.pop()
     const code = readFileSync(file, 'utf8')
     // Static imports only: `import("...")` loads later, on demand.
     for (const [, specifier] of code.matchAll(/\bimport\s*(?:[^'"();]*?from\s*)?["']([^"']+\.js)["']/g)) {
-      add(path.posix.join(path.posix.dirname('/' + path.relative(dist, file)), specifier))
+      addFile(path.join(dist, path.posix.join(path.posix.dirname('/' + path.relative(dist, file)), specifier).replace(/^\//, '')))
     }
   }
   return [...files]
+}
+
+/** Files a page loads before any dynamic import: its tags, then static imports, transitively. */
+function firstLoad(dist, page) {
+  const html = readFileSync(path.join(dist, page), 'utf8')
+  const start = []
+  const add = (url) => {
+    if (!/^[a-z]+:/i.test(url)) start.push(path.join(dist, url.replace(/^\//, '')))
+  }
+  for (const [, url] of html.matchAll(/<script[^>]*\bsrc="([^"]+)"/g)) add(url)
+  for (const [, rel, url] of html.matchAll(/<link[^>]*\brel="(modulepreload|stylesheet)"[^>]*\bhref="([^"]+)"/g)) {
+    if (rel) add(url)
+  }
+  return withStaticImports(dist, start)
 }
 
 function allFiles(dir) {
@@ -123,6 +131,18 @@ for (const route of routes) {
   if (total > targetKiB * 1024) overTarget = true
   console.log(`route ${route.name}: ${kib(total)} Brotli on top of index.html in ${route.files.length} files; target under ${targetKiB} KiB`)
   for (const file of route.files) console.log(`  ${path.relative(dist, file)}`)
+}
+// What loads on demand, beyond the first load of index.html: the note page with the editor, and
+// the formula and diagram libraries that the editor loads on first use (mermaid's diagram types
+// come later still, one chunk each).
+const assets = readdirSync(path.join(dist, 'assets')).map((name) => path.join(dist, 'assets', name))
+const ON_DEMAND = { editor: /[\\/]NoteEditorPage-[^/]*\.(js|css)$/, KaTeX: /[\\/]katex-[^/]*\.(js|css)$/, mermaid: /[\\/]mermaid\.core-[^/]*\.js$/ }
+const counted = new Set(indexLoad)
+for (const [name, pattern] of Object.entries(ON_DEMAND)) {
+  const own = withStaticImports(dist, assets.filter((file) => pattern.test(file))).filter((file) => !counted.has(file))
+  for (const file of own) counted.add(file)
+  const size = own.reduce((sum, file) => sum + brotliSize(readFileSync(file)), 0)
+  console.log(`on demand, ${name}: ${kib(size)} Brotli in ${own.length} files beyond what loaded before it`)
 }
 const everything = allFiles(dist)
 const whole = everything.reduce((sum, file) => sum + brotliSize(readFileSync(file)), 0)

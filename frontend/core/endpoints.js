@@ -126,3 +126,15 @@ export function accountRecoveryEndpoints(request) {
       request(paths.resetPassword, { method: 'POST', body: { token, new_password: newPassword } }, RECOVERY_TIMEOUT_MS),
   }
 }
+
+/** Files attached to notes, over an API client. Uploads and downloads have no time limit. */
+export function attachmentsEndpoints(api) {
+  return {
+    upload(noteId, file) {
+      const form = new FormData()
+      form.append('file', file)
+      return api.upload(paths.noteAttachments(noteId), form)
+    },
+    contents: (id) => api.getBlob(paths.attachment(id)),
+  }
+}

@@ -1,6 +1,7 @@
 // The page end of the host bridge, injected into every page of the program's windows
 // before any page script runs. The host fills in this run's invoke key; pages never see
-// it, and a call without it gets no answer.
+// it, and a call without it gets no answer. The host gives each document an id when its
+// bridge connects; a reply or event for another document is not this document's.
 (function () {
   'use strict'
   const invokeKey = '__VELNOR_IPC_INVOKE_KEY__'
@@ -12,9 +13,10 @@
   let nextHandlerId = 1
   let nextChannelId = 1
   let endpoint = null
+  let documentId = 0
 
   function send(id, key, args) {
-    endpoint.invoke(invokeKey, id, key, args === undefined ? {} : args)
+    endpoint.invoke(invokeKey, documentId, id, key, args === undefined ? {} : args)
   }
 
   function invoke(key, args) {
@@ -27,6 +29,7 @@
   }
 
   function onReply(message) {
+    if (message.document !== documentId) return
     const call = pending.get(message.id)
     if (!call) return
     pending.delete(message.id)
@@ -35,6 +38,7 @@
   }
 
   function onEvent(message) {
+    if (message.document !== documentId) return
     const handler = handlers.get(message.handler)
     if (handler) handler({ event: message.event, id: message.id, payload: message.payload })
   }
@@ -85,11 +89,15 @@
     }
     // eslint-disable-next-line no-undef
     new QWebChannel(qt.webChannelTransport, (channel) => {
-      endpoint = channel.objects.velnorBridge
-      endpoint.reply.connect(onReply)
-      endpoint.event.connect(onEvent)
-      if (channel.objects.velnorChannels) channel.objects.velnorChannels.message.connect(onChannelMessage)
-      for (const [id, key, args] of queued.splice(0)) send(id, key, args)
+      const host = channel.objects.velnorBridge
+      host.begin_document(invokeKey, (id) => {
+        documentId = id
+        endpoint = host
+        endpoint.reply.connect(onReply)
+        endpoint.event.connect(onEvent)
+        if (channel.objects.velnorChannels) channel.objects.velnorChannels.message.connect(onChannelMessage)
+        for (const [callId, key, args] of queued.splice(0)) send(callId, key, args)
+      })
     })
   }
 

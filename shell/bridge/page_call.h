@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QPointer>
 #include <QUrl>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,6 +25,7 @@ struct PageCall {
     std::string webview_label;
     QUrl page_url;
     QPointer<PageChannels> page_channels = nullptr;
+    uint64_t document = 0;  // the calling document's id (BridgeEndpoint)
 };
 
 enum class CallRoute {

@@ -7,17 +7,13 @@
 #include "app_page.h"
 #include "app_window.h"
 #include "bridge/bridge_endpoint.h"
+#include "call_args.h"
 
 namespace velnor::shell {
 namespace {
 
 QString text_arg(const QJsonValue& args, const char* name) {
     return args.toObject().value(QLatin1String(name)).toString();
-}
-
-Error missing_arg(const char* command, const char* name) {
-    return Error{std::string("invalid args `") + name + "` for command `" + command +
-                 "`: command " + command + " missing required key " + name};
 }
 
 class AppInfoService : public CommandTableService {
@@ -49,14 +45,14 @@ class EventService : public CommandTableService {
             auto* endpoint = find_endpoint(app, call.window_label);
             if (!endpoint) return reply(Error{"no page for window " + call.window_label});
             const int handler = call.args.toObject().value("handler").toInt();
-            reply(QJsonValue(
-                static_cast<qint64>(app.events().listen(endpoint, event.toStdString(), handler))));
+            reply(QJsonValue(static_cast<qint64>(
+                app.events().listen(endpoint, call.document, event.toStdString(), handler))));
         });
         add_command("unlisten", [](App& app, const ServiceCall& call, CommandReply reply) {
             const QString event = text_arg(call.args, "event");
             if (event.isEmpty()) return reply(missing_arg("unlisten", "event"));
             app.events().unlisten(
-                event.toStdString(),
+                call.window_label, event.toStdString(),
                 static_cast<uint64_t>(call.args.toObject().value("eventId").toInteger()));
             reply(QJsonValue());
         });

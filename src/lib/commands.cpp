@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app.h"
+#include "call_args.h"
 #include "fatal.h"
 #include "quick_note_window.h"
 #include "services/global_shortcut/global_shortcut_service.h"
@@ -45,8 +46,7 @@ std::string describe(const QJsonValue& value) {
 }
 
 Error argument_error(std::string_view command, std::string_view key, std::string_view cause) {
-    return Error{"invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-                 "`: " + std::string(cause)};
+    return shell::invalid_args(command, key, cause);
 }
 
 // Reads one argument of the call's arguments object, of exactly the JSON type asked for.
@@ -77,7 +77,7 @@ Result<QString> read_text_arg(const QJsonValue& args, std::string_view command, 
 
 template <typename Service>
 Service& required_service(shell::App& app, std::string_view name) {
-    auto* service = app.find_service<Service>(name);
+    auto* service = app.find_service<Service>();
     if (!service) shell::fatal("the " + std::string(name) + " service is not registered");
     return *service;
 }

@@ -1,5 +1,7 @@
 #include "quick_note_window.h"
 
+#include <QTimer>
+
 #include "app.h"
 #include "app_window.h"
 #include "window_settings.h"
@@ -25,6 +27,24 @@ config::WindowSettings quick_note_settings() {
     return s;
 }
 
+void prepare_next(shell::App& app);
+
+// A shown window closes for good with its page; once it has gone, the next one is made
+// ready off screen with its page loaded anew, so the next press shows it at once.
+void watch_until_closed(shell::App& app, shell::AppWindow* window) {
+    QObject::connect(window, &QObject::destroyed, &app,
+                     [&app] { QTimer::singleShot(0, &app, [&app] { prepare_next(app); }); });
+}
+
+void prepare_next(shell::App& app) {
+    if (app.windows().find_window(kQuickNoteLabel) || app.windows().has_prepared(kQuickNoteLabel))
+        return;
+    config::WindowSettings settings = quick_note_settings();
+    settings.visible = false;
+    settings.focus = false;
+    new shell::AppWindow(app, settings, shell::WindowListing::Prepared);
+}
+
 }  // namespace
 
 void open_quick_note_window(shell::App& app) {
@@ -34,8 +54,14 @@ void open_quick_note_window(shell::App& app) {
         window->focus_window();
         return;
     }
+    if (shell::AppWindow* prepared = app.windows().list_prepared(kQuickNoteLabel)) {
+        watch_until_closed(app, prepared);
+        prepared->show_window();
+        prepared->focus_window();
+        return;
+    }
     // The window registers itself with the window manager and deletes itself on close.
-    new shell::AppWindow(app, quick_note_settings());
+    watch_until_closed(app, new shell::AppWindow(app, quick_note_settings()));
 }
 
 }  // namespace velnor

@@ -37,7 +37,7 @@ Result<void> setup_app(shell::App& app) {
     // A text that does not parse, or a combination another program holds, leaves the
     // program without a shortcut until the settings page sets one; nothing is reported.
     if (auto shortcut = shell::parse_shortcut_text(shortcut_text)) {
-        auto* shortcuts = app.find_service<shell::GlobalShortcutService>("global-shortcut");
+        auto* shortcuts = app.find_service<shell::GlobalShortcutService>();
         if (!shortcuts) shell::fatal("state not managed for type 'global_shortcut_service'");
         (void)shortcuts->register_shortcut(*shortcut, &on_quick_note_shortcut);
     }

@@ -1,24 +1,15 @@
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
-import { mkdirSync, mkdtempSync, readFileSync, existsSync, writeFileSync, rmSync } from 'node:fs'
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, existsSync, writeFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
-import { launch, makeHome, invoke } from './support/harness.mjs'
+import { launch, makeHome, invoke, waitForFileText } from './support/harness.mjs'
 
 // A folder outside the private home, so nothing in it is admitted until the user picks it.
 function outsideFolder() {
   return mkdtempSync(path.join(tmpdir(), 'velnor-outside-'))
 }
 
-async function waitForFileText(file, predicate, timeoutMs = 10000) {
-  const deadline = Date.now() + timeoutMs
-  for (;;) {
-    const text = existsSync(file) ? readFileSync(file, 'utf8') : ''
-    if (predicate(text)) return text
-    if (Date.now() > deadline) assert.fail(`${file} never held what was expected; it holds ${JSON.stringify(text)}`)
-    await new Promise((r) => setTimeout(r, 50))
-  }
-}
 
 test('a path picked in the save dialog is written and read back, others stay forbidden', async () => {
   const home = makeHome()
@@ -76,11 +67,14 @@ test('a path picked in the save dialog is written and read back, others stay for
   }
 })
 
-test('a target="_blank" link goes to the opener and alert and confirm do not block', async () => {
+test('a target="_blank" link goes to the opener; confirm answers true or false, alert does not block', async () => {
   const home = makeHome()
   const openerLog = path.join(home.HOME, 'opened.txt')
   const answers = path.join(home.HOME, 'dialog-answers.json')
-  writeFileSync(answers, JSON.stringify([{ dialog: 'message' }]))
+  writeFileSync(
+    answers,
+    JSON.stringify([{ dialog: 'confirm', button: 'cancel' }, { dialog: 'confirm', button: 'ok' }, { dialog: 'message' }]),
+  )
   const app = await launch({
     home,
     env: { VELNOR_TEST_OPENER_LOG: openerLog, VELNOR_TEST_DIALOG_ANSWERS: answers },
@@ -109,17 +103,12 @@ test('a target="_blank" link goes to the opener and alert and confirm do not blo
     assert.equal(main.url(), urlBefore)
     assert.equal(context.pages().length, pagesBefore)
 
-    const dialogs = await main.evaluate(async () => {
-      const alerted = window.alert('Saved')
-      const confirmed = window.confirm('Delete?')
-      const isPromise = confirmed instanceof Promise
-      const outcome = await confirmed.then((v) => ({ value: v }), (e) => ({ rejected: e }))
-      return { alerted: alerted === undefined, isPromise, outcome }
-    })
-    assert.deepEqual(dialogs, {
-      alerted: true,
-      isPromise: true,
-      outcome: { rejected: 'Command plugin:dialog|confirm not allowed by ACL' },
+    // The page waits for its answer, a real boolean, so `if (confirm(...))` asks first.
+    assert.deepEqual(await main.evaluate(() => [window.confirm('Delete?'), window.confirm('Delete?')]), [false, true])
+    assert.equal(await main.evaluate(() => window.alert('Saved')), undefined)
+    // The page script no longer asks the bridge, where the key stays refused.
+    assert.deepEqual(await invoke(main, 'plugin:dialog|confirm', { message: 'x' }), {
+      rejected: 'Command plugin:dialog|confirm not allowed by ACL',
     })
 
     assert.deepEqual(await invoke(main, 'plugin:shell|open', { path: 'file:///etc/passwd' }), {
@@ -129,5 +118,40 @@ test('a target="_blank" link goes to the opener and alert and confirm do not blo
   } finally {
     await app.close()
     home.remove()
+  }
+})
+
+test('a download the page starts is saved where the save dialog says; a cancelled one writes nothing', async () => {
+  const home = makeHome()
+  const outside = outsideFolder()
+  const picked = path.join(outside, 'attachment copy.txt')
+  const answers = path.join(home.HOME, 'dialog-answers.json')
+  writeFileSync(answers, JSON.stringify([{ dialog: 'save', path: picked }, { dialog: 'save', path: null }]))
+  const app = await launch({ home, env: { VELNOR_TEST_DIALOG_ANSWERS: answers } })
+  try {
+    const download = (name, text) =>
+      app.main.evaluate(
+        ([n, t]) => {
+          const link = document.createElement('a')
+          link.href = URL.createObjectURL(new Blob([t], { type: 'text/plain' }))
+          link.download = n
+          document.body.appendChild(link)
+          link.click()
+          link.remove()
+        },
+        [name, text],
+      )
+    await download('attachment.txt', 'the attachment')
+    assert.equal(await waitForFileText(picked, (t) => t.length > 0), 'the attachment')
+
+    await download('second.txt', 'not wanted')
+    await new Promise((r) => setTimeout(r, 1000))
+    assert.deepEqual(readdirSync(outside), ['attachment copy.txt'])
+    assert.deepEqual(readdirSync(path.join(home.HOME)).filter((n) => n.endsWith('.txt')), [])
+    assert.deepEqual(await invoke(app.main, 'plugin:app|version'), { value: '0.1.9' })
+  } finally {
+    await app.close()
+    home.remove()
+    rmSync(outside, { recursive: true, force: true })
   }
 })

@@ -26,7 +26,13 @@ test('main window serves the embedded start page at the app origin', async () =>
       size: [innerWidth, innerHeight],
     }))
     assert.equal(facts.origin, 'velnor://app')
-    assert.equal(facts.served, readFileSync(path.join(process.env.VELNOR_DIST_DIR || 'build/frontend-dist', 'index.html'), 'utf8'))
+    // The built page, with the content-security policy the embedding put first in its head.
+    const policy = /<meta http-equiv="Content-Security-Policy" content="[^"]*">/
+    assert.match(facts.served, policy)
+    assert.equal(
+      facts.served.replace(policy, ''),
+      readFileSync(path.join(process.env.VELNOR_DIST_DIR || 'build/frontend-dist', 'index.html'), 'utf8'),
+    )
     assert.equal(facts.secure, true)
     assert.equal(facts.moduleRan, true)
     assert.deepEqual(facts.size, [1200, 800])

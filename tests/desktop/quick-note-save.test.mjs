@@ -67,12 +67,10 @@ test('shortcut, type, Ctrl+Enter: the note is in the Inbox and main syncs', asyn
     while (!listedAfter() && Date.now() < deadline0) await new Promise((r) => setTimeout(r, 100))
     assert.ok(listedAfter(), 'main synced after the quick note')
 
-    // The window closes itself after its notice.
+    // The window closes itself, with its page, after its notice.
     const deadline = Date.now() + 5000
-    while (app.context.pages().some((p) => p.url().endsWith('/quick-note.html')) && Date.now() < deadline) {
-      await new Promise((r) => setTimeout(r, 100))
-    }
-    assert.equal(app.context.pages().some((p) => p.url().endsWith('/quick-note.html')), false)
+    while (!quick.isClosed() && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100))
+    assert.equal(quick.isClosed(), true)
   } finally {
     await app.close()
   }

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict'
 import { execFileSync, spawn } from 'node:child_process'
 import { writeFileSync } from 'node:fs'
 import path from 'node:path'
-import { launch, makeHome, invoke } from './support/harness.mjs'
+import { launch, makeHome, invoke, preparePage } from './support/harness.mjs'
 
 // Holds one key grab on the root window, as another program would, until stdin closes.
 // Plain ctypes on libX11, so no Python package is needed.
@@ -227,5 +227,39 @@ test('without a notification server send_notification says so', async () => {
   } finally {
     bus.stop()
     home.remove()
+  }
+})
+
+test('closed, the quick-note window is followed by a prepared one: the next press shows an empty page at once', async () => {
+  const app = await launch()
+  try {
+    // The default shortcut; nothing is prepared before the first press.
+    assert.equal(quickNotePages(app).length, 0)
+    execFileSync('xdotool', ['key', 'ctrl+space'])
+    const first = await preparePage(app.context, await app.waitForPage((url) => url.endsWith('/quick-note.html')))
+    await until(() => focusedWindowName() === 'Quick Note', 'the quick-note window to take the focus')
+    await first.waitForFunction(() => document.activeElement?.id === 'noteContent')
+    execFileSync('xdotool', ['type', 'half a thought'])
+    await first.waitForFunction(() => document.getElementById('noteContent').value === 'half a thought')
+    execFileSync('xdotool', ['key', 'Escape'])
+    await until(() => first.isClosed(), 'the first page to close with its window')
+
+    // The next window waits hidden, its page loaded, and is not yet one of the windows.
+    await until(() => quickNotePages(app).length === 1, 'the next page to be prepared')
+    const next = await preparePage(app.context, quickNotePages(app)[0])
+    await next.waitForFunction(() => document.readyState === 'complete')
+    assert.throws(() => execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Quick Note$']), 'not on screen')
+    assert.deepEqual(await invoke(next, 'plugin:window|is_visible'), { value: false })
+
+    execFileSync('xdotool', ['key', 'ctrl+space'])
+    await until(() => focusedWindowName() === 'Quick Note', 'the prepared window to take the focus')
+    await next.waitForFunction(() => document.activeElement?.id === 'noteContent' && document.hasFocus())
+    assert.equal(await next.evaluate(() => document.getElementById('noteContent').value), '')
+    assert.deepEqual(await invoke(next, 'plugin:window|is_visible'), { value: true })
+    execFileSync('xdotool', ['type', 'ready'])
+    await next.waitForFunction(() => document.getElementById('noteContent').value === 'ready')
+    assert.equal(quickNotePages(app).length, 1)
+  } finally {
+    await app.close()
   }
 })

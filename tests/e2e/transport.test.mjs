@@ -139,7 +139,7 @@ describe('time limits', () => {
       await page.waitForFunction(() => window.outcome !== null)
       const outcome = await page.evaluate(() => window.outcome)
       assert.equal(outcome.ok, true, outcome.message)
-      assert.ok(outcome.value.size > 1000)
+      assert.equal(outcome.value.size, 1000)
     } finally {
       held.release()
       await context.close()

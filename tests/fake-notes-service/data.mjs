@@ -209,4 +209,9 @@ export class NotesData {
     if (updatedAt) note.updated_at = updatedAt
     return note
   }
+
+  // --- attachments ---
+
+  /** The stored bytes of each attachment, by id, apart from its record. */
+  attachmentBytes = new Map()
 }

@@ -1,10 +1,12 @@
 // The endpoints of the notes service that the front end calls, answered from NotesData.
 import { randomUUID } from 'node:crypto'
 import { accountRoutes } from './routes-account.mjs'
+import { attachmentRoutes } from './routes-attachments.mjs'
 import { randomToken } from './tokens.mjs'
 import { aiRoutes } from './routes-ai.mjs'
 
 // Declared as functions, so that route modules imported from here can use them while this one loads.
+// Declared as functions so that route modules imported by this one can use them while it loads.
 export function reply(status, body) {
   return { status, body }
 }
@@ -239,14 +241,6 @@ const notes = {
     return reply(200, [...ctx.data.attachments.values()].filter((entry) => entry.noteId === ctx.params.id).map(({ noteId: _n, ...entry }) => entry))
   },
 
-  upload(ctx) {
-    if (!ownNote(ctx)) return error(404, 'Note not found')
-    const attachment = { id: randomUUID(), noteId: ctx.params.id, filename: 'upload', mime_type: 'application/octet-stream', size: ctx.rawBody.length }
-    ctx.data.attachments.set(attachment.id, attachment)
-    const { noteId: _n, ...record } = attachment
-    return reply(201, record)
-  },
-
   publicNote(ctx) {
     const note = [...ctx.data.notes.values()].find((entry) => entry.is_public && entry.share_token === ctx.params.token)
     if (!note || note.deleted_at) return error(404, 'Note not found')
@@ -324,7 +318,7 @@ export const routes = [
   route('POST', '/api/notes/:id/tags/:tagId', notes.addTag),
   route('DELETE', '/api/notes/:id/tags/:tagId', notes.removeTag),
   route('GET', '/api/notes/:id/attachments', notes.attachments),
-  route('POST', '/api/notes/:id/attachments', notes.upload),
+  ...attachmentRoutes,
   route('GET', '/api/public/notes/:token', notes.publicNote, PUBLIC),
 
   route('GET', '/api/tags', tags.list),

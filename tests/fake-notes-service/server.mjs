@@ -78,7 +78,7 @@ export async function startFakeNotesService({
     const headers = { ...corsHeaders(req, allowOrigin) }
     let payload = ''
     if (body !== undefined) {
-      payload = typeof body === 'string' ? body : JSON.stringify(body)
+      payload = typeof body === 'string' || Buffer.isBuffer(body) ? body : JSON.stringify(body)
       headers['Content-Type'] = contentType
     }
     res.writeHead(status, headers)
@@ -154,7 +154,7 @@ export async function startFakeNotesService({
       await result.stream(res)
       return
     }
-    send(req, res, result.status, result.body)
+    send(req, res, result.status, result.body, result.contentType)
   }
 
   const server = http.createServer((req, res) => {

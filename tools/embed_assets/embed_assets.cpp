@@ -1,5 +1,7 @@
 // Build-time generator: compresses every file of the front-end build with Brotli and
 // writes the C++ data of the embedded asset table (perfect-hash lookup, script hashes).
+// Every HTML page gets the content-security policy as a <meta> at the front of its head,
+// allowing the script files and the page's own inline scripts by their hashes.
 //
 //   embed_assets <dist dir> <output dir>
 //
@@ -17,10 +19,12 @@
 #include <iterator>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "asset_hash.h"
+#include "content_policy.h"
 
 namespace fs = std::filesystem;
 using velnor::assets::AssetHashes;
@@ -54,12 +58,37 @@ std::vector<uint8_t> compress(const std::vector<uint8_t>& raw) {
     return out;
 }
 
-std::string csp_hash(const std::vector<uint8_t>& raw) {
+std::string csp_hash(std::span<const uint8_t> raw) {
     unsigned char digest[crypto_hash_sha256_BYTES];
     crypto_hash_sha256(digest, raw.data(), raw.size());
     char b64[sodium_base64_ENCODED_LEN(crypto_hash_sha256_BYTES, sodium_base64_VARIANT_ORIGINAL)];
     sodium_bin2base64(b64, sizeof b64, digest, sizeof digest, sodium_base64_VARIANT_ORIGINAL);
     return "'sha256-" + std::string(b64) + "'";
+}
+
+bool is_script(const File& f) { return f.path.ends_with(".js") || f.path.ends_with(".mjs"); }
+
+// Puts the policy into every page; false when a page has no head to hold it.
+bool add_policies(std::vector<File>& files) {
+    std::vector<std::string> shared;
+    for (const auto& f : files)
+        if (is_script(f)) shared.push_back(csp_hash(f.raw));
+    for (auto& f : files) {
+        if (!f.path.ends_with(".html")) continue;
+        const std::string html(f.raw.begin(), f.raw.end());
+        std::vector<std::string> hashes = shared;
+        for (const std::string& script : velnor::assets::inline_scripts(html))
+            hashes.push_back(csp_hash(
+                std::span(reinterpret_cast<const uint8_t*>(script.data()), script.size())));
+        const auto page =
+            velnor::assets::with_policy_meta(html, velnor::assets::content_security_policy(hashes));
+        if (!page) {
+            std::cerr << "embed_assets: " << f.path << " has no <head> for its policy\n";
+            return false;
+        }
+        f.raw.assign(page->begin(), page->end());
+    }
+    return true;
 }
 
 struct PerfectHash {
@@ -149,6 +178,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::sort(files.begin(), files.end(), [](auto& a, auto& b) { return a.path < b.path; });
+    if (!add_policies(files)) return 1;
 
     std::optional<PerfectHash> ph;
     for (uint64_t key = 0x5eed0001; !ph; ++key) ph = try_build(files, key);
@@ -189,7 +219,7 @@ int main(int argc, char** argv) {
     c << "};\n\nconst std::string_view kScriptHashes[] = {\n";
     size_t scripts = 0;
     for (const auto& f : files) {
-        if (f.path.ends_with(".js") || f.path.ends_with(".mjs")) {
+        if (is_script(f)) {
             c << "    " << quoted(csp_hash(f.raw)) << ",\n";
             ++scripts;
         }

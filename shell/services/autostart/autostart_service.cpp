@@ -13,18 +13,18 @@ namespace velnor::shell {
 namespace {
 
 // Quoting of an Exec argument in a desktop entry: double quotes around anything with a
-// reserved character, with ", `, $ and \ escaped.
+// reserved character, with ", `, $ and \ escaped; "%" doubled everywhere.
 QString quote_exec_argument(const QString& arg) {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     bool needs = arg.isEmpty();
     for (QChar c : arg) needs = needs || reserved.contains(c);
-    if (!needs) return arg;
+    // A literal percent sign is written twice in Exec, quoted or not.
+    if (!needs) return QString(arg).replace("%", "%%");
     QString out = "\"";
     for (QChar c : arg) {
         if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
         out += c;
     }
-    // A literal percent sign is written twice in Exec.
     return out.replace("%", "%%") + "\"";
 }
 
@@ -35,13 +35,19 @@ QString AutostartService::entry_path(const std::string& identifier) {
            QString::fromStdString(identifier) + ".desktop";
 }
 
-QString AutostartService::entry_text(const QString& program, const QStringList& arguments) {
+Result<QString> AutostartService::entry_text(const QString& program, const QStringList& arguments) {
+    for (const QString& part : QStringList{program} + arguments)
+        if (part.contains('\n') || part.contains('\r'))
+            return Error{"cannot start " + part.toStdString() +
+                         " at logon: its path holds a line break"};
     QStringList exec{quote_exec_argument(program)};
     for (const QString& a : arguments) exec << quote_exec_argument(a);
+    // Exec is a string value too, whose own escaping doubles each backslash once more.
+    const QString value = exec.join(' ').replace("\\", "\\\\");
     return QStringLiteral(
                "[Desktop Entry]\nType=Application\nName=Velnor\nComment=Velnor notes\n"
                "Exec=%1\nTerminal=false\nX-GNOME-Autostart-enabled=true\n")
-        .arg(exec.join(' '));
+        .arg(value);
 }
 
 AutostartService::AutostartService(QStringList launch_arguments)
@@ -53,11 +59,13 @@ AutostartService::AutostartService(QStringList launch_arguments)
         const QString path = entry_path(app.context().configuration.identifier);
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
             return reply(Error{"cannot create " + QFileInfo(path).absolutePath().toStdString()});
+        auto text = entry_text(QCoreApplication::applicationFilePath(), launch_arguments_);
+        if (!text) return reply(Error{text.error()});
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return reply(Error{"cannot write " + path.toStdString() + ": " +
                                file.errorString().toStdString()});
-        file.write(entry_text(QCoreApplication::applicationFilePath(), launch_arguments_).toUtf8());
+        file.write(text.value().toUtf8());
         if (!file.commit())
             return reply(Error{"cannot write " + path.toStdString() + ": " +
                                file.errorString().toStdString()});

@@ -17,8 +17,9 @@ class AutostartService : public CommandTableService {
 
     // $XDG_CONFIG_HOME/autostart/<identifier>.desktop
     static QString entry_path(const std::string& identifier);
-    // The entry's text for `program` started with `arguments`.
-    static QString entry_text(const QString& program, const QStringList& arguments);
+    // The entry's text for `program` started with `arguments`; refused when one of them
+    // holds a line break, which no entry line can carry.
+    static Result<QString> entry_text(const QString& program, const QStringList& arguments);
 
   private:
     QStringList launch_arguments_;

@@ -4,12 +4,13 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include "call_args.h"
+
 namespace velnor::shell {
 namespace {
 
 Error invalid(const char* command, const char* name, const std::string& problem) {
-    return Error{std::string("invalid args `") + name + "` for command `" + command +
-                 "`: " + problem};
+    return invalid_args(command, name, problem);
 }
 
 bool absent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }

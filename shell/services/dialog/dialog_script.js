@@ -1,5 +1,6 @@
-// Routes the page's window.alert and window.confirm to the host's message boxes, which do
-// not hold up the page: alert returns at once, confirm answers a promise of true or false.
+// Routes the page's window.alert to the host's message box, which does not hold up the
+// page: alert returns at once. window.confirm stays the page's own, blocking and answering
+// true or false, which the host shows through the same dialogs.
 (function () {
   'use strict'
   const bridge = window.nativeBridge
@@ -9,8 +10,5 @@
   window.alert = function alert() {
     // Nobody waits for an alert, so a refusal has nobody to tell.
     bridge.invoke('plugin:dialog|message', { message: text(arguments) }).catch(() => {})
-  }
-  window.confirm = function confirm() {
-    return bridge.invoke('plugin:dialog|confirm', { message: text(arguments) })
   }
 })()

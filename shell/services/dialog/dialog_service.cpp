@@ -1,10 +1,15 @@
 #include "dialog_service.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
 
 #include "app.h"
+#include "app_page.h"
 #include "app_window.h"
 #include "builtin_script.h"
 #include "dialog_requests.h"
@@ -49,7 +54,7 @@ void DialogService::pick(App& app, const ServiceCall& call, FileDialogKind kind,
     auto request = read_file_dialog_request(kind, command, call.args);
     if (!request) return reply(Error{request.error()});
     // Picks join the file-system service's list only when that service is registered.
-    FsService* fs = app.find_service<FsService>("fs");
+    FsService* fs = app.find_service<FsService>();
     const FileDialogRequest asked = request.value();
     backend_->pick_files(
         asked, app.windows().find_window(call.window_label),
@@ -76,6 +81,54 @@ void DialogService::message(App& app, const ServiceCall& call, MessageButtons bu
                                if (buttons == MessageButtons::Ok) return reply(QJsonValue());
                                reply(QJsonValue(answer.value() == MessageAnswer::Ok));
                            });
+}
+
+std::optional<QString> DialogService::save_path_now(QWidget* parent, const QString& suggested) {
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.default_path = suggested;
+    QEventLoop loop;
+    std::optional<std::optional<QString>> chosen;
+    backend_->pick_files(request, parent, [&](Result<std::optional<QStringList>> picked) {
+        chosen.emplace();
+        if (picked.ok() && picked.value() && !picked.value()->isEmpty())
+            *chosen = picked.value()->front();
+        loop.quit();
+    });
+    if (!chosen) loop.exec();
+    return *chosen;
+}
+
+void DialogService::attach(App& app) {
+    QObject::connect(app.profile(), &QWebEngineProfile::downloadRequested, &app,
+                     [this, &app](QWebEngineDownloadRequest* download) {
+                         // Only the program's own pages start downloads; each is answered before
+                         // the signal returns, as the engine requires.
+                         AppWindow* window = nullptr;
+                         for (AppWindow* w : app.windows().all())
+                             if (w->page() == download->page()) window = w;
+                         const auto path = save_path_now(window, download->suggestedFileName());
+                         if (!path) return download->cancel();
+                         const QFileInfo target(*path);
+                         download->setDownloadDirectory(target.absolutePath());
+                         download->setDownloadFileName(target.fileName());
+                         download->accept();
+                     });
+}
+
+bool DialogService::confirm_for_page(QWidget* parent, const QString& message) {
+    MessageRequest request;
+    request.title = QCoreApplication::applicationName();
+    request.message = message;
+    request.buttons = MessageButtons::OkCancel;
+    QEventLoop loop;
+    std::optional<bool> confirmed;
+    backend_->show_message(request, parent, [&](Result<MessageAnswer> answer) {
+        confirmed = answer.ok() && answer.value() == MessageAnswer::Ok;
+        loop.quit();
+    });
+    if (!confirmed) loop.exec();
+    return *confirmed;
 }
 
 std::unique_ptr<HostService> init_dialog_plugin(std::unique_ptr<DialogBackend> backend) {

@@ -69,6 +69,8 @@ void FileSystemScope::allow_picked(const QString& path, PickDepth depth) {
                                                              : QStringLiteral("**");
     std::lock_guard lock(mutex_);
     picked_.emplace_back(resolved.value(), rest);
+    // A picked folder is admitted itself as well as its entries.
+    if (depth != PickDepth::Path) picked_.emplace_back(resolved.value(), QString());
 }
 
 Result<QString> FileSystemScope::authorize(const QString& requested,

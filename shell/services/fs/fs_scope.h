@@ -30,7 +30,8 @@ struct CompiledScope {
 [[nodiscard]] CompiledScope compile_scope(const std::vector<config::ScopeRecord>& records,
                                           const BaseDirectoryResolver& resolve);
 
-// What a dialog pick admits: the file itself, a folder's direct entries, or all below it.
+// What a dialog pick admits: the file itself, or a folder with its direct entries or with
+// all below it.
 enum class PickDepth { Path, DirectEntries, Recursive };
 
 [[nodiscard]] std::string forbidden_path_text(const QString& path);

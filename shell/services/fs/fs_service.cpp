@@ -1,6 +1,7 @@
 #include "fs_service.h"
 
 #include <QJsonObject>
+#include <mutex>
 
 #include "app.h"
 #include "path_argument.h"
@@ -10,15 +11,12 @@
 namespace velnor::shell {
 namespace {
 
-// The configured records that judge a call: the service's global scope and the scopes of
-// the grants that let the call through.
-std::vector<config::ScopeRecord> scope_records(App& app, const ServiceCall& call,
-                                               const std::string& service) {
+// The scope records of the grants that let the call through (the service's own global
+// scope is compiled once, apart).
+std::vector<config::ScopeRecord> grant_scope_records(App& app, const ServiceCall& call) {
     std::vector<config::ScopeRecord> records;
     const config::CommandAuthority& authority = app.context().command_authority;
     std::lock_guard lock(app.authority_lock());
-    if (auto it = authority.global_scopes.find(service); it != authority.global_scopes.end())
-        records.push_back(it->second);
     for (const auto& grant : call.grants) {
         if (!grant.scope_id) continue;
         if (auto it = authority.command_scopes.find(*grant.scope_id);
@@ -45,7 +43,22 @@ Result<WriteOptions> read_write_options(const QJsonObject& args) {
 
 }  // namespace
 
-FsService::FsService(BaseDirectoryResolver resolve) : resolve_(std::move(resolve)) {
+// The configured global scope: its folders are resolved (links followed) once, on the
+// first call's worker.
+struct FsService::Judge {
+    std::vector<config::ScopeRecord> records;
+    BaseDirectoryResolver resolve;
+    std::once_flag once;
+    CompiledScope compiled;
+
+    const CompiledScope& configured() {
+        std::call_once(once, [this] { compiled = compile_scope(records, resolve); });
+        return compiled;
+    }
+};
+
+FsService::FsService(BaseDirectoryResolver resolve)
+    : resolve_(std::move(resolve)), judge_(std::make_shared<Judge>()) {
     add_command("read_text_file", [this](App& app, const ServiceCall& call, CommandReply reply) {
         read_text_file(app, call, std::move(reply));
     });
@@ -55,28 +68,43 @@ FsService::FsService(BaseDirectoryResolver resolve) : resolve_(std::move(resolve
 }
 
 void FsService::attach(App& app) {
-    if (resolve_) return;
-    std::string identifier = app.context().configuration.identifier;
-    if (identifier.empty()) identifier = config::kIdentifier;
-    resolve_ = system_base_directories(std::move(identifier));
+    if (!resolve_) {
+        std::string identifier = app.context().configuration.identifier;
+        if (identifier.empty()) identifier = config::kIdentifier;
+        resolve_ = system_base_directories(std::move(identifier));
+    }
+    judge_->resolve = resolve_;
+    const config::CommandAuthority& authority = app.context().command_authority;
+    std::lock_guard lock(app.authority_lock());
+    if (auto it = authority.global_scopes.find(name()); it != authority.global_scopes.end())
+        judge_->records.push_back(it->second);
 }
 
-Result<FsService::AdmittedPath> FsService::admit(App& app, const ServiceCall& call,
-                                                 const char* command) const {
+Result<std::pair<QString, FsService::Admission>> FsService::admit(App& app, const ServiceCall& call,
+                                                                  const char* command) const {
     auto requested = read_path_argument(command, call.args.toObject(), resolve_);
     if (!requested) return Error{requested.error()};
-    const CompiledScope configured = compile_scope(scope_records(app, call, name()), resolve_);
-    auto resolved = scope_.authorize(requested.value(), configured);
-    if (!resolved) return Error{resolved.error()};
-    return AdmittedPath{requested.value(), resolved.value()};
+    Admission decide = [judge = judge_, scope = scope_, resolve = resolve_,
+                        extra = grant_scope_records(app, call),
+                        path = requested.value()]() -> Result<QString> {
+        if (extra.empty()) return scope->authorize(path, judge->configured());
+        CompiledScope configured = compile_scope(extra, resolve);
+        const CompiledScope& global = judge->configured();
+        configured.allow.insert(configured.allow.end(), global.allow.begin(), global.allow.end());
+        configured.deny.insert(configured.deny.end(), global.deny.begin(), global.deny.end());
+        return scope->authorize(path, configured);
+    };
+    return std::pair{requested.value(), std::move(decide)};
 }
 
 void FsService::read_text_file(App& app, const ServiceCall& call, CommandReply reply) const {
     auto path = admit(app, call, "read_text_file");
     if (!path) return reply(Error{path.error()});
     reply_from_worker(
-        [path = path.value()]() -> Result<QJsonValue> {
-            auto bytes = read_whole_file(path.resolved, path.requested);
+        [path = std::move(path).value()]() -> Result<QJsonValue> {
+            auto resolved = path.second();
+            if (!resolved) return Error{resolved.error()};
+            auto bytes = read_whole_file(resolved.value(), path.first);
             if (!bytes) return Error{bytes.error()};
             return QJsonValue(QString::fromUtf8(bytes.value()));
         },
@@ -96,9 +124,11 @@ void FsService::write_text_file(App& app, const ServiceCall& call, CommandReply 
     auto path = admit(app, call, "write_text_file");
     if (!path) return reply(Error{path.error()});
     reply_from_worker(
-        [path = path.value(), bytes = contents.toString().toUtf8(),
+        [path = std::move(path).value(), bytes = contents.toString().toUtf8(),
          options = options.value()]() -> Result<QJsonValue> {
-            if (auto done = write_whole_file(path.resolved, bytes, options, path.requested); !done)
+            auto resolved = path.second();
+            if (!resolved) return Error{resolved.error()};
+            if (auto done = write_whole_file(resolved.value(), bytes, options, path.first); !done)
                 return Error{done.error()};
             return QJsonValue();
         },

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "fs_scope.h"
 #include "host_service.h"
@@ -19,21 +21,21 @@ class FsService : public CommandTableService {
     void attach(App& app) override;
 
     // The run-time list the dialog service adds picks to.
-    FileSystemScope& scope() { return scope_; }
+    FileSystemScope& scope() { return *scope_; }
 
   private:
-    // The resolved path of the call's `path` argument, when the scope admits it.
-    struct AdmittedPath {
-        QString requested;
-        QString resolved;
-    };
-    [[nodiscard]] Result<AdmittedPath> admit(App& app, const ServiceCall& call,
-                                             const char* command) const;
+    struct Judge;
+    // Decides on the worker, where links are resolved, the resolved path to use.
+    using Admission = std::function<Result<QString>()>;
+    [[nodiscard]] Result<std::pair<QString, Admission>> admit(App& app, const ServiceCall& call,
+                                                              const char* command) const;
     void read_text_file(App& app, const ServiceCall& call, CommandReply reply) const;
     void write_text_file(App& app, const ServiceCall& call, CommandReply reply) const;
 
     BaseDirectoryResolver resolve_;
-    FileSystemScope scope_;
+    std::shared_ptr<FileSystemScope> scope_ = std::make_shared<FileSystemScope>();
+    // The service's global scope, compiled on first use.
+    std::shared_ptr<Judge> judge_;
 };
 
 std::unique_ptr<HostService> init_fs_plugin();

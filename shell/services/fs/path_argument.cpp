@@ -2,13 +2,13 @@
 
 #include <QJsonValue>
 
+#include "call_args.h"
 #include "resolved_path.h"
 
 namespace velnor::shell {
 
 Error invalid_argument(const char* command, const char* name, const char* problem) {
-    return Error{std::string("invalid args `") + name + "` for command `" + command +
-                 "`: " + problem};
+    return invalid_args(command, name, problem);
 }
 
 Result<QString> read_path_argument(const char* command, const QJsonObject& args,

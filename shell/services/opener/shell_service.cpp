@@ -6,6 +6,7 @@
 
 #include "app.h"
 #include "builtin_script.h"
+#include "call_args.h"
 #include "fatal.h"
 #include "url_opener.h"
 
@@ -13,7 +14,7 @@ namespace velnor::shell {
 namespace {
 
 Error invalid(const std::string& name, const std::string& problem) {
-    return Error{"invalid args `" + name + "` for command `open`: " + problem};
+    return invalid_args("open", name, problem);
 }
 
 // An address the system opener may receive: one of the four schemes, and for the web

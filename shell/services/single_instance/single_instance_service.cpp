@@ -12,6 +12,7 @@
 #include "fatal.h"
 #include "hand_over.h"
 #include "local_frame.h"
+#include "paths/runtime_folder.h"
 
 namespace velnor::shell {
 namespace {
@@ -19,13 +20,13 @@ namespace {
 constexpr const char* kName = "com.velnor.desktop";
 constexpr int kHandOverTimeoutMs = 10000;
 
-QString socket_path() { return SingleInstanceService::runtime_folder() + "/" + kName + ".sock"; }
-QString lock_path() { return SingleInstanceService::runtime_folder() + "/" + kName + ".lock"; }
+QString socket_path(const QString& folder) { return folder + "/" + kName + ".sock"; }
+QString lock_path(const QString& folder) { return folder + "/" + kName + ".lock"; }
 
 // True when the running instance took the arguments and answered.
-bool hand_over(const QStringList& arguments) {
+bool hand_over(const QString& folder, const QStringList& arguments) {
     QLocalSocket socket;
-    socket.connectToServer(socket_path());
+    socket.connectToServer(socket_path(folder));
     if (!socket.waitForConnected(1000)) return false;
     socket.write(frame_message(encode_hand_over({arguments, QDir::currentPath()})));
     if (!socket.waitForBytesWritten(1000)) return false;
@@ -39,42 +40,39 @@ SingleInstanceService::SingleInstanceService(SecondInstanceCallback callback)
 
 SingleInstanceService::~SingleInstanceService() { release(); }
 
-QString SingleInstanceService::runtime_folder() {
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty()) {
-        dir = QDir::tempPath() + QString("/velnor-%1").arg(getuid());
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    return dir;
-}
-
 void SingleInstanceService::before_gui(const QStringList& arguments) {
-    lock_ = std::make_unique<QLockFile>(lock_path());
+    auto folder = runtime_folder();
+    if (!folder) fatal("Velnor cannot start: " + folder.error());
+    folder_ = folder.value();
+    lock_ = std::make_unique<QLockFile>(lock_path(folder_));
     // Never stale by age: only a lock whose process is gone is taken over.
     lock_->setStaleLockTime(0);
     QElapsedTimer waited;
     waited.start();
     while (!lock_->tryLock(0)) {
+        // A lock that cannot even be written is no other instance: say so at once.
+        if (lock_->error() == QLockFile::PermissionError)
+            fatal("Velnor cannot start: cannot write its lock file " +
+                  lock_path(folder_).toStdString());
         {
             // Blocking socket calls need an application object, but no GUI.
             int argc = 0;
             QCoreApplication probe(argc, nullptr);
-            if (hand_over(arguments)) std::_Exit(0);
+            if (hand_over(folder_, arguments)) std::_Exit(0);
         }
         if (waited.elapsed() > kHandOverTimeoutMs)
-            fatal("another Velnor instance holds " + lock_path().toStdString() +
+            fatal("another Velnor instance holds " + lock_path(folder_).toStdString() +
                   " but does not answer");
         QThread::msleep(100);  // the first instance is still starting up
     }
 }
 
 void SingleInstanceService::attach(App& app) {
-    QLocalServer::removeServer(socket_path());  // left by an instance that was killed
+    QLocalServer::removeServer(socket_path(folder_));  // left by an instance that was killed
     server_ = new QLocalServer(&app);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(socket_path()))
-        fatal("cannot listen on " + socket_path().toStdString() + ": " +
+    if (!server_->listen(socket_path(folder_)))
+        fatal("cannot listen on " + socket_path(folder_).toStdString() + ": " +
               server_->errorString().toStdString());
     serve(app);
 }

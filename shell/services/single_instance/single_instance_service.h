@@ -15,9 +15,9 @@ namespace velnor::shell {
 using SecondInstanceCallback =
     std::function<void(App&, const QStringList& arguments, const QString& working_directory)>;
 
-// One instance per user. The first start holds a lock file and a local socket in
-// XDG_RUNTIME_DIR; a later start sends its arguments and working directory there, waits
-// for the running instance to handle them and exits 0 without starting the GUI.
+// One instance per user. The first start holds a lock file and a local socket in the
+// runtime folder (shell/paths); a later start sends its arguments and working directory there,
+// waits for the running instance to handle them and exits 0 without starting the GUI.
 class SingleInstanceService : public HostService {
   public:
     explicit SingleInstanceService(SecondInstanceCallback callback);
@@ -33,12 +33,11 @@ class SingleInstanceService : public HostService {
     // Gives up the lock and the socket, so that a successor becomes the running instance.
     void release();
 
-    static QString runtime_folder();
-
   private:
     void serve(App& app);
 
     SecondInstanceCallback callback_;
+    QString folder_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
 };

@@ -1,6 +1,6 @@
 // Quick-note benchmark: from the press of the global shortcut until the quick-note
 // editor has the keyboard focus, for the first opening of the window and for a later one
-// (the window was closed in between, so the page loads afresh). Run under a display:
+// (the window was closed in between; the host has prepared the next one off screen). Run under a display:
 //   xvfb-run -a node tests/bench/desktop/quick_note_open.mjs [runs]
 import { execFileSync } from 'node:child_process'
 import { launch, waitForPage } from '../../desktop/support/harness.mjs'
@@ -17,10 +17,16 @@ async function openOnce(app) {
   })
   const elapsed = performance.now() - t0
   await page.evaluate(() => window.nativeBridge.invoke('plugin:window|close')).catch(() => {})
-  while (app.context.pages().some((p) => p.url().endsWith('/quick-note.html'))) {
-    await new Promise((r) => setTimeout(r, 50))
-  }
+  while (!page.isClosed()) await new Promise((r) => setTimeout(r, 50))
   return elapsed
+}
+
+// The host prepares the next window once one has closed; a user's next press comes
+// seconds later.
+async function nextPrepared(app) {
+  const next = await waitForPage(app.context, (u) => u.endsWith('/quick-note.html'), 20000)
+  await next.waitForFunction(() => document.readyState === 'complete', null, { timeout: 20000 })
+  await new Promise((r) => setTimeout(r, 500))
 }
 
 const first = []
@@ -30,6 +36,7 @@ for (let i = 0; i < runs; i++) {
   try {
     await new Promise((r) => setTimeout(r, 500)) // let start-up settle
     first.push(await openOnce(app))
+    await nextPrepared(app)
     later.push(await openOnce(app))
   } finally {
     await app.close()

@@ -71,7 +71,7 @@ class Commands : public testing::Test {
         app_ = std::make_unique<shell::App>(
             config::build_app_context(assets::embedded_asset_table()), std::move(states),
             std::move(services), &dispatch_command, nullptr, QStringList{}, profile_, nullptr);
-        shortcuts_ = app_->find_service<shell::GlobalShortcutService>("global-shortcut");
+        shortcuts_ = app_->find_service<shell::GlobalShortcutService>();
         ASSERT_NE(shortcuts_, nullptr);
     }
 

@@ -17,6 +17,15 @@ std::vector<uint8_t> read_file(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A page as the front-end build wrote it, before its policy was added.
+std::vector<uint8_t> without_policy_meta(const std::vector<uint8_t>& page) {
+    std::string html(page.begin(), page.end());
+    const size_t start = html.find("<meta http-equiv=\"Content-Security-Policy\"");
+    if (start == std::string::npos) return page;
+    html.erase(start, html.find('>', start) + 1 - start);
+    return {html.begin(), html.end()};
+}
+
 }  // namespace
 
 TEST(AssetTable, AnswersEveryBuiltFileWithItsExactBytes) {
@@ -28,7 +37,10 @@ TEST(AssetTable, AnswersEveryBuiltFileWithItsExactBytes) {
         SCOPED_TRACE(path);
         auto bytes = embedded_asset_table().get(path);
         ASSERT_TRUE(bytes.has_value());
-        EXPECT_EQ(*bytes, read_file(entry.path()));
+        if (path.ends_with(".html"))
+            EXPECT_EQ(without_policy_meta(*bytes), read_file(entry.path()));
+        else
+            EXPECT_EQ(*bytes, read_file(entry.path()));
         ++files;
     }
     EXPECT_EQ(files, embedded_asset_table().iter().size());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -168,13 +169,32 @@ TEST_F(ScopeTree, PickedPathsAreAdmittedAndNothingBesideThem) {
     }
 }
 
-TEST_F(ScopeTree, PickedFoldersAdmitTheirEntriesToTheAskedDepth) {
-    scope_.allow_picked(at("outside/picked-dir"), PickDepth::DirectEntries);
-    EXPECT_TRUE(decide(at("outside/picked-dir/a.txt")).ok());
-    EXPECT_FALSE(decide(at("outside/picked-dir/sub/a.txt")).ok());
-    EXPECT_FALSE(decide(at("outside/picked-dir")).ok());
+TEST_F(ScopeTree, PickedFoldersAdmitThemselvesAndTheirEntriesToTheAskedDepth) {
+    const QString picked = at("outside/picked-dir");
+    QDir().mkpath(picked + "/sub");
+    write_file(picked + "/a.txt", "direct");
+    write_file(picked + "/sub/a.txt", "deeper");
+    ASSERT_FALSE(decide(picked).ok());
+    scope_.allow_picked(picked, PickDepth::DirectEntries);
+
+    // The folder itself passes the scope; reading it fails as a folder, not as forbidden.
+    ASSERT_TRUE(decide(picked).ok());
+    const auto folder = read_whole_file(decide(picked).value(), picked);
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.error(), "failed to open file at path: " + picked.toStdString() +
+                                  " with error: Is a directory");
+    ASSERT_TRUE(decide(picked + "/a.txt").ok());
+    EXPECT_EQ(read_whole_file(decide(picked + "/a.txt").value(), picked).value(), "direct");
+    const auto deeper = decide(picked + "/sub/a.txt");
+    ASSERT_FALSE(deeper.ok());
+    EXPECT_EQ(deeper.error(), "forbidden path: " + (picked + "/sub/a.txt").toStdString());
+    EXPECT_FALSE(decide(at("outside/picked-dir-2")).ok());
+
+    scope_.allow_picked(picked, PickDepth::Recursive);
+    EXPECT_TRUE(decide(picked + "/sub/a.txt").ok());
 
     scope_.allow_picked(at("outside/dir"), PickDepth::Recursive);
+    EXPECT_TRUE(decide(at("outside/dir")).ok());
     EXPECT_TRUE(decide(at("outside/dir/x/y/z.txt")).ok());
     EXPECT_FALSE(decide(at("outside/dirty.txt")).ok());
 }
@@ -349,6 +369,48 @@ TEST(TextFiles, ReadErrorsNameThePathTheCallerGave) {
     ASSERT_FALSE(folder.ok());
     EXPECT_EQ(folder.error(),
               "failed to open file at path: /asked/folder with error: Is a directory");
+}
+
+TEST(TextFiles, AFifoIsRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString fifo = dir.path() + "/pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Nobody writes to the FIFO: a blocking read would never return.
+    const auto read = read_whole_file(fifo, "/asked/pipe");
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error(),
+              "failed to open file at path: /asked/pipe with error: Not a regular file");
+    const auto appended = write_whole_file(fifo, "x", {.append = true}, "/asked/pipe");
+    ASSERT_FALSE(appended.ok());
+    EXPECT_EQ(appended.error(),
+              "failed to open file at path: /asked/pipe with error: Not a regular file");
+}
+
+TEST(TextFiles, AFileOver256MiBIsRefusedWithoutReadingIt) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/huge.json";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(kMaxReadBytes + 1024 * 1024));  // sparse: no blocks written
+    }
+    const auto read = read_whole_file(path, "/asked/huge.json");
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error(),
+              "failed to read file at path: /asked/huge.json with error: File is larger than "
+              "256 MiB");
+}
+
+TEST(TextFiles, ALargeAccountsBackupReadsBackWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/velnor-backup.json";
+    // 10,000 notes of about 2.5 KB each.
+    const QByteArray backup = QByteArray(2500, 'n').repeated(10000);
+    write_file(path, backup);
+    const auto read = read_whole_file(path, path);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read.value().size(), backup.size());
+    EXPECT_EQ(read.value(), backup);
 }
 
 // Points HOME and the XDG variables at a private folder for one test.

@@ -1,10 +1,11 @@
 // Starts the real program under the X server of the test run (xvfb-run sets DISPLAY)
 // with a private HOME and XDG folders, and attaches Playwright over CDP.
 import { spawn } from 'node:child_process'
-import { mkdirSync, mkdtempSync, chmodSync, rmSync, readdirSync, readFileSync } from 'node:fs'
+import { mkdirSync, mkdtempSync, chmodSync, rmSync, existsSync, readdirSync, readFileSync } from 'node:fs'
 import { createServer } from 'node:net'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
+import assert from 'node:assert/strict'
 import { chromium } from 'playwright-core'
 
 export const VELNOR_BIN = process.env.VELNOR_BIN || path.resolve('build/src/velnor')
@@ -61,7 +62,7 @@ export function programEnv(home, extra = {}) {
   }
 }
 
-async function waitForCdp(port, child, timeoutMs = 30000) {
+export async function waitForCdp(port, child, timeoutMs = 30000) {
   const deadline = Date.now() + timeoutMs
   while (Date.now() < deadline) {
     if (child.exitCode !== null) throw new Error(`velnor exited early with ${child.exitCode}`)
@@ -213,4 +214,15 @@ export async function successorVersion(port) {
   const version = await invoke(main, 'plugin:app|version')
   await browser.close().catch(() => {})
   return version
+}
+
+// The file's text once `predicate` holds for it.
+export async function waitForFileText(file, predicate, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs
+  for (;;) {
+    const text = existsSync(file) ? readFileSync(file, 'utf8') : ''
+    if (predicate(text)) return text
+    if (Date.now() > deadline) assert.fail(`${file} never held what was expected; it holds ${JSON.stringify(text)}`)
+    await new Promise((r) => setTimeout(r, 50))
+  }
 }

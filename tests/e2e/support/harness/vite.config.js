@@ -1,11 +1,15 @@
 import { fileURLToPath } from 'node:url'
 import { defineConfig } from 'vite'
+import vue from '@vitejs/plugin-vue'
 
-// A test page over the client core, built like the application.
+const root = fileURLToPath(new URL('.', import.meta.url))
+
+// Test pages over the client core and the editor, built like the application.
 export default defineConfig({
-  root: fileURLToPath(new URL('.', import.meta.url)),
+  root,
   base: '/',
   logLevel: 'warn',
+  plugins: [vue()],
   define: {
     __VELNOR_DEFAULT_SERVER_URL__: JSON.stringify('https://notes.velnor.example'),
   },
@@ -14,5 +18,12 @@ export default defineConfig({
     outDir: process.env.VELNOR_DIST_DIR,
     emptyOutDir: true,
     modulePreload: { polyfill: false },
+    rolldownOptions: {
+      input: {
+        index: `${root}/index.html`,
+        editor: `${root}/editor.html`,
+        'editor-policy': `${root}/editor-policy.html`,
+      },
+    },
   },
 })

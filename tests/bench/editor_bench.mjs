@@ -1,0 +1,104 @@
+#!/usr/bin/env node
+// The note editor on its test page in Debian's Chromium: the time from a key press to the next
+// frame while typing at the end of a 50 KB and a 1 MB note, and the time from opening a note to
+// its first formula and its first diagram drawn (each library loaded on that first use).
+//
+//   node tests/bench/editor_bench.mjs
+import { openEditor } from '../e2e/support/editorPage.mjs'
+import { startTestBed } from '../e2e/support/setup.mjs'
+
+const KEYS = 120
+const OPEN_RUNS = 5
+
+const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))]
+const ms = (value) => `${value.toFixed(1)} ms`
+
+function noteOfSize(bytes) {
+  const paragraphs = []
+  let size = 0
+  for (let i = 0; size < bytes; i += 1) {
+    const paragraph =
+      i % 10 === 0
+        ? `<h2>Section ${i}</h2>`
+        : `<p>Paragraph ${i} with <strong>some bold</strong>, <em>italic</em> and <a href="https://example.com/${i}">a link</a> in a longer line of ordinary note text.</p>`
+    paragraphs.push(paragraph)
+    size += paragraph.length
+  }
+  return paragraphs.join('')
+}
+
+async function typingLatency(bed, bytes) {
+  // Saved a second after the typing stops, as the note page saves.
+  const { context, page } = await openEditor(bed, noteOfSize(bytes), { query: '&saveDelay=1000' })
+  try {
+    await page.evaluate(() => {
+      window.__latencies = []
+      window.editorPage.editor().view.dom.addEventListener(
+        'keydown',
+        (event) => {
+          const pressed = event.timeStamp
+          // The frame after the key: the animation frame, then the task that follows its paint.
+          requestAnimationFrame(() => {
+            const channel = new MessageChannel()
+            channel.port1.onmessage = () => window.__latencies.push(performance.now() - pressed)
+            channel.port2.postMessage(null)
+          })
+        },
+        true,
+      )
+      window.editorPage.editor().commands.focus('end')
+    })
+    for (let i = 0; i < KEYS; i += 1) {
+      await page.keyboard.press(i % 12 === 11 ? 'Space' : 'KeyA')
+      await page.waitForTimeout(15)
+    }
+    // The key that moves the focus in may come before the listener sees it.
+    await page.waitForFunction((count) => window.__latencies.length >= count - 1, KEYS)
+    const latencies = await page.evaluate(() => window.__latencies)
+    return { median: percentile(latencies, 0.5), p95: percentile(latencies, 0.95) }
+  } finally {
+    await context.close()
+  }
+}
+
+async function firstDrawing(bed, html, selector) {
+  const times = []
+  for (let run = 0; run < OPEN_RUNS; run += 1) {
+    const { context, page } = await openEditor(bed, '<p></p>')
+    try {
+      times.push(
+        await page.evaluate(
+          ({ html, selector }) =>
+            new Promise((resolve) => {
+              const started = performance.now()
+              const observer = new MutationObserver(() => {
+                if (!document.querySelector(selector)) return
+                observer.disconnect()
+                resolve(performance.now() - started)
+              })
+              observer.observe(document.body, { childList: true, subtree: true })
+              window.editorPage.setContent(html)
+            }),
+          { html, selector },
+        ),
+      )
+    } finally {
+      await context.close()
+    }
+  }
+  return percentile(times, 0.5)
+}
+
+const bed = await startTestBed({ app: false, harness: true })
+try {
+  const small = await typingLatency(bed, 50 * 1024)
+  console.log(`key press to next frame, 50 KB note: median ${ms(small.median)} (target under 16 ms), 95th percentile ${ms(small.p95)}`)
+  const large = await typingLatency(bed, 1024 * 1024)
+  console.log(`key press to next frame, 1 MB note: median ${ms(large.median)}, 95th percentile ${ms(large.p95)} (target under 50 ms)`)
+  const formula = await firstDrawing(bed, '<div data-math-block="" latex="\\int_0^1 x^2\\,dx = \\frac{1}{3}" class="math-block"></div><p></p>', '.formula-rendered .katex')
+  console.log(`first formula drawn after opening a note: median of ${OPEN_RUNS} ${ms(formula)} (target under 200 ms)`)
+  const diagram = await firstDrawing(bed, '<div data-mermaid="" code="graph TD\n  A-->B\n  B-->C" class="mermaid-block"></div><p></p>', '.diagram-drawing svg')
+  console.log(`first diagram drawn after opening a note: median of ${OPEN_RUNS} ${ms(diagram)} (target under 1000 ms)`)
+} finally {
+  await bed.close()
+}
