@@ -1,13 +1,12 @@
 // One page call as the transport hands it over: run key, command key, page address and
 // arguments, one a line. The check must decide every call, drop each one without the run's
 // key, and grant nothing to a page outside the app's origin.
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include "app_origin.h"
 #include "bridge/page_call.h"
