@@ -24,28 +24,35 @@ QByteArray mime_type_for_path(const QString& path) {
     return "application/octet-stream";
 }
 
+std::optional<AssetAnswer> answer_asset_request(const assets::AssetTable& table, const QUrl& url) {
+    if (!is_app_origin(url)) return std::nullopt;
+    QString path = url.path(QUrl::FullyDecoded);
+    if (path.isEmpty() || path == "/") path = "/index.html";
+    auto bytes = table.get(path.toStdString());
+    if (!bytes) {
+        path = "/index.html";
+        bytes = table.get("/index.html");
+    }
+    if (!bytes) return std::nullopt;
+    return AssetAnswer{path, std::move(*bytes)};
+}
+
 void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl url = job->requestUrl();
     if (!is_app_origin(url)) {
         job->fail(QWebEngineUrlRequestJob::UrlInvalid);
         return;
     }
-    QString path = url.path(QUrl::FullyDecoded);
-    if (path.isEmpty() || path == "/") path = "/index.html";
-    auto bytes = table_.get(path.toStdString());
-    if (!bytes) {
-        path = "/index.html";
-        bytes = table_.get("/index.html");
-    }
-    if (!bytes) {
+    auto answer = answer_asset_request(table_, url);
+    if (!answer) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
     auto* buffer = new QBuffer(job);
-    buffer->setData(reinterpret_cast<const char*>(bytes->data()),
-                    static_cast<qsizetype>(bytes->size()));
+    buffer->setData(reinterpret_cast<const char*>(answer->bytes.data()),
+                    static_cast<qsizetype>(answer->bytes.size()));
     buffer->open(QIODevice::ReadOnly);
-    job->reply(mime_type_for_path(path), buffer);
+    job->reply(mime_type_for_path(answer->path), buffer);
 }
 
 }  // namespace velnor::shell

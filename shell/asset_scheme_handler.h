@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "asset_table.h"
 
@@ -20,5 +24,14 @@ class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
 
 // The MIME type served for a path, by its extension.
 QByteArray mime_type_for_path(const QString& path);
+
+// What a request for `url` gets: the embedded file it names, else index.html; nothing for
+// another origin or when even index.html is missing.
+struct AssetAnswer {
+    QString path;
+    std::vector<uint8_t> bytes;
+};
+[[nodiscard]] std::optional<AssetAnswer> answer_asset_request(const assets::AssetTable& table,
+                                                              const QUrl& url);
 
 }  // namespace velnor::shell

@@ -4,15 +4,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 
 #include "app.h"
 #include "fatal.h"
+#include "hand_over.h"
 #include "local_frame.h"
 #include "paths/runtime_folder.h"
 
@@ -25,18 +23,12 @@ constexpr int kHandOverTimeoutMs = 10000;
 QString socket_path(const QString& folder) { return folder + "/" + kName + ".sock"; }
 QString lock_path(const QString& folder) { return folder + "/" + kName + ".lock"; }
 
-QByteArray hand_over_message(const QStringList& arguments) {
-    QJsonObject message{{"args", QJsonArray::fromStringList(arguments)},
-                        {"cwd", QDir::currentPath()}};
-    return QJsonDocument(message).toJson(QJsonDocument::Compact);
-}
-
 // True when the running instance took the arguments and answered.
 bool hand_over(const QString& folder, const QStringList& arguments) {
     QLocalSocket socket;
     socket.connectToServer(socket_path(folder));
     if (!socket.waitForConnected(1000)) return false;
-    socket.write(frame_message(hand_over_message(arguments)));
+    socket.write(frame_message(encode_hand_over({arguments, QDir::currentPath()})));
     if (!socket.waitForBytesWritten(1000)) return false;
     return read_frame_blocking(socket, kHandOverTimeoutMs).has_value();
 }
@@ -95,10 +87,8 @@ void SingleInstanceService::serve(App& app) {
                     *buffer += socket->readAll();
                     auto frame = take_frame(*buffer);
                     if (!frame) return;
-                    const QJsonObject message = QJsonDocument::fromJson(*frame).object();
-                    QStringList args;
-                    for (const auto& v : message.value("args").toArray()) args << v.toString();
-                    if (callback_) callback_(app, args, message.value("cwd").toString());
+                    const HandOver hand_over = decode_hand_over(*frame);
+                    if (callback_) callback_(app, hand_over.args, hand_over.cwd);
                     socket->write(frame_message("ok"));
                     socket->disconnectFromServer();
                 });

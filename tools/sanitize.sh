@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The sanitizer layer: the unit and GUI tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-asan/, then every fuzz target (clang, libFuzzer) run
+# over its seed corpus and a fixed number of generated inputs (tools/fuzz.sh). Any finding
+# fails the run. Expects the packages of tools/install-deps.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELNOR_SANITIZE=ON \
+  -DVELNOR_WERROR="$werror" > /dev/null
+cmake --build build-asan -j"$(nproc)" --target velnor_unit_tests velnor_gui_tests
+# One process per binary: under the sanitizers most of a test process's time is its start.
+build-asan/tests/cpp/velnor_unit_tests --gtest_brief=1
+build-asan/tests/cpp/velnor_gui_tests --gtest_brief=1
+
+tools/fuzz.sh
