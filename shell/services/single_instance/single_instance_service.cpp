@@ -82,16 +82,16 @@ void SingleInstanceService::serve(App& app) {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             auto buffer = std::make_shared<QByteArray>();
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(
-                socket, &QLocalSocket::readyRead, socket, [this, &app, socket, buffer] {
-                    *buffer += socket->readAll();
-                    auto frame = take_frame(*buffer);
-                    if (!frame) return;
-                    const HandOver hand_over = decode_hand_over(*frame);
-                    if (callback_) callback_(app, hand_over.args, hand_over.cwd);
-                    socket->write(frame_message("ok"));
-                    socket->disconnectFromServer();
-                });
+            QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                             [this, &app, socket, buffer] {
+                                 *buffer += socket->readAll();
+                                 auto frame = take_frame(*buffer);
+                                 if (!frame) return;
+                                 const HandOver hand_over = decode_hand_over(*frame);
+                                 if (callback_) callback_(app, hand_over.args, hand_over.cwd);
+                                 socket->write(frame_message("ok"));
+                                 socket->disconnectFromServer();
+                             });
         }
     });
 }
