@@ -6,8 +6,9 @@
 # fixed and then added to tests/fuzz/corpus/TARGET as a regression case.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Warnings are held to -Werror by the normal build; under the sanitizers' instrumentation gcc
+# reports flow warnings that are not there (-Wmaybe-uninitialized inside std::variant).
 werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
 
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"

@@ -5,8 +5,9 @@
 # fails the run. Expects the packages of tools/install-deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Warnings are held to -Werror by the normal build; under the sanitizers' instrumentation gcc
+# reports flow warnings that are not there (-Wmaybe-uninitialized inside std::variant).
 werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
 
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
