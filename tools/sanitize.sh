@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 # reports flow warnings that are not there (-Wmaybe-uninitialized inside std::variant).
 werror=OFF
 
-export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+# new_delete_type_mismatch is off: Chromium inside Qt WebEngine frees an object of its own
+# through a base of another size when a web page goes (WebContentsAdapter), which ASan cannot
+# suppress by library; every other check stays on.
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:new_delete_type_mismatch=0
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
