@@ -79,8 +79,8 @@ export const Image = Node.create({
     if (title) attributes.title = title
     attributes.style = renderImageStyle({ alignment, width })
     attributes['data-alignment'] = ALIGNMENTS.includes(alignment) ? alignment : 'center'
-    // An element rather than a spec: ProseMirror writes a spec's style through `style.cssText`,
-    // which respaces the string, and the format fixes it as written here.
+    // A real element rather than an output array: ProseMirror writes such an array's style
+    // through `style.cssText`, which respaces the string, and the format fixes it as written here.
     const element = document.createElement('img')
     for (const [name, value] of Object.entries(attributes)) {
       if (value !== null && value !== undefined) element.setAttribute(name, String(value))
