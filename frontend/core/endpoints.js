@@ -135,6 +135,8 @@ export function attachmentsEndpoints(api) {
       form.append('file', file)
       return api.upload(paths.noteAttachments(noteId), form)
     },
+    list: (noteId) => api.get(paths.noteAttachments(noteId)),
     contents: (id) => api.getBlob(paths.attachment(id)),
+    remove: (id) => api.del(paths.attachment(id)),
   }
 }
