@@ -82,15 +82,26 @@ export async function collectBackup(api, now = () => new Date()) {
   const tags = await tagsEndpoints(api).list()
   if (!Array.isArray(list)) throw new Error(EXPORT_FALLBACK)
   const missed = []
-  const records = await mapInOrder(list, FULL_RECORD_LIMIT, async (entry) => {
+  // Each full record takes its list entry's place as it arrives, so that ten thousand notes are
+  // not held twice while the rest come in.
+  await mapInOrder(list, FULL_RECORD_LIMIT, async (entry, index) => {
     try {
-      return await notes.get(entry?.id)
+      list[index] = await notes.get(entry?.id)
     } catch {
       missed.push(entry?.id)
-      return entry
     }
   })
-  return { backup: buildBackup(records, tags, now()), missed }
+  return { backup: buildBackup(list, tags, now()), missed }
+}
+
+/**
+ * The backup text of the account behind `api`, made once, with the count of its notes and the
+ * ids not fetched in full. Only the text outlives the call: the records are not held while the
+ * host writes it.
+ */
+export async function backupText(api, now = () => new Date()) {
+  const { backup, missed } = await collectBackup(api, now)
+  return { text: serializeBackup(backup), count: backup.notes.length, missed }
 }
 
 /**

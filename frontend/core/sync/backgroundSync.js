@@ -4,6 +4,21 @@ import { useTagsStore } from '../stores/tags.js'
 
 export const BACKGROUND_SYNC_INTERVAL_MS = 60000
 
+// Work that reads the whole account itself (a backup export) holds the timed syncs off while it
+// runs: each would read the full note list once more for nothing.
+let holds = 0
+
+/** Skips the timed syncs until the answered function is called; holds may overlap. */
+export function holdBackgroundSync() {
+  holds += 1
+  let released = false
+  return () => {
+    if (released) return
+    released = true
+    holds -= 1
+  }
+}
+
 /**
  * The main window's background sync: the queue, then the note list and the tags, then the open
  * note unless it is being saved or still has queued changes. Called during a component's setup,
@@ -36,7 +51,7 @@ export function useBackgroundSync() {
   function start() {
     if (timer) return
     timer = setInterval(() => {
-      void sync()
+      if (holds === 0) void sync()
     }, BACKGROUND_SYNC_INTERVAL_MS)
   }
 

@@ -6,15 +6,15 @@ import {
   EXPORT_FALLBACK,
   IMPORT_FALLBACK,
   backupFileName,
-  collectBackup,
+  backupText,
   exportLine,
   failureMessage,
   importLine,
   parseBackup,
   restoreBackup,
-  serializeBackup,
 } from '../../core/backup.js'
 import { invoke } from '../../core/nativeBridge.js'
+import { holdBackgroundSync } from '../../core/sync/backgroundSync.js'
 import { errorLine, successLine } from './messageLine.js'
 
 // The host hands a file's text over; bytes, should a host send them, are read as UTF-8.
@@ -32,23 +32,25 @@ export function createBackupState({ useApi, now = () => new Date() }) {
   async function exportAll() {
     state.message = null
     state.exporting = true
+    const releaseSync = holdBackgroundSync()
     try {
-      const { backup, missed } = await collectBackup(useApi(), now)
+      const { text, count, missed } = await backupText(useApi(), now)
       const path = await invoke('plugin:dialog|save', {
         options: { defaultPath: backupFileName(now()), filters: BACKUP_FILTERS },
       })
       if (!path) return
-      await invoke('plugin:fs|write_text_file', { path, contents: serializeBackup(backup) })
+      await invoke('plugin:fs|write_text_file', { path, contents: text })
       if (missed.length > 0) {
         console.error('Backup: written from the note list, full records not fetched:', missed)
-        state.message = errorLine(exportLine(backup.notes.length, missed.length))
+        state.message = errorLine(exportLine(count, missed.length))
       } else {
-        state.message = successLine(exportLine(backup.notes.length, 0))
+        state.message = successLine(exportLine(count, 0))
       }
     } catch (error) {
       console.error('Backup failed:', error)
       state.message = errorLine(failureMessage(error, EXPORT_FALLBACK))
     } finally {
+      releaseSync()
       state.exporting = false
     }
   }

@@ -1,0 +1,93 @@
+import { afterEach, beforeEach, expect, test, vi } from 'vitest'
+import { BACKGROUND_SYNC_INTERVAL_MS, holdBackgroundSync, useBackgroundSync } from '../../frontend/core/sync/backgroundSync.js'
+import { createBackupState } from '../../frontend/pages/settings/backupState.js'
+
+// The sync's own timer and holds are under test; the stores only count what it asks of them.
+const stores = vi.hoisted(() => ({ notes: null, tags: null }))
+vi.mock('../../frontend/core/stores/notes.js', () => ({ useNotesStore: () => stores.notes }))
+vi.mock('../../frontend/core/stores/tags.js', () => ({ useTagsStore: () => stores.tags }))
+
+let background
+beforeEach(() => {
+  vi.useFakeTimers()
+  vi.spyOn(console, 'error').mockImplementation(() => {})
+  stores.notes = {
+    currentNote: null,
+    saving: false,
+    syncOfflineMutations: vi.fn(async () => {}),
+    fetchNotes: vi.fn(async () => true),
+    fetchNote: vi.fn(async () => {}),
+    hasPendingMutation: () => false,
+  }
+  stores.tags = { fetchTags: vi.fn(async () => {}) }
+  background = useBackgroundSync()
+  background.start()
+})
+
+afterEach(() => {
+  background.stop()
+  delete window.nativeBridge
+  vi.restoreAllMocks()
+  vi.useRealTimers()
+})
+
+const tick = () => vi.advanceTimersByTimeAsync(BACKGROUND_SYNC_INTERVAL_MS)
+const listReads = () => stores.notes.fetchNotes.mock.calls.length
+
+test('the timed sync waits while any hold is on and runs again once the last is released', async () => {
+  const first = holdBackgroundSync()
+  const second = holdBackgroundSync()
+  await tick()
+  first()
+  first()
+  await tick()
+  expect(listReads()).toBe(0)
+  second()
+  await tick()
+  expect(listReads()).toBe(1)
+})
+
+test('a sync asked for directly runs during a hold', async () => {
+  const release = holdBackgroundSync()
+  await background.sync()
+  release()
+  expect(listReads()).toBe(1)
+})
+
+// An account whose note list answers only when the test lets it.
+function slowAccount({ listFails = false } = {}) {
+  let answerList
+  const listed = new Promise((resolve) => {
+    answerList = resolve
+  })
+  const api = {
+    async get(path) {
+      if (path === '/api/notes') {
+        await listed
+        if (listFails) throw new Error('list refused')
+        return [{ id: 'n1', title: 'One' }]
+      }
+      if (path === '/api/tags') return []
+      return { id: 'n1', title: 'One', content: '<p>1</p>' }
+    },
+  }
+  return { api, answerList }
+}
+
+test.each([
+  ['a written file', {}, 'Backup saved — 1 notes exported'],
+  ['a failed list', { listFails: true }, 'list refused'],
+])('an export holds the timed sync until it ends with %s', async (_name, options, line) => {
+  window.nativeBridge = { invoke: vi.fn(async (key) => (key === 'plugin:dialog|save' ? '/tmp/backup.json' : null)) }
+  const { api, answerList } = slowAccount(options)
+  const backup = createBackupState({ useApi: () => api })
+  const exported = backup.exportAll()
+  await tick()
+  await tick()
+  expect(listReads()).toBe(0)
+  answerList()
+  await exported
+  expect(backup.state.message.text).toBe(line)
+  await tick()
+  expect(listReads()).toBe(1)
+})
