@@ -11,9 +11,25 @@ export function signAccessToken(claims) {
   return `${header}.${payload}.${signature}`
 }
 
+// A client sends the same token with thousands of requests (a backup export does): its signature
+// is checked once. Expiry and revocation are the caller's checks and still run every time.
+const verified = new Map()
+const VERIFIED_LIMIT = 1000
+
 /** The claims of a token this service signed, or null. */
 export function verifyAccessToken(token) {
-  const parts = String(token).split('.')
+  const known = verified.get(token)
+  if (known) return known
+  const claims = checkedClaims(String(token))
+  if (claims) {
+    if (verified.size >= VERIFIED_LIMIT) verified.clear()
+    verified.set(token, claims)
+  }
+  return claims
+}
+
+function checkedClaims(token) {
+  const parts = token.split('.')
   if (parts.length !== 3) return null
   const expected = createHmac('sha256', secret).update(`${parts[0]}.${parts[1]}`).digest()
   const given = Buffer.from(parts[2], 'base64url')

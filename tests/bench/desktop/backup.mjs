@@ -1,7 +1,6 @@
-// Backup benchmark in the real program against the loopback fake: the import of M items into a
-// new account (click to the restored line), then the export of N notes of 2 KB (click to the
-// saved line, with the page's JS heap peak polled), with where the export's time went. Run under
-// a display:
+// Backup benchmark in the real program against the loopback fake: the export of N notes of 2 KB
+// (click to the saved line, with the page's JS heap peak polled) with where its time went, then
+// the import of M items into a second account (click to the restored line). Run under a display:
 //   xvfb-run -a node tests/bench/desktop/backup.mjs [notes=10000] [items=1000]
 //
 // Playwright turns on the program's network instrumentation, which then reports each of the
@@ -14,7 +13,8 @@ import os from 'node:os'
 import path from 'node:path'
 import { startFakeNotesService } from '../../fake-notes-service/server.mjs'
 import { addAccount } from '../../e2e/support/session.mjs'
-import { launch, makeHome } from '../../desktop/support/harness.mjs'
+import { chromium } from 'playwright-core'
+import { isMainPage, launch, makeHome, preparePage } from '../../desktop/support/harness.mjs'
 import { showSettings, signInMain } from '../../desktop/support/settings.mjs'
 
 if (typeof WebSocket === 'undefined') {
@@ -97,7 +97,7 @@ const exported = path.join(outside, 'export.json')
 const toImport = path.join(outside, 'import.json')
 const home = makeHome('velnor-bench-')
 const answers = path.join(home.HOME, 'dialog-answers.json')
-writeFileSync(answers, JSON.stringify([{ dialog: 'open', path: toImport }, { dialog: 'save', path: exported }]))
+writeFileSync(answers, JSON.stringify([{ dialog: 'save', path: exported }, { dialog: 'open', path: toImport }]))
 
 const source = addAccount(service)
 const folders = Array.from({ length: 10 }, (_, i) => service.data.makeNote(source.user.id, { title: `Folder ${i}`, type: 'folder' }))
@@ -116,19 +116,14 @@ const seconds = (ms) => (ms / 1000).toFixed(2)
 
 const app = await launch({ home, env: { VELNOR_TEST_DIALOG_ANSWERS: answers } })
 let page
+let again
 try {
-  const { main } = app
+  let { main } = app
   const openPlanTab = async (account) => {
     await signInMain(main, service, account)
     await showSettings(main)
     await main.getByRole('tab', { name: 'Plan & Data' }).click()
   }
-
-  await openPlanTab(addAccount(service))
-  let start = Date.now()
-  await main.getByRole('button', { name: 'Import Backup' }).click()
-  await main.getByText(`Restored ${itemCount} items from backup`, { exact: true }).waitFor({ timeout: 300000 })
-  console.log(`import of ${itemCount} items (${folderCount} notebooks): ${seconds(Date.now() - start)} s (target under 20 s)`)
 
   await openPlanTab(source)
   await main.getByRole('button', { name: 'Export All Notes' }).waitFor()
@@ -166,7 +161,7 @@ try {
   const logFrom = service.log.length
   const driverBefore = process.cpuUsage()
   const programBefore = programCpu(app.child.pid)
-  start = Date.now()
+  let start = Date.now()
   // The click, then the card's message line as soon as the export puts one there.
   const line = await page.evaluate(`new Promise((resolve) => {
     const button = [...document.querySelectorAll('button')].find((node) => node.textContent.includes('Export All Notes'))
@@ -199,8 +194,21 @@ try {
     `CPU during the export: program ${(program.host - programBefore.host).toFixed(1)} s, its web processes ${(program.children - programBefore.children).toFixed(1)} s, ` +
       `fake service and driver ${seconds((driver.user + driver.system) / 1000)} s`,
   )
+
+  // Playwright again for the import's sign-in and clicks.
+  page.close()
+  page = null
+  again = await chromium.connectOverCDP(`http://127.0.0.1:${app.port}`, { noDefaults: true })
+  const context = again.contexts()[0]
+  main = await preparePage(context, context.pages().find((candidate) => isMainPage(candidate.url())))
+  await openPlanTab(addAccount(service))
+  start = Date.now()
+  await main.getByRole('button', { name: 'Import Backup' }).click()
+  await main.getByText(`Restored ${itemCount} items from backup`, { exact: true }).waitFor({ timeout: 300000 })
+  console.log(`import of ${itemCount} items (${folderCount} notebooks): ${seconds(Date.now() - start)} s (target under 20 s)`)
 } finally {
   page?.close()
+  await again?.close().catch(() => {})
   await app.close()
   home.remove()
   rmSync(outside, { recursive: true, force: true })
