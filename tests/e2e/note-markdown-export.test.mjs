@@ -48,14 +48,17 @@ const sourceField = (page) => page.getByPlaceholder('Write markdown here...')
 async function switchOn(page) {
   await toggle(page)
   await sourceField(page).waitFor()
-  await page.waitForFunction(() => !document.querySelector('textarea[placeholder="Write markdown here..."]').readOnly)
+  await page.waitForFunction(() => !document.querySelector('textarea[placeholder="Write markdown here..."]').readOnly, null, POLL)
 }
 
 /** Lets the clock run `ms` and the page answer what came due. */
 async function runFor(page, ms) {
   await page.clock.runFor(ms)
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())))
+  await new Promise((done) => setTimeout(done, 50))
 }
+
+// The page's own animation frames wait for the stopped clock, so conditions are polled.
+const POLL = { polling: 20 }
 
 async function waitForPuts(noteId, since, count) {
   for (let tries = 0; tries < 200 && puts(noteId, since).length < count; tries += 1) await new Promise((done) => setTimeout(done, 10))
@@ -107,7 +110,7 @@ describe('the Markdown view', () => {
     try {
       await switchOn(page)
       await withStores(page, ({ router }, id) => router.push(`/notes/${id}`), others[0].id)
-      await page.waitForFunction(() => document.querySelector('textarea[placeholder="Write markdown here..."]')?.value === '## Second\n\n- [x] done')
+      await page.waitForFunction(() => document.querySelector('textarea[placeholder="Write markdown here..."]')?.value === '## Second\n\n- [x] done', null, POLL)
     } finally {
       await context.close()
     }
@@ -178,7 +181,7 @@ describe('the export', () => {
     try {
       await page.evaluate(() => window.__bridge.dialogs.push(null))
       await chooseExport(page, 'Markdown (.md)')
-      await page.waitForFunction(() => window.__bridge.calls.some((call) => call.key === 'plugin:dialog|save'))
+      await page.waitForFunction(() => window.__bridge.calls.some((call) => call.key === 'plugin:dialog|save'), null, POLL)
       await runFor(page, 100)
       assert.deepEqual((await hostCalls(page)).map((call) => call.key), ['plugin:dialog|save'])
       assert.equal(await page.locator('.export-toast').count(), 0)
@@ -196,7 +199,7 @@ describe('the export', () => {
         window.__bridge.refusals['plugin:fs|write_text_file'] = 'No space left on device'
       })
       await chooseExport(page, 'HTML (.html)')
-      await page.waitForFunction(() => window.__bridge.calls.some((call) => call.key === 'plugin:fs|write_text_file'))
+      await page.waitForFunction(() => window.__bridge.calls.some((call) => call.key === 'plugin:fs|write_text_file'), null, POLL)
       await runFor(page, 100)
       assert.equal(await page.locator('.export-toast').count(), 0)
       assert.equal(seen.errors.length, 1)
@@ -214,18 +217,21 @@ describe('the export', () => {
     try {
       await page.evaluate(() => window.__bridge.dialogs.push('/home/user/Plan.html'))
       await chooseExport(page, 'HTML (.html)')
-      await page.waitForFunction(() => '/home/user/Plan.html' in window.__bridge.files)
+      await page.waitForFunction(() => '/home/user/Plan.html' in window.__bridge.files, null, POLL)
       const written = await page.evaluate(() => window.__bridge.files['/home/user/Plan.html'])
       for (const banned of ['onerror', '<script', '<iframe', 'javascript:']) assert.ok(!written.includes(banned), written)
       assert.match(written, /<img src="x">kept/)
 
-      const opened = await context.newPage()
-      await opened.setContent(written)
-      await opened.evaluate(() => new Promise((done) => setTimeout(done, 100)))
-      assert.equal(await opened.evaluate(() => window.flag), undefined)
-      if ((await opened.locator('a', { hasText: 'c' }).count()) > 0) {
+      // The file opened as a page of its own, with a real clock: its image fails, its link is clicked.
+      const reader = await bed.browser.newContext()
+      try {
+        const opened = await reader.newPage()
+        await opened.setContent(written)
         await opened.locator('a', { hasText: 'c' }).click()
+        await opened.evaluate(() => new Promise((done) => setTimeout(done, 100)))
         assert.equal(await opened.evaluate(() => window.flag), undefined)
+      } finally {
+        await reader.close()
       }
     } finally {
       await context.close()
@@ -242,7 +248,7 @@ describe('the export', () => {
     try {
       await page.evaluate(() => window.__bridge.dialogs.push('/home/user/Plan.html'))
       await chooseExport(page, 'HTML (.html)')
-      await page.waitForFunction(() => '/home/user/Plan.html' in window.__bridge.files)
+      await page.waitForFunction(() => '/home/user/Plan.html' in window.__bridge.files, null, POLL)
       assert.equal(await page.evaluate(() => window.__bridge.files['/home/user/Plan.html']), exportDocument('Plan', kept))
     } finally {
       await context.close()
