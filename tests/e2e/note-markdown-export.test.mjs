@@ -66,7 +66,7 @@ async function waitForPuts(noteId, since, count) {
 }
 
 describe('the Markdown view', () => {
-  test('"- [ ] new" typed in the view is saved once, a second later, as a task item', async () => {
+  test('"- [ ] new" typed in the view is saved once, about a second later, as a task item', async () => {
     const { note, context, page } = await notePage({ content: '<p>start</p>' })
     try {
       await switchOn(page)
@@ -74,9 +74,10 @@ describe('the Markdown view', () => {
       const since = bed.service.log.length
       await sourceField(page).fill('')
       await sourceField(page).pressSequentially('- [ ] new')
+      // The source is parsed in the frame after the keys, the save follows a second later.
       await runFor(page, 990)
       assert.deepEqual(puts(note.id, since), [])
-      await runFor(page, 10)
+      await runFor(page, 50)
       const [put, ...more] = await waitForPuts(note.id, since, 1)
       assert.match(put.json.content, /^<ul data-type="taskList">\s*<li data-type="taskItem" data-checked="false">.*new.*<\/li>\s*<\/ul>\s*$/s)
       await runFor(page, 3000)
@@ -116,13 +117,30 @@ describe('the Markdown view', () => {
     }
   })
 
+  test('keys typed just before another note opens are saved to the note they were typed in', async () => {
+    const { note, others, context, page } = await notePage({ content: '<p>first</p>' }, [{ title: 'Second', content: '<p>second</p>' }])
+    try {
+      await switchOn(page)
+      const since = bed.service.log.length
+      await sourceField(page).pressSequentially(' typed')
+      await withStores(page, ({ router }, id) => router.push(`/notes/${id}`), others[0].id)
+      await page.waitForFunction(() => document.querySelector('textarea[placeholder="Write markdown here..."]')?.value === 'second', null, POLL)
+      await runFor(page, 3000)
+      const [put] = await waitForPuts(note.id, since, 1)
+      assert.equal(put.json.content, '<p>first typed</p>\n')
+      assert.deepEqual(puts(others[0].id, since), [])
+    } finally {
+      await context.close()
+    }
+  })
+
   test('markup typed in the view is saved without handlers, scripts, frames or script addresses', async () => {
     const { note, context, page } = await notePage({ content: '' })
     try {
       await switchOn(page)
       const since = bed.service.log.length
       await sourceField(page).fill(HOSTILE_MARKDOWN)
-      await runFor(page, 1000)
+      await runFor(page, 1100)
       const [put] = await waitForPuts(note.id, since, 1)
       const saved = put.json.content
       assert.match(saved, /<img src="x">/)
