@@ -7,16 +7,15 @@
 import { addAccount, preparedPage } from '../e2e/support/session.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
 import { sessionStorageFor } from '../e2e/support/syncApp.mjs'
+import { ms, percentile, recordKeyFrames } from './support/keyFrames.mjs'
 
 const KEYS = 120
 
-const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))]
-const ms = (value) => `${value.toFixed(1)} ms`
 
 function largeNote() {
   const parts = []
   for (let i = 0; i < 1000; i += 1) {
-    parts.push(`<p>Paragraph ${i} with <strong>some bold</strong> and <em>italic</em> text in an ordinary line of a note.</p>`)
+    parts.push(`<p>Paragraph ${i} with <strong>some bold</strong> and <em>italic</em> text in a plain line.</p>`)
   }
   const rows = ['<tr><th><p>Item</p></th><th><p>Owner</p></th><th><p>State</p></th></tr>']
   for (let i = 0; i < 100; i += 1) rows.push(`<tr><td><p>Row ${i}</p></td><td><p>Someone ${i}</p></td><td><p>open</p></td></tr>`)
@@ -39,21 +38,12 @@ try {
     return area && !area.readOnly && area.value.length > 0
   })
   const sourceBytes = await field.evaluate((area) => area.value.length)
+  await field.evaluate(recordKeyFrames)
+  await page.evaluate(() => {
+    window.__longTasks = []
+    new PerformanceObserver((list) => window.__longTasks.push(...list.getEntries().map((entry) => entry.duration))).observe({ entryTypes: ['longtask'] })
+  })
   await field.evaluate((area) => {
-    window.__latencies = []
-    area.addEventListener(
-      'keydown',
-      (event) => {
-        const pressed = event.timeStamp
-        // The frame after the key: the animation frame, then the task that follows its paint.
-        requestAnimationFrame(() => {
-          const channel = new MessageChannel()
-          channel.port1.onmessage = () => window.__latencies.push(performance.now() - pressed)
-          channel.port2.postMessage(null)
-        })
-      },
-      true,
-    )
     area.focus()
     area.setSelectionRange(area.value.length, area.value.length)
   })
@@ -63,10 +53,12 @@ try {
   }
   await page.waitForFunction((count) => window.__latencies.length >= count, KEYS)
   const latencies = await page.evaluate(() => window.__latencies)
+  const longTasks = await page.evaluate(() => window.__longTasks)
   console.log(
     `note of ${(content.length / 1024).toFixed(0)} KB (source ${(sourceBytes / 1024).toFixed(0)} KB), ${KEYS} keys in the Markdown view: ` +
       `key press to next frame median ${ms(percentile(latencies, 0.5))} (target under 50 ms), ` +
-      `95th percentile ${ms(percentile(latencies, 0.95))} (target under 100 ms)`,
+      `95th percentile ${ms(percentile(latencies, 0.95))} (target under 100 ms); ` +
+      `${longTasks.length} tasks over 50 ms, median ${longTasks.length ? ms(percentile(longTasks, 0.5)) : '-'}`,
   )
   await context.close()
 } finally {

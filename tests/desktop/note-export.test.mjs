@@ -5,7 +5,7 @@ import assert from 'node:assert/strict'
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
-import { launch, makeHome, waitForFileText } from './support/harness.mjs'
+import { launch, makeHome, openNoteSignedIn, waitForFileText } from './support/harness.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../e2e/support/session.mjs'
 import { exportDocument } from '../../frontend/pages/note/noteExport.js'
@@ -34,25 +34,13 @@ test('both exports of "Café plan" hold exactly the expected UTF-8 bytes', async
   const app = await launch({ home, env: { VELNOR_TEST_DIALOG_ANSWERS: answers } })
   try {
     const { main } = app
-    await main.evaluate(
-      ([url, s]) => {
-        localStorage.setItem('server_url', url)
-        localStorage.setItem('access_token', s.access_token)
-        localStorage.setItem('refresh_token', s.refresh_token)
-        localStorage.setItem('user', JSON.stringify(s.user))
-      },
-      [service.url, session],
-    )
-    await main.reload()
-    await main.waitForFunction(() => document.getElementById('app')?.__vue_app__?.config.globalProperties.$router, null, { timeout: 15000 })
-    await main.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), note.id)
+    await openNoteSignedIn(main, service.url, session, note.id)
     await main.waitForSelector('.velnor-editor', { timeout: 15000 })
 
     await main.click('[title="Export"]')
     await main.click('text=Markdown (.md)')
-    const markdown = await waitForFileText(markdownPath, (text) => text.length > 0)
+    await waitForFileText(markdownPath, (text) => text.length > 0)
     assert.deepEqual(readFileSync(markdownPath), Buffer.from('## Menü\n\nCrème brûlée — 3 × 2 € ✓\n\n- [x] naïve 日本語', 'utf8'))
-    assert.ok(markdown)
     await main.waitForSelector(`.export-toast >> text=Saved to ${markdownPath}`)
 
     await main.click('[title="Export"]')
