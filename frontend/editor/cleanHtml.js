@@ -30,14 +30,20 @@ function notePurifier() {
   purifier.addHook('beforeSanitizeAttributes', (element) => {
     const held = heldSources(element)
     if (!held) return
-    setAside.set(element, held)
+    setAside.set(element, { held, order: Array.from(element.attributes, (attribute) => attribute.name) })
     for (const [name] of held) element.removeAttribute(name)
   })
   purifier.addHook('afterSanitizeAttributes', (element) => {
-    const held = setAside.get(element)
-    if (!held) return
+    const entry = setAside.get(element)
+    if (!entry) return
     setAside.delete(element)
-    for (const [name, value] of held) element.setAttribute(name, value)
+    for (const [name, value] of entry.held) element.setAttribute(name, value)
+    // Put the attributes back in their first order, so content that was clean stays byte for byte.
+    const kept = Array.from(element.attributes, (attribute) => [attribute.name, attribute.value])
+    const rank = (name) => (entry.order.includes(name) ? entry.order.indexOf(name) : entry.order.length)
+    kept.sort((a, b) => rank(a[0]) - rank(b[0]))
+    for (const [name] of kept) element.removeAttribute(name)
+    for (const [name, value] of kept) element.setAttribute(name, value)
   })
   return purifier
 }

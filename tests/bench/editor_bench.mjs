@@ -6,12 +6,11 @@
 //   node tests/bench/editor_bench.mjs
 import { openEditor } from '../e2e/support/editorPage.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
+import { ms, percentile, recordKeyFrames } from './support/keyFrames.mjs'
 
 const KEYS = 120
 const OPEN_RUNS = 5
 
-const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))]
-const ms = (value) => `${value.toFixed(1)} ms`
 
 function noteOfSize(bytes) {
   const paragraphs = []
@@ -31,23 +30,9 @@ async function typingLatency(bed, bytes) {
   // Saved a second after the typing stops, as the note page saves.
   const { context, page } = await openEditor(bed, noteOfSize(bytes), { query: '&saveDelay=1000' })
   try {
-    await page.evaluate(() => {
-      window.__latencies = []
-      window.editorPage.editor().view.dom.addEventListener(
-        'keydown',
-        (event) => {
-          const pressed = event.timeStamp
-          // The frame after the key: the animation frame, then the task that follows its paint.
-          requestAnimationFrame(() => {
-            const channel = new MessageChannel()
-            channel.port1.onmessage = () => window.__latencies.push(performance.now() - pressed)
-            channel.port2.postMessage(null)
-          })
-        },
-        true,
-      )
-      window.editorPage.editor().commands.focus('end')
-    })
+    const dom = await page.evaluateHandle(() => window.editorPage.editor().view.dom)
+    await dom.evaluate(recordKeyFrames)
+    await page.evaluate(() => window.editorPage.editor().commands.focus('end'))
     for (let i = 0; i < KEYS; i += 1) {
       await page.keyboard.press(i % 12 === 11 ? 'Space' : 'KeyA')
       await page.waitForTimeout(15)

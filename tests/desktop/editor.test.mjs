@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { existsSync, readFileSync } from 'node:fs'
 import path from 'node:path'
-import { launch, makeHome } from './support/harness.mjs'
+import { launch, makeHome, openNoteSignedIn } from './support/harness.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../e2e/support/session.mjs'
 
@@ -40,18 +40,7 @@ test('a formula and a diagram are drawn; links open only where they should', asy
   const app = await launch({ home, env: { VELNOR_TEST_OPENER_LOG: openerLog } })
   try {
     const { main, context } = app
-    await main.evaluate(
-      ([url, s]) => {
-        localStorage.setItem('server_url', url)
-        localStorage.setItem('access_token', s.access_token)
-        localStorage.setItem('refresh_token', s.refresh_token)
-        localStorage.setItem('user', JSON.stringify(s.user))
-      },
-      [service.url, session],
-    )
-    await main.reload()
-    await main.waitForFunction(() => document.getElementById('app')?.__vue_app__?.config.globalProperties.$router, null, { timeout: 15000 })
-    await main.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), note.id)
+    await openNoteSignedIn(main, service.url, session, note.id)
 
     await main.waitForSelector('.formula-rendered .katex', { timeout: 15000 })
     await main.waitForSelector('.diagram-drawing svg', { timeout: 15000 })

@@ -53,3 +53,20 @@ describe('round trip', () => {
     expect(htmlToMarkdown(markdownToHtml(markdown))).toBe(markdown)
   })
 })
+
+describe('editor HTML through Markdown and back', () => {
+  test.each([
+    ['a checked task item', task('true', '<p>done</p>'), '- [x] done', '<ul data-type="taskList">\n<li data-type="taskItem" data-checked="true"><label><input type="checkbox" checked="checked"><span></span></label><div>done</div></li>\n</ul>\n'],
+    ['bold and italic cell text', '<table><tr><th><strong>b</strong> <em>i</em></th></tr></table>', '| b i |\n| --- |', '<table>\n<thead>\n<tr>\n<th>b i</th>\n</tr>\n</thead>\n</table>\n'],
+    ['a note link', '<p><a data-note-id="n1" data-note-link="" href="/notes/n1" class="note-link">📄 Other</a></p>', '[[Other]]', '<p>[[Other]]</p>\n'],
+    ['a block formula', '<div latex="x^2" data-math-block="" class="math-block">x^2</div>', 'x^2', '<p>x^2</p>\n'],
+    ['an inline formula', '<p>a <span latex="e=mc^2" data-math-inline="" class="math-inline">e=mc^2</span></p>', 'a e=mc^2', '<p>a e=mc^2</p>\n'],
+    ['a diagram of two lines', '<div code="graph TD\nA-->B" data-mermaid="" class="mermaid-block">graph TD\nA--&gt;B</div>', 'graph TD A-->B', '<p>graph TD A--&gt;B</p>\n'],
+    ['a sized image', '<img src="https://notes.example/a.png" style="margin-right:auto;display:block;max-width:100%;width:240px" data-alignment="left">', '![](https://notes.example/a.png)', '<p><img src="https://notes.example/a.png" alt=""></p>\n'],
+    ['an ordered list from 3', '<ol start="3"><li><p>a</p></li><li><p>b</p></li></ol>', '3.  a\n    \n4.  b', '<ol start="3">\n<li><p>a</p>\n</li>\n<li><p>b</p>\n</li>\n</ol>\n'],
+    ['an ordered list from 1', '<ol><li><p>a</p></li></ol>', '1.  a', '<ol>\n<li>a</li>\n</ol>\n'],
+  ])('%s', (_name, html, markdown, parsed) => {
+    expect(htmlToMarkdown(html)).toBe(markdown)
+    expect(markdownToHtml(markdown)).toBe(parsed)
+  })
+})

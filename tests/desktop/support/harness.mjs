@@ -226,3 +226,19 @@ export async function waitForFileText(file, predicate, timeoutMs = 10000) {
     await new Promise((r) => setTimeout(r, 50))
   }
 }
+
+/** Puts a session of the notes service at `serviceUrl` into the main window's storage and opens the note `noteId`. */
+export async function openNoteSignedIn(main, serviceUrl, session, noteId) {
+  await main.evaluate(
+    ([url, s]) => {
+      localStorage.setItem('server_url', url)
+      localStorage.setItem('access_token', s.access_token)
+      localStorage.setItem('refresh_token', s.refresh_token)
+      localStorage.setItem('user', JSON.stringify(s.user))
+    },
+    [serviceUrl, session],
+  )
+  await main.reload()
+  await main.waitForFunction(() => document.getElementById('app')?.__vue_app__?.config.globalProperties.$router, null, { timeout: 15000 })
+  await main.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), noteId)
+}
