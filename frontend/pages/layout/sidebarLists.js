@@ -37,37 +37,31 @@ function keepNewest(recent, note, time) {
  * The sidebar's lists: notebooks (the default one first, the others by title in the locale's
  * order), pinned notes, the five most recently updated notes, the root notes that are not pinned,
  * and each notebook's notes (pinned ones included) by notebook id. Pinned, root and notebook lists
- * keep the store's order. The lists hold the entries of `notes` themselves; `fieldsOf` gives the
- * record whose fields are read (the layout reads them without tracking each one).
+ * keep the store's order. The lists hold the entries of `notes` themselves.
  */
-export function sidebarLists(notes, { compare = defaultCompare(), fieldsOf = (note) => note } = {}) {
+export function sidebarLists(notes, { compare = defaultCompare() } = {}) {
   const notebooks = []
-  const notebookFields = new Map()
   const pinned = []
   const rootNotes = []
   const recent = { notes: [], times: [] }
   const notesByNotebook = new Map()
-  for (const entry of notes) {
-    const note = fieldsOf(entry)
+  for (const note of notes) {
     if (note.type === 'folder') {
-      notebooks.push(entry)
-      notebookFields.set(entry, note)
+      notebooks.push(note)
       continue
     }
     if (note.type !== 'note') continue
-    if (note.is_pinned) pinned.push(entry)
-    keepNewest(recent, entry, updatedAt(note))
+    if (note.is_pinned) pinned.push(note)
+    keepNewest(recent, note, updatedAt(note))
     if (!note.parent_id) {
-      if (!note.is_pinned) rootNotes.push(entry)
+      if (!note.is_pinned) rootNotes.push(note)
       continue
     }
     const siblings = notesByNotebook.get(note.parent_id)
-    if (siblings) siblings.push(entry)
-    else notesByNotebook.set(note.parent_id, [entry])
+    if (siblings) siblings.push(note)
+    else notesByNotebook.set(note.parent_id, [note])
   }
-  notebooks.sort((entryA, entryB) => {
-    const a = notebookFields.get(entryA)
-    const b = notebookFields.get(entryB)
+  notebooks.sort((a, b) => {
     if (Boolean(a.is_default) !== Boolean(b.is_default)) return a.is_default ? -1 : 1
     return compare(titleOf(a), titleOf(b))
   })
@@ -81,5 +75,8 @@ function defaultCompare() {
   return collator.compare
 }
 
+// One empty list for every notebook without notes, so that its row's list stays the same.
+const NO_NOTES = Object.freeze([])
+
 /** The notes of one notebook from `sidebarLists`; an empty list for a notebook without notes. */
-export const notesOfNotebook = (lists, notebookId) => lists.notesByNotebook.get(notebookId) ?? []
+export const notesOfNotebook = (lists, notebookId) => lists.notesByNotebook.get(notebookId) ?? NO_NOTES
