@@ -1,4 +1,5 @@
 import { onMounted, onUnmounted, ref, watch } from 'vue'
+import { afterNextPaint } from '../../core/afterPaint.js'
 
 export const FIRST_ROWS = 100
 export const FIRST_STEP = 100
@@ -13,28 +14,20 @@ export const LARGEST_STEP = 300
 export function useRowBudget(totalRows) {
   const shown = ref(FIRST_ROWS)
   let rowsPerStep = FIRST_STEP
-  let frame = 0
-  let step = 0
+  let cancel = null
 
   function showMore() {
-    if (frame || step || shown.value >= totalRows.value) return
-    // A frame is drawn between an animation frame's callback and the task that it schedules.
-    frame = requestAnimationFrame(() => {
-      frame = 0
-      step = setTimeout(() => {
-        step = 0
-        shown.value += rowsPerStep
-        rowsPerStep = Math.min(rowsPerStep * 2, LARGEST_STEP)
-        showMore()
-      }, 0)
+    if (cancel || shown.value >= totalRows.value) return
+    cancel = afterNextPaint(() => {
+      cancel = null
+      shown.value += rowsPerStep
+      rowsPerStep = Math.min(rowsPerStep * 2, LARGEST_STEP)
+      showMore()
     })
   }
 
   onMounted(showMore)
   watch(totalRows, showMore)
-  onUnmounted(() => {
-    cancelAnimationFrame(frame)
-    clearTimeout(step)
-  })
+  onUnmounted(() => cancel?.())
   return shown
 }

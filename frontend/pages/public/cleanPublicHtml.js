@@ -1,6 +1,7 @@
 // What a shared note may show: anyone can open its link, so its content is cleaned of active and
 // form elements first. A purifier of its own, so that no other module's hooks or settings reach it.
 import DOMPurify from 'dompurify'
+import { afterNextPaint } from '../../core/afterPaint.js'
 
 export const PUBLIC_FORBIDDEN_TAGS = Object.freeze([
   'style',
@@ -19,10 +20,10 @@ export const PUBLIC_FORBIDDEN_TAGS = Object.freeze([
 ])
 
 // Top-level nodes cleaned and shown at once: more than a screen of a usual note. The rest follow
-// in later tasks, larger batches each, so that a long note paints its start without waiting for
-// its end.
+// once that start is painted, a batch after each frame, the batches growing so that a long note
+// paints its start without waiting for its end and is whole soon after.
 const FIRST_BATCH = 60
-const LATER_BATCH = 1000
+const LARGEST_BATCH = 1000
 
 let purifier = null
 
@@ -34,9 +35,8 @@ let purifier = null
 export function showPublicContent(box, html) {
   purifier ??= DOMPurify(window)
   const source = new DOMParser().parseFromString(typeof html === 'string' ? html : '', 'text/html').body
-  let timer = null
+  let cancel = () => {}
   const fill = (count) => {
-    timer = null
     const holder = source.ownerDocument.createElement('div')
     while (holder.childNodes.length < count && source.firstChild) holder.append(source.firstChild)
     const cleaned = purifier.sanitize(holder, {
@@ -45,9 +45,9 @@ export function showPublicContent(box, html) {
     })
     const root = cleaned.firstChild
     if (root) box.append(...root.childNodes)
-    if (source.firstChild) timer = setTimeout(() => fill(LATER_BATCH))
+    if (source.firstChild) cancel = afterNextPaint(() => fill(Math.min(count * 2, LARGEST_BATCH)))
   }
   box.replaceChildren()
   fill(FIRST_BATCH)
-  return () => clearTimeout(timer)
+  return () => cancel()
 }
