@@ -1,19 +1,14 @@
 // The public note page in the built app against the fake service, without a session: its faces,
 // the one request it sends, and a shared note's content cleaned before it is shown.
 import assert from 'node:assert/strict'
-import { after, afterEach, before, test } from 'node:test'
+import { test } from 'node:test'
 import { openApp } from './support/app.mjs'
 import { addAccount, withStores } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
 const TIME_ZONE = 'America/New_York'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
-afterEach(() => bed.service.switches.clear())
+const bed = sharedTestBed()
 
 const since = () => bed.service.log.length
 const requestsSince = (mark) => bed.service.log.slice(mark).filter((entry) => entry.method !== 'OPTIONS')
