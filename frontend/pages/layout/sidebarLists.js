@@ -1,6 +1,8 @@
 // The lists of the sidebar, derived from the notes store's `notes` in one pass. Nothing here is
 // stored: the layout derives them again whenever the store's list changes.
 
+import { newestPicker } from '../../core/newestPicker.js'
+
 export const RECENT_COUNT = 5
 
 const titleOf = (note) => note.title ?? ''
@@ -19,20 +21,6 @@ function updatedAt(note) {
   return time
 }
 
-/** Keeps the newest `RECENT_COUNT` notes seen so far, newest first; earlier ones win ties. */
-function keepNewest(recent, note, time) {
-  const { notes, times } = recent
-  if (notes.length === RECENT_COUNT && time <= times[RECENT_COUNT - 1]) return
-  let at = notes.length
-  while (at > 0 && times[at - 1] < time) at -= 1
-  notes.splice(at, 0, note)
-  times.splice(at, 0, time)
-  if (notes.length > RECENT_COUNT) {
-    notes.pop()
-    times.pop()
-  }
-}
-
 /**
  * The sidebar's lists: notebooks (the default one first, the others by title in the locale's
  * order), pinned notes, the five most recently updated notes, the root notes that are not pinned,
@@ -43,7 +31,7 @@ export function sidebarLists(notes, { compare = defaultCompare() } = {}) {
   const notebooks = []
   const pinned = []
   const rootNotes = []
-  const recent = { notes: [], times: [] }
+  const recent = newestPicker(RECENT_COUNT)
   const notesByNotebook = new Map()
   for (const note of notes) {
     if (note.type === 'folder') {
@@ -52,7 +40,7 @@ export function sidebarLists(notes, { compare = defaultCompare() } = {}) {
     }
     if (note.type !== 'note') continue
     if (note.is_pinned) pinned.push(note)
-    keepNewest(recent, note, updatedAt(note))
+    recent.offer(note, updatedAt(note))
     if (!note.parent_id) {
       if (!note.is_pinned) rootNotes.push(note)
       continue
@@ -65,7 +53,7 @@ export function sidebarLists(notes, { compare = defaultCompare() } = {}) {
     if (Boolean(a.is_default) !== Boolean(b.is_default)) return a.is_default ? -1 : 1
     return compare(titleOf(a), titleOf(b))
   })
-  return { notebooks, pinned, recent: recent.notes, rootNotes, notesByNotebook }
+  return { notebooks, pinned, recent: recent.items, rootNotes, notesByNotebook }
 }
 
 let collator = null

@@ -1,5 +1,6 @@
 // What the home page makes of the note list: the newest notes, and each card's snippet and age.
 import { formatMonthDay, parseTime } from '../../core/dateFormat.js'
+import { newestPicker } from '../../core/newestPicker.js'
 
 export const RECENT_LIMIT = 12
 export const SNIPPET_LENGTH = 120
@@ -25,17 +26,11 @@ function timeOf(note) {
  * same time keep their list order. One pass over the list, since it may hold thousands of notes.
  */
 export function recentNotes(list, limit = RECENT_LIMIT) {
-  const picked = []
+  const picked = newestPicker(limit)
   for (const note of list) {
-    if (note?.type !== 'note') continue
-    const time = timeOf(note)
-    if (picked.length === limit && time <= picked[limit - 1].time) continue
-    let at = picked.length
-    while (at > 0 && picked[at - 1].time < time) at -= 1
-    picked.splice(at, 0, { note, time })
-    if (picked.length > limit) picked.pop()
+    if (note?.type === 'note') picked.offer(note, timeOf(note))
   }
-  return picked.map((entry) => entry.note)
+  return picked.items
 }
 
 /** The note's text without its markup, on one line; character references stay as they are. */
