@@ -2,24 +2,11 @@
 // stored: the layout derives them again whenever the store's list changes.
 
 import { newestPicker } from '../../core/newestPicker.js'
+import { updatedTime } from '../../core/noteTimes.js'
 
 export const RECENT_COUNT = 5
 
 const titleOf = (note) => note.title ?? ''
-
-// Parsed once per record: the store puts a new record in place of a changed one.
-const parsedTimes = new WeakMap()
-
-// Local copies and the service may write times in different forms, so they are compared parsed.
-function updatedAt(note) {
-  let time = parsedTimes.get(note)
-  if (time === undefined) {
-    time = Date.parse(note.updated_at)
-    if (Number.isNaN(time)) time = -Infinity
-    parsedTimes.set(note, time)
-  }
-  return time
-}
 
 /**
  * The sidebar's lists: notebooks (the default one first, the others by title in the locale's
@@ -40,7 +27,7 @@ export function sidebarLists(notes, { compare = defaultCompare() } = {}) {
     }
     if (note.type !== 'note') continue
     if (note.is_pinned) pinned.push(note)
-    recent.offer(note, updatedAt(note))
+    recent.offer(note, updatedTime(note))
     if (!note.parent_id) {
       if (!note.is_pinned) rootNotes.push(note)
       continue
