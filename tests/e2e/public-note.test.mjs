@@ -173,3 +173,33 @@ test('a long note shows all of its content in order, every part of it cleaned', 
     await context.close()
   }
 })
+
+// Long notes are shown from their start before the whole is parsed: whatever the start holds, the
+// page ends with the content of the whole markup, each part of it once.
+for (const { name, content } of [
+  { name: 'many short blocks', content: Array.from({ length: 6000 }, (_, i) => `<p>Block ${i}</p>`).join('') },
+  {
+    name: 'text moved out of an open table past the end of the start',
+    content: `<p>intro</p><table>${'x'.repeat(40000)}<tr><td>cell</td></tr></table>${'<p>after</p>'.repeat(3000)}`,
+  },
+  { name: 'one block longer than the start', content: `<p>${'y'.repeat(70000)}</p><p>end</p>` },
+]) {
+  test(`a long note of ${name} ends whole, each part once`, async () => {
+    const note = shared({ title: 'Long', content })
+    const { context, page } = await openPublic(`/public/${note.share_token}`)
+    try {
+      const found = await page.waitForFunction(
+        (markup) => {
+          const summary = (nodes) => JSON.stringify([...nodes].map((node) => `${node.nodeName}:${node.textContent}`))
+          const box = document.querySelector('.public-content')
+          return box && summary(box.childNodes) === summary(new DOMParser().parseFromString(markup, 'text/html').body.childNodes)
+        },
+        content,
+        { timeout: 30000 },
+      )
+      assert.ok(await found.jsonValue())
+    } finally {
+      await context.close()
+    }
+  })
+}
