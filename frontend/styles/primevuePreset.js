@@ -56,9 +56,9 @@ export const VelnorPreset = definePreset(Aura, {
 })
 
 export const primeVueOptions = {
-  // PrimeVue keeps its options reactive and watches them deeply: left reactive, the whole preset
-  // (thousands of tokens) is wrapped and walked at every start. The theme is never changed in
-  // place, so it stays a plain object.
+  // PrimeVue keeps its options reactive and watches them deeply: left reactive, every token of the
+  // preset is wrapped and walked at every start. The theme is never changed in place, so it stays
+  // a plain object.
   theme: markRaw({
     preset: VelnorPreset,
     options: { darkModeSelector: '.dark' },
