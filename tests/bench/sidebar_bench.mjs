@@ -2,8 +2,10 @@
 // The main layout's sidebar with 10,000 cached notes (1,000 at the root, the rest in 300 collapsed
 // notebooks), in Debian's Chromium on the built app: the time from the navigation's start to the
 // sidebar painted with the cached list, and the time from one note's title changing in the store
-// to the sidebar showing it. The same figures for 40 notes show what the app's own start costs on
-// the machine at the time.
+// to the sidebar showing it. The paint is taken as the task after the next frame (which also counts
+// whatever the page itself runs first after that frame) and as the browser's own record of when it
+// painted the rows (Element Timing). The same figures for 40 notes show what the app's own start
+// costs on the machine at the time.
 //
 //   node tests/bench/sidebar_bench.mjs
 import { launchBrowser } from '../e2e/support/browser.mjs'
@@ -31,6 +33,8 @@ async function measure(count, rootCount, notebookCount) {
       const rows = document.querySelectorAll('.notes-area .tree-row').length
       if (rows >= Math.min(30, allRows) && window.__sidebarShown === undefined) {
         window.__sidebarShown = true
+        // The browser's own record of when it painted the window's worth of rows.
+        document.querySelectorAll('.notes-area .tree-row')[Math.min(30, allRows) - 1].setAttribute('elementtiming', 'rows')
         afterNextFrame('__sidebarPainted')
       }
       if (rows < allRows) return
@@ -38,6 +42,11 @@ async function measure(count, rootCount, notebookCount) {
       afterNextFrame('__sidebarComplete')
     })
     observer.observe(document, { childList: true, subtree: true })
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) {
+        if (entry.identifier === 'rows') window.__rowsPainted = entry.renderTime || entry.loadTime
+      }
+    }).observe({ type: 'element', buffered: true })
   }, rootCount + notebookCount)
   const page = await context.newPage()
 
@@ -69,8 +78,12 @@ async function measure(count, rootCount, notebookCount) {
   const loads = []
   for (let run = 0; run < LOAD_RUNS; run += 1) {
     await page.goto(server.url + '/')
-    await page.waitForFunction(() => window.__sidebarComplete !== undefined, null, { timeout: 60000 })
-    loads.push(await page.evaluate(() => ({ painted: window.__sidebarPainted, complete: window.__sidebarComplete })))
+    await page.waitForFunction(() => window.__sidebarComplete !== undefined && window.__rowsPainted !== undefined, null, {
+      timeout: 60000,
+    })
+    loads.push(
+      await page.evaluate(() => ({ painted: window.__sidebarPainted, rowsPainted: window.__rowsPainted, complete: window.__sidebarComplete })),
+    )
   }
 
   // One root note's title changes the way the store changes it (its entry replaced): the time
@@ -103,6 +116,7 @@ async function measure(count, rootCount, notebookCount) {
   const label = `${count} cached notes (${rootCount} at the root, ${notebookCount} collapsed notebooks; ${(list.length / 1048576).toFixed(2)} MiB of JSON)`
   console.log(`sidebar with ${label}`)
   console.log(`  navigation to the sidebar painted: median ${median(loads.map((l) => l.painted)).toFixed(0)} ms (${LOAD_RUNS} loads; target under 300 ms)`)
+  console.log(`    (the rows' paint as the browser records it: median ${median(loads.map((l) => l.rowsPainted)).toFixed(0)} ms)`)
   console.log(`  navigation to every row in place:  median ${median(loads.map((l) => l.complete)).toFixed(0)} ms`)
   console.log(`  one title changed to it shown:     median ${median(edits).toFixed(1)} ms (${EDIT_RUNS} changes; target under 16 ms)`)
 }
