@@ -20,8 +20,8 @@ export const PUBLIC_FORBIDDEN_TAGS = Object.freeze([
 ])
 
 // Top-level nodes cleaned and shown at once: more than a screen of a usual note. The rest follow
-// once that start is painted, a batch after each frame, the batches growing so that a long note
-// paints its start without waiting for its end and is whole soon after.
+// once that start is painted, in growing batches, so that a long note paints its start without
+// waiting for its end and is whole soon after.
 const FIRST_BATCH = 60
 const LARGEST_BATCH = 1000
 // Parsing a long note takes far longer than cleaning and showing its start, so the start of its
@@ -29,6 +29,11 @@ const LARGEST_BATCH = 1000
 const START_CHARS = 32768
 
 let purifier = null
+
+function nextTask(task) {
+  const timer = setTimeout(task, 0)
+  return () => clearTimeout(timer)
+}
 
 const parsedBody = (html) => new DOMParser().parseFromString(html, 'text/html').body
 
@@ -86,7 +91,11 @@ export function showPublicContent(box, html) {
   let cancel = () => {}
   const fill = (source, count) => {
     showCleaned(box, takeNodes(source, count))
-    if (source.firstChild) cancel = afterNextPaint(() => fill(source, Math.min(count * 2, LARGEST_BATCH)))
+    if (!source.firstChild) return
+    const next = () => fill(source, Math.min(count * 2, LARGEST_BATCH))
+    // The first batch waits for its paint; the others follow task by task, with the frames the
+    // browser draws between them.
+    cancel = count === FIRST_BATCH ? afterNextPaint(next) : nextTask(next)
   }
   box.replaceChildren()
   const shown = startNodes(markup)
