@@ -4,7 +4,7 @@
 // sidebar painted with the cached list, and the time from one note's title changing in the store
 // to the sidebar showing it. The paint is taken as the task after the next frame (which also counts
 // whatever the page itself runs first after that frame) and as the browser's own record of when it
-// painted the rows (Element Timing). The same figures for 40 notes show what the app's own start
+// painted the first row (Element Timing). The same figures for 40 notes show what the app's own start
 // costs on the machine at the time.
 //
 //   node tests/bench/sidebar_bench.mjs
@@ -33,8 +33,8 @@ async function measure(count, rootCount, notebookCount) {
       const rows = document.querySelectorAll('.notes-area .tree-row').length
       if (rows >= Math.min(30, allRows) && window.__sidebarShown === undefined) {
         window.__sidebarShown = true
-        // The browser's own record of when it painted the window's worth of rows.
-        document.querySelectorAll('.notes-area .tree-row')[Math.min(30, allRows) - 1].setAttribute('elementtiming', 'rows')
+        // The browser's own record of when it painted the rows: the first row's text.
+        document.querySelector('.notes-area .tree-row .row-label').setAttribute('elementtiming', 'rows')
         afterNextFrame('__sidebarPainted')
       }
       if (rows < allRows) return
@@ -116,7 +116,7 @@ async function measure(count, rootCount, notebookCount) {
   const label = `${count} cached notes (${rootCount} at the root, ${notebookCount} collapsed notebooks; ${(list.length / 1048576).toFixed(2)} MiB of JSON)`
   console.log(`sidebar with ${label}`)
   console.log(`  navigation to the sidebar painted: median ${median(loads.map((l) => l.painted)).toFixed(0)} ms (${LOAD_RUNS} loads; target under 300 ms)`)
-  console.log(`    (the rows' paint as the browser records it: median ${median(loads.map((l) => l.rowsPainted)).toFixed(0)} ms)`)
+  console.log(`    (the first row's paint as the browser records it: median ${median(loads.map((l) => l.rowsPainted)).toFixed(0)} ms)`)
   console.log(`  navigation to every row in place:  median ${median(loads.map((l) => l.complete)).toFixed(0)} ms`)
   console.log(`  one title changed to it shown:     median ${median(edits).toFixed(1)} ms (${EDIT_RUNS} changes; target under 16 ms)`)
 }
