@@ -78,9 +78,9 @@ async function measure(count, rootCount, notebookCount) {
   const loads = []
   for (let run = 0; run < LOAD_RUNS; run += 1) {
     await page.goto(server.url + '/')
-    await page.waitForFunction(() => window.__sidebarComplete !== undefined && window.__rowsPainted !== undefined, null, {
-      timeout: 60000,
-    })
+    await page.waitForFunction(() => window.__sidebarComplete !== undefined, null, { timeout: 60000 })
+    // The browser may record no paint for the row (its text not yet drawn in the page's font).
+    await page.waitForFunction(() => window.__rowsPainted !== undefined, null, { timeout: 5000 }).catch(() => {})
     loads.push(
       await page.evaluate(() => ({ painted: window.__sidebarPainted, rowsPainted: window.__rowsPainted, complete: window.__sidebarComplete })),
     )
@@ -116,7 +116,9 @@ async function measure(count, rootCount, notebookCount) {
   const label = `${count} cached notes (${rootCount} at the root, ${notebookCount} collapsed notebooks; ${(list.length / 1048576).toFixed(2)} MiB of JSON)`
   console.log(`sidebar with ${label}`)
   console.log(`  navigation to the sidebar painted: median ${median(loads.map((l) => l.painted)).toFixed(0)} ms (${LOAD_RUNS} loads; target under 300 ms)`)
-  console.log(`    (the first row's paint as the browser records it: median ${median(loads.map((l) => l.rowsPainted)).toFixed(0)} ms)`)
+  const rowPaints = loads.map((l) => l.rowsPainted).filter((time) => time !== undefined)
+  const rowPaint = rowPaints.length ? `median ${median(rowPaints).toFixed(0)} ms of ${rowPaints.length} loads` : 'not recorded'
+  console.log(`    (the first row's paint as the browser records it: ${rowPaint})`)
   console.log(`  navigation to every row in place:  median ${median(loads.map((l) => l.complete)).toFixed(0)} ms`)
   console.log(`  one title changed to it shown:     median ${median(edits).toFixed(1)} ms (${EDIT_RUNS} changes; target under 16 ms)`)
 }
