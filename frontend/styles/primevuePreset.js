@@ -1,5 +1,6 @@
 import { definePreset } from '@primeuix/themes'
 import Aura from '@primeuix/themes/aura'
+import { markRaw } from 'vue'
 
 // Aura with the program's orange as the primary colour and its own neutral surfaces.
 export const VelnorPreset = definePreset(Aura, {
@@ -55,8 +56,11 @@ export const VelnorPreset = definePreset(Aura, {
 })
 
 export const primeVueOptions = {
-  theme: {
+  // PrimeVue keeps its options reactive and watches them deeply: left reactive, every token of the
+  // preset is wrapped and walked at every start. The theme is never changed in place, so it stays
+  // a plain object.
+  theme: markRaw({
     preset: VelnorPreset,
     options: { darkModeSelector: '.dark' },
-  },
+  }),
 }

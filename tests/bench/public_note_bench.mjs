@@ -1,7 +1,9 @@
 #!/usr/bin/env node
 // The public note page with a 1 MB shared note, in the built app in Debian's Chromium against the
 // fake notes service: the time from the reply's last byte to the first cleaned content in the page,
-// to its first paint, and to the whole note in the page.
+// to its first paint, and to the whole note in the page. The first paint is taken twice: as the task
+// after the next frame (which also counts whatever the page itself runs first after that frame), and
+// as the browser's own record of when it painted the first block (Element Timing).
 //
 //   node tests/bench/public_note_bench.mjs
 import { addAccount, preparedPage } from '../e2e/support/session.mjs'
@@ -56,11 +58,18 @@ try {
           if (entry.name.includes('/api/public/notes/')) marks.replyEnd = entry.responseEnd
         }
       }).observe({ type: 'resource', buffered: true })
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) {
+          if (entry.identifier === 'first-block') marks.firstBlockPainted = entry.renderTime || entry.loadTime
+        }
+      }).observe({ type: 'element', buffered: true })
       const observer = new MutationObserver(() => {
         const box = document.querySelector('.public-content')
         if (!box || box.childElementCount === 0) return
         if (!marks.inserted) {
           marks.inserted = performance.now()
+          // The browser's own record of when it painted the first block, whatever runs after it.
+          box.firstElementChild.setAttribute('elementtiming', 'first-block')
           // The frame after the one that takes the content in has painted it.
           requestAnimationFrame(() =>
             setTimeout(() => {
@@ -77,7 +86,11 @@ try {
     }, topLevel)
     await page.goto(`${bed.appUrl}/public/${note.share_token}`)
     await page.waitForFunction(
-      () => window.__publicBench?.painted && window.__publicBench.complete && window.__publicBench.replyEnd,
+      () =>
+        window.__publicBench?.painted &&
+        window.__publicBench.complete &&
+        window.__publicBench.replyEnd &&
+        window.__publicBench.firstBlockPainted,
       null,
       { timeout: 120000 },
     )
@@ -88,9 +101,11 @@ try {
   const shown = runs.map((marks) => marks.inserted - marks.replyEnd)
   const painted = runs.map((marks) => marks.painted - marks.replyEnd)
   const complete = runs.map((marks) => marks.complete - marks.replyEnd)
+  const firstBlock = runs.map((marks) => marks.firstBlockPainted - marks.replyEnd)
   console.log(`public note page, one shared note of ${(content.length / 1048576).toFixed(2)} MiB of HTML (built app, Chromium headless)`)
   console.log(`  reply received -> first cleaned content in the page: median ${median(shown).toFixed(1)} ms (${RUNS} page loads)`)
   console.log(`  reply received -> painted:                           median ${median(painted).toFixed(1)} ms, max ${Math.max(...painted).toFixed(1)} ms`)
+  console.log(`  reply received -> first block painted (its paint):  median ${median(firstBlock).toFixed(1)} ms`)
   console.log(`  reply received -> the whole note in the page:        median ${median(complete).toFixed(1)} ms`)
 } finally {
   await bed.close()

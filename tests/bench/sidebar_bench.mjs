@@ -2,14 +2,17 @@
 // The main layout's sidebar with 10,000 cached notes (1,000 at the root, the rest in 300 collapsed
 // notebooks), in Debian's Chromium on the built app: the time from the navigation's start to the
 // sidebar painted with the cached list, and the time from one note's title changing in the store
-// to the sidebar showing it. The same figures for 40 notes show what the app's own start costs on
-// the machine at the time.
+// to the sidebar showing it. The paint is taken as the task after the next frame (which also counts
+// whatever the page itself runs first after that frame) and as the browser's own record of when it
+// painted the first row (Element Timing). The same figures for 40 notes show what the app's own start
+// costs on the machine at the time.
 //
 //   node tests/bench/sidebar_bench.mjs
 import { launchBrowser } from '../e2e/support/browser.mjs'
 import { appDist } from '../e2e/support/builds.mjs'
 import { BLANK_PATH, startStaticServer } from '../e2e/support/staticServer.mjs'
 import { installBridgeStub } from '../e2e/support/bridgeStub.mjs'
+import { cachedNote } from './support/cachedNotes.mjs'
 
 const LOAD_RUNS = 7
 const EDIT_RUNS = 41
@@ -30,6 +33,8 @@ async function measure(count, rootCount, notebookCount) {
       const rows = document.querySelectorAll('.notes-area .tree-row').length
       if (rows >= Math.min(30, allRows) && window.__sidebarShown === undefined) {
         window.__sidebarShown = true
+        // The browser's own record of when it painted the rows: the first row's text.
+        document.querySelector('.notes-area .tree-row .row-label').setAttribute('elementtiming', 'rows')
         afterNextFrame('__sidebarPainted')
       }
       if (rows < allRows) return
@@ -37,62 +42,48 @@ async function measure(count, rootCount, notebookCount) {
       afterNextFrame('__sidebarComplete')
     })
     observer.observe(document, { childList: true, subtree: true })
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) {
+        if (entry.identifier === 'rows') window.__rowsPainted = entry.renderTime || entry.loadTime
+      }
+    }).observe({ type: 'element', buffered: true })
   }, rootCount + notebookCount)
   const page = await context.newPage()
 
+  const notebooks = Array.from({ length: notebookCount }, (_, i) =>
+    cachedNote(i, { title: `Notebook ${i}`, type: 'folder', is_default: i === 0 }),
+  )
+  const notes = [...notebooks]
+  for (let i = notebookCount; i < count; i += 1) {
+    const inNotebook = i >= notebookCount + rootCount
+    notes.push(cachedNote(i, { parent_id: inNotebook ? notebooks[i % notebookCount].id : null, is_pinned: i % 997 === 0 }))
+  }
+  const list = JSON.stringify(notes)
+
   await page.goto(server.url + BLANK_PATH)
-  const bytes = await page.evaluate(
-    (sizes) => {
-      const { count, rootCount, notebookCount } = sizes
-      const stamp = (i) => new Date(Date.UTC(2026, 0, 1) + i * 60000).toISOString()
-      const record = (i, fields) => ({
-        id: `${String(i).padStart(5, '0')}-note-id-of-uuid-length-000000`,
-        title: `Note ${i}`,
-        content: `<p>Line of text number ${i} in a cached note with some words in it.</p>`,
-        parent_id: null,
-        type: 'note',
-        icon: null,
-        cover_image: null,
-        is_pinned: false,
-        is_archived: false,
-        is_public: false,
-        share_token: null,
-        has_share_password: false,
-        sort_order: 0,
-        version: 3,
-        user_id: 'bench-user',
-        is_default: false,
-        created_at: stamp(i),
-        updated_at: stamp(i),
-        ...fields,
-      })
-      const notebooks = Array.from({ length: notebookCount }, (_, i) =>
-        record(i, { title: `Notebook ${i}`, type: 'folder', is_default: i === 0 }),
-      )
-      const notes = [...notebooks]
-      for (let i = notebookCount; i < count; i += 1) {
-        const inNotebook = i >= notebookCount + rootCount
-        notes.push(record(i, { parent_id: inNotebook ? notebooks[i % notebookCount].id : null, is_pinned: i % 997 === 0 }))
-      }
-      const list = JSON.stringify(notes)
+  await page.evaluate(
+    ({ list, verifiedAt }) => {
       const payload = btoa(JSON.stringify({ sub: 'bench-user', exp: Math.floor(Date.now() / 1000) + 86400 }))
       // An address that refuses at once: the sidebar shows the cached list.
       localStorage.setItem('server_url', 'http://127.0.0.1:9')
       localStorage.setItem('access_token', `e30.${payload.replace(/=+$/, '')}.sig`)
       localStorage.setItem('refresh_token', 'bench-refresh')
-      localStorage.setItem('user', JSON.stringify({ id: 'bench-user', email: 'bench@velnor.example', display_name: 'Bench', email_verified_at: stamp(0) }))
+      localStorage.setItem('user', JSON.stringify({ id: 'bench-user', email: 'bench@velnor.example', display_name: 'Bench', email_verified_at: verifiedAt }))
       localStorage.setItem('velnor_cache_owner', 'bench-user')
       localStorage.setItem('velnor_cached_notes', list)
-      return list.length
     },
-    { count, rootCount, notebookCount },
+    { list, verifiedAt: cachedNote(0).created_at },
   )
 
   const loads = []
   for (let run = 0; run < LOAD_RUNS; run += 1) {
     await page.goto(server.url + '/')
     await page.waitForFunction(() => window.__sidebarComplete !== undefined, null, { timeout: 60000 })
-    loads.push(await page.evaluate(() => ({ painted: window.__sidebarPainted, complete: window.__sidebarComplete })))
+    // The browser may record no paint for the row (its text not yet drawn in the page's font).
+    await page.waitForFunction(() => window.__rowsPainted !== undefined, null, { timeout: 5000 }).catch(() => {})
+    loads.push(
+      await page.evaluate(() => ({ painted: window.__sidebarPainted, rowsPainted: window.__rowsPainted, complete: window.__sidebarComplete })),
+    )
   }
 
   // One root note's title changes the way the store changes it (its entry replaced): the time
@@ -122,9 +113,12 @@ async function measure(count, rootCount, notebookCount) {
   }, EDIT_RUNS)
 
   await context.close()
-  const label = `${count} cached notes (${rootCount} at the root, ${notebookCount} collapsed notebooks; ${(bytes / 1048576).toFixed(2)} MiB of JSON)`
+  const label = `${count} cached notes (${rootCount} at the root, ${notebookCount} collapsed notebooks; ${(list.length / 1048576).toFixed(2)} MiB of JSON)`
   console.log(`sidebar with ${label}`)
   console.log(`  navigation to the sidebar painted: median ${median(loads.map((l) => l.painted)).toFixed(0)} ms (${LOAD_RUNS} loads; target under 300 ms)`)
+  const rowPaints = loads.map((l) => l.rowsPainted).filter((time) => time !== undefined)
+  const rowPaint = rowPaints.length ? `median ${median(rowPaints).toFixed(0)} ms of ${rowPaints.length} loads` : 'not recorded'
+  console.log(`    (the first row's paint as the browser records it: ${rowPaint})`)
   console.log(`  navigation to every row in place:  median ${median(loads.map((l) => l.complete)).toFixed(0)} ms`)
   console.log(`  one title changed to it shown:     median ${median(edits).toFixed(1)} ms (${EDIT_RUNS} changes; target under 16 ms)`)
 }

@@ -8,6 +8,7 @@
 import { launchBrowser } from '../e2e/support/browser.mjs'
 import { harnessDist } from '../e2e/support/builds.mjs'
 import { startStaticServer } from '../e2e/support/staticServer.mjs'
+import { cachedNote } from './support/cachedNotes.mjs'
 
 const NOTES = 10000
 const LOAD_RUNS = 7
@@ -19,38 +20,28 @@ const server = await startStaticServer(harnessDist())
 const browser = await launchBrowser()
 const page = await browser.newPage()
 
-await page.goto(`${server.url}/__blank`)
-const bytes = await page.evaluate((count) => {
-  const stamp = new Date().toISOString()
-  const notes = Array.from({ length: count }, (_, i) => ({
-    id: `0000${i}`.slice(-5) + '-note-id-of-uuid-length-000000',
-    title: `Note ${i}`,
+const stamp = new Date().toISOString()
+const notes = Array.from({ length: NOTES }, (_, i) =>
+  cachedNote(i, {
     content: `<p>Line of text number ${i} in a cached note with some words in it.</p><p>And a second paragraph.</p>`,
     parent_id: i % 10 === 0 ? null : 'folder-id',
-    type: 'note',
-    icon: null,
-    cover_image: null,
-    is_pinned: false,
-    is_archived: false,
-    is_public: false,
-    share_token: null,
-    has_share_password: false,
-    sort_order: 0,
-    version: 3,
-    user_id: 'bench-user',
-    is_default: false,
     created_at: stamp,
     updated_at: stamp,
-  }))
-  const list = JSON.stringify(notes)
-  localStorage.setItem('server_url', 'http://127.0.0.1:9')
-  localStorage.setItem('velnor_cache_owner', 'bench-user')
-  localStorage.setItem('velnor_cached_notes', list)
-  const queued = notes[count / 2]
-  localStorage.setItem(`velnor_cached_note_${queued.id}`, JSON.stringify(queued))
-  localStorage.setItem('velnor_offline_mutations', JSON.stringify([{ action: 'update', noteId: queued.id }]))
-  return list.length
-}, NOTES)
+  }),
+)
+const list = JSON.stringify(notes)
+
+await page.goto(`${server.url}/__blank`)
+await page.evaluate(
+  ({ list, queued }) => {
+    localStorage.setItem('server_url', 'http://127.0.0.1:9')
+    localStorage.setItem('velnor_cache_owner', 'bench-user')
+    localStorage.setItem('velnor_cached_notes', list)
+    localStorage.setItem(`velnor_cached_note_${queued.id}`, JSON.stringify(queued))
+    localStorage.setItem('velnor_offline_mutations', JSON.stringify([{ action: 'update', noteId: queued.id }]))
+  },
+  { list, queued: notes[NOTES / 2] },
+)
 
 const loads = []
 for (let run = 0; run < LOAD_RUNS; run += 1) {
@@ -83,7 +74,7 @@ const edits = await page.evaluate(async (runs) => {
   return { times, listWrite: performance.now() - started }
 }, EDIT_RUNS)
 
-console.log(`notes store with ${NOTES} cached notes (${(bytes / 1048576).toFixed(2)} MiB of JSON)`)
+console.log(`notes store with ${NOTES} cached notes (${(list.length / 1048576).toFixed(2)} MiB of JSON)`)
 console.log(`  load the list from the cache: median ${median(loads).toFixed(1)} ms (${LOAD_RUNS} page loads)`)
 console.log(`  apply one queued edit:        median ${median(edits.times).toFixed(1)} ms (${EDIT_RUNS} edits)`)
 console.log(`  the list's coalesced rewrite: ${edits.listWrite.toFixed(1)} ms (once after a run of edits)`)

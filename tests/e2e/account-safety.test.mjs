@@ -1,22 +1,14 @@
 // Accounts that follow each other on one machine, and sessions that belong to the service that
 // issued them: nothing of one reaches the other. Against the fake service, read from its log.
 import assert from 'node:assert/strict'
-import { after, afterEach, before, describe, test } from 'node:test'
+import { after, before, describe, test } from 'node:test'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { signInThroughStore } from './support/app.mjs'
 import { addAccount, preparedPage, withStores } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 import { sentSince, sessionStorageFor, stoppedClockApp, storedQueue, whileUnreachable } from './support/syncApp.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
-afterEach(() => {
-  bed.service.setUnreachable(false)
-  bed.service.switches.clear()
-})
+const bed = sharedTestBed()
 
 const mark = () => bed.service.log.length
 const sent = (since) => sentSince(bed.service, since)

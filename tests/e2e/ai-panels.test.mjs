@@ -2,17 +2,13 @@
 // as it streams, citations, deletions that ask first, the approval box, the notes reload after
 // an agent run, a session's steps, and AI text that never becomes markup of its own.
 import assert from 'node:assert/strict'
-import { after, before, describe, test } from 'node:test'
+import { describe, test } from 'node:test'
 import { aiAccount } from '../fake-notes-service/ai-data.mjs'
 import { addAccount, preparedPage, readStorage, withStores } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 import { sessionStorageFor } from './support/syncApp.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
+const bed = sharedTestBed()
 
 const CONSENT_PREFIX = 'velnor_ai_deepseek_consent_v1:'
 const since = () => bed.service.log.length

@@ -1,16 +1,12 @@
 // The chat and agent stores on the client-core page against the fake service: the requests they
 // send, how they read the streams, and that a stream feeds only the view it started in.
 import assert from 'node:assert/strict'
-import { after, before, describe, test } from 'node:test'
+import { describe, test } from 'node:test'
 import { aiAccount } from '../fake-notes-service/ai-data.mjs'
 import { addAccount, harnessPage } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed({ app: false, harness: true })
-})
-after(() => bed?.close())
+const bed = sharedTestBed({ app: false, harness: true })
 
 const UUID_V4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/
 

@@ -1,16 +1,11 @@
 // The note content format through the real editor in Chromium: a document with every row of
 // the format keeps its elements and attributes through an edit and a save.
 import assert from 'node:assert/strict'
-import { after, afterEach, before, test } from 'node:test'
+import { test } from 'node:test'
 import { editorHtml, openEditor, savedContent, typeAtEnd } from './support/editorPage.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed({ app: false, harness: true })
-})
-after(() => bed?.close())
-afterEach(() => bed.service.switches.clear())
+const bed = sharedTestBed({ app: false, harness: true })
 
 const TASK_BOX = '<label><input type="checkbox"><span></span></label>'
 const FIXTURE = [

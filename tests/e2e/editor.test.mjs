@@ -3,16 +3,11 @@
 // the lazily loaded libraries; and note HTML that tries to run script.
 import assert from 'node:assert/strict'
 import { randomUUID } from 'node:crypto'
-import { after, afterEach, before, describe, test } from 'node:test'
+import { describe, test } from 'node:test'
 import { editorHtml, openEditor, policyViolations, savedContent, typeAtEnd } from './support/editorPage.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed({ app: false, harness: true })
-})
-after(() => bed?.close())
-afterEach(() => bed.service.switches.clear())
+const bed = sharedTestBed({ app: false, harness: true })
 
 // A 2 x 2 red PNG.
 const PNG_BASE64 =

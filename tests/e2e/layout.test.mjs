@@ -2,21 +2,13 @@
 // the banners, the shortcuts, the slots of the search dialog and the assistant, and the wiring
 // that must not outlive a sign-out.
 import assert from 'node:assert/strict'
-import { after, afterEach, before, describe, test } from 'node:test'
+import { describe, test } from 'node:test'
 import { signInThroughStore, waitForPath } from './support/app.mjs'
 import { addAccount, preparedPage, withStores } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 import { sessionStorageFor } from './support/syncApp.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
-afterEach(() => {
-  bed.service.setUnreachable(false)
-  bed.service.switches.clear()
-})
+const bed = sharedTestBed()
 
 const mark = () => bed.service.log.length
 const sent = (since) => bed.service.log.slice(since).filter((entry) => entry.method !== 'OPTIONS')

@@ -1,16 +1,12 @@
 // The sign-in page: sign-in, registration with an invitation, the device-limit panel and the
 // password reset, in the built app against the fake service.
 import assert from 'node:assert/strict'
-import { after, before, describe, test } from 'node:test'
+import { describe, test } from 'node:test'
 import { openApp, waitForPath } from './support/app.mjs'
 import { addAccount, readStorage } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
+const bed = sharedTestBed()
 
 async function fillSignIn(page, { email, password }) {
   await page.getByLabel('Email').fill(email)

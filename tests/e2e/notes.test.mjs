@@ -1,22 +1,14 @@
 // The notes store in the built app against the fake service: the list, changes, the offline
 // cache and queue, refusals, and caches that belong to one account.
 import assert from 'node:assert/strict'
-import { after, afterEach, before, describe, test } from 'node:test'
+import { describe, test } from 'node:test'
 import { openApp, signInThroughStore, signedInApp, waitForPath } from './support/app.mjs'
 import { addAccount, readStorageJson, withStores } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
 const TEMP_ID = /^temp_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
-afterEach(() => {
-  bed.service.setUnreachable(false)
-  bed.service.switches.clear()
-})
+const bed = sharedTestBed()
 
 const queueOf = (page) => readStorageJson(page, 'velnor_offline_mutations')
 const since = () => bed.service.log.length

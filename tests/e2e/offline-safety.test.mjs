@@ -2,20 +2,12 @@
 // changes the service refuses for good, saves that overtake each other. Against the fake
 // service, read from its request log.
 import assert from 'node:assert/strict'
-import { after, afterEach, before, describe, test } from 'node:test'
+import { describe, test } from 'node:test'
 import { addAccount, readStorageJson, withStores } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 import { sentSince, stoppedClockApp, storedQueue, whileUnreachable } from './support/syncApp.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
-afterEach(() => {
-  bed.service.setUnreachable(false)
-  bed.service.switches.clear()
-})
+const bed = sharedTestBed()
 
 const mark = () => bed.service.log.length
 const sent = (since) => sentSince(bed.service, since)

@@ -1,19 +1,14 @@
 // The public note page in the built app against the fake service, without a session: its faces,
 // the one request it sends, and a shared note's content cleaned before it is shown.
 import assert from 'node:assert/strict'
-import { after, afterEach, before, test } from 'node:test'
+import { test } from 'node:test'
 import { openApp } from './support/app.mjs'
 import { addAccount, withStores } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
 const TIME_ZONE = 'America/New_York'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
-afterEach(() => bed.service.switches.clear())
+const bed = sharedTestBed()
 
 const since = () => bed.service.log.length
 const requestsSince = (mark) => bed.service.log.slice(mark).filter((entry) => entry.method !== 'OPTIONS')
@@ -178,3 +173,33 @@ test('a long note shows all of its content in order, every part of it cleaned', 
     await context.close()
   }
 })
+
+// Long notes are shown from their start before the whole is parsed: whatever the start holds, the
+// page ends with the content of the whole markup, each part of it once.
+for (const { name, content } of [
+  { name: 'many short blocks', content: Array.from({ length: 6000 }, (_, i) => `<p>Block ${i}</p>`).join('') },
+  {
+    name: 'text moved out of an open table past the end of the start',
+    content: `<p>intro</p><table>${'x'.repeat(40000)}<tr><td>cell</td></tr></table>${'<p>after</p>'.repeat(3000)}`,
+  },
+  { name: 'one block longer than the start', content: `<p>${'y'.repeat(70000)}</p><p>end</p>` },
+]) {
+  test(`a long note of ${name} ends whole, each part once`, async () => {
+    const note = shared({ title: 'Long', content })
+    const { context, page } = await openPublic(`/public/${note.share_token}`)
+    try {
+      const found = await page.waitForFunction(
+        (markup) => {
+          const summary = (nodes) => JSON.stringify([...nodes].map((node) => `${node.nodeName}:${node.textContent}`))
+          const box = document.querySelector('.public-content')
+          return box && summary(box.childNodes) === summary(new DOMParser().parseFromString(markup, 'text/html').body.childNodes)
+        },
+        content,
+        { timeout: 30000 },
+      )
+      assert.ok(await found.jsonValue())
+    } finally {
+      await context.close()
+    }
+  })
+}

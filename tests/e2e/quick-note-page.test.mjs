@@ -1,14 +1,10 @@
 // The stand-alone quick-note page against the fake service, with the bridge stub.
 import assert from 'node:assert/strict'
-import { after, before, test } from 'node:test'
+import { test } from 'node:test'
 import { addAccount, preparedPage } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
+const bed = sharedTestBed()
 
 async function signedInQuickNote(account) {
   const res = await fetch(`${bed.service.url}/api/auth/login`, {

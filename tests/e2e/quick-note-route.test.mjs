@@ -1,20 +1,12 @@
 // The quick-note route of the app: saved through the notes store, online and offline, and the
 // window destroyed afterwards.
 import assert from 'node:assert/strict'
-import { after, afterEach, before, test } from 'node:test'
+import { test } from 'node:test'
 import { preparedPage, addAccount, readStorageJson } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 import { sessionStorageFor } from './support/syncApp.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
-afterEach(() => {
-  bed.service.setUnreachable(false)
-  bed.service.switches.clear()
-})
+const bed = sharedTestBed()
 
 async function quickNoteRoute(account, extraStorage = {}) {
   const { context, page } = await preparedPage(bed.browser, bed.appUrl, { ...sessionStorageFor(bed.service, account), ...extraStorage })

@@ -1,17 +1,13 @@
 // The search dialog in the built app against the fake service: the pause before a search, the
 // query sent, opening a result, late replies, failures and untrusted content.
 import assert from 'node:assert/strict'
-import { after, afterEach, before, describe, test } from 'node:test'
+import { afterEach, describe, test } from 'node:test'
 import { waitForPath } from './support/app.mjs'
 import { addAccount, preparedPage } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 import { sessionStorageFor } from './support/syncApp.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
+const bed = sharedTestBed()
 // A held reply left by a failed test would keep the service from closing.
 const holds = []
 const hold = () => {

@@ -1,15 +1,11 @@
 // The session in the built app: sign-in kept across a reload, renewal before expiry, sign-out,
 // and the route guard.
 import assert from 'node:assert/strict'
-import { after, before, describe, test } from 'node:test'
+import { describe, test } from 'node:test'
 import { addAccount, preparedPage, readStorage, withStores } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
+const bed = sharedTestBed()
 
 async function appPage(path = '/', storage = {}) {
   const { context, page } = await preparedPage(bed.browser, bed.appUrl, { server_url: bed.service.url, ...storage })

@@ -2,18 +2,13 @@
 // against the fake service and its request log.
 import assert from 'node:assert/strict'
 import { randomUUID } from 'node:crypto'
-import { after, afterEach, before, describe, test } from 'node:test'
+import { after, before, describe, test } from 'node:test'
 import { waitForPath } from './support/app.mjs'
 import { addAccount, readStorage, withStores } from './support/session.mjs'
 import { messageOf, openSettings, showTab } from './support/settingsApp.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
-afterEach(() => bed.service.switches.clear())
+const bed = sharedTestBed()
 
 const GB = 1024 ** 3
 const HOSTILE = '<img src=x onerror=window.__x=1>'

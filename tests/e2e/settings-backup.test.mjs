@@ -5,15 +5,10 @@ import { randomUUID } from 'node:crypto'
 import { after, afterEach, before, describe, test } from 'node:test'
 import { addAccount } from './support/session.mjs'
 import { hostCalls, messageOf, openSettings, showTab } from './support/settingsApp.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
+const bed = sharedTestBed()
 afterEach(() => {
-  bed.service.switches.clear()
   bed.service.options.listWithoutContent = false
 })
 

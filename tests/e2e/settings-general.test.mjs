@@ -1,19 +1,14 @@
 // The settings page's frame, General tab and footer in the built app, with the bridge stub for
 // the host and the fake service's request log.
 import assert from 'node:assert/strict'
-import { after, afterEach, before, describe, test } from 'node:test'
+import { after, before, describe, test } from 'node:test'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { waitForPath } from './support/app.mjs'
 import { addAccount, readStorage } from './support/session.mjs'
 import { clearHostCalls, hostCalls, messageOf, openSettings, showTab } from './support/settingsApp.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
-afterEach(() => bed.service.switches.clear())
+const bed = sharedTestBed()
 
 const MOUNT_READS = ['plugin:app|version', 'get_quick_note_shortcut', 'plugin:autostart|is_enabled', 'get_start_minimized']
 const shortcutField = (page) => page.locator('.shortcut-input')

@@ -1,17 +1,12 @@
 // The API Keys and MCP Configuration sections of the built app, on a fixed page clock, against
 // the fake service and its request log.
 import assert from 'node:assert/strict'
-import { after, afterEach, before, describe, test } from 'node:test'
+import { after, before, describe, test } from 'node:test'
 import { addAccount } from './support/session.mjs'
 import { messageOf, openSettings, showTab } from './support/settingsApp.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
-afterEach(() => bed.service.switches.clear())
+const bed = sharedTestBed()
 
 const MIN = 60000
 const HOUR = 3600000

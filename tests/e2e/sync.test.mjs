@@ -1,21 +1,13 @@
 // Offline replay, reconnect probe and background sync in the built app against the fake
 // service, read from its request log.
 import assert from 'node:assert/strict'
-import { after, afterEach, before, describe, test } from 'node:test'
+import { describe, test } from 'node:test'
 import { waitForPath } from './support/app.mjs'
 import { addAccount, readStorageJson, withStores } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 import { stoppedClockApp } from './support/syncApp.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
-afterEach(() => {
-  bed.service.setUnreachable(false)
-  bed.service.switches.clear()
-})
+const bed = sharedTestBed()
 
 const mark = () => bed.service.log.length
 const sent = (since) => bed.service.log.slice(since).filter((entry) => entry.method !== 'OPTIONS')

@@ -1,16 +1,12 @@
 // Tags through their panels: created and coloured in the sidebar section, assigned on the note
 // page, and used as the list's filter.
 import assert from 'node:assert/strict'
-import { after, before, test } from 'node:test'
+import { test } from 'node:test'
 import { signedInApp } from './support/app.mjs'
 import { addAccount, readStorageJson, withStores } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
+const bed = sharedTestBed()
 
 test('tags are created, coloured, assigned to a note and used as a filter', async () => {
   const account = addAccount(bed.service)

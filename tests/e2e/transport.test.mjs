@@ -1,22 +1,17 @@
 // The client's HTTP rules in a real browser against the fake service: reply handling, time
 // limits, wire forms and the 401 renewal.
 import assert from 'node:assert/strict'
-import { after, before, describe, test } from 'node:test'
+import { describe, test } from 'node:test'
 import { addAccount, harnessPage } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
-let bed
+const bed = sharedTestBed({ app: false, harness: true })
 
 // Page time stands still until a test moves it on.
 async function stopPageClock(page) {
   await page.clock.install()
   await page.clock.pauseAt(new Date(Date.now() + 1000))
 }
-
-before(async () => {
-  bed = await startTestBed({ app: false, harness: true })
-})
-after(() => bed?.close())
 
 async function corePage(extraStorage) {
   return harnessPage(bed.browser, bed.harnessUrl, bed.service.url, extraStorage)

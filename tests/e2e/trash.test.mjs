@@ -1,20 +1,15 @@
 // The trash page in the built app against the fake service: its rows, restoring and deleting for
 // good, and what a failure leaves on the page.
 import assert from 'node:assert/strict'
-import { after, afterEach, before, test } from 'node:test'
+import { test } from 'node:test'
 import { signedInApp, waitForPath } from './support/app.mjs'
 import { addAccount, withStores } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
 const TIME_ZONE = 'America/New_York'
 const DELETED_AT = '2025-03-05T14:07:00Z'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
-afterEach(() => bed.service.switches.clear())
+const bed = sharedTestBed()
 
 /** The trash page of a new account; `seed(userId)` fills its trash first. */
 async function trash(seed = () => {}) {

@@ -1,23 +1,15 @@
 // The home page in the built app against the fake service: the recent notes and the composer
 // that files a note in the Inbox, online, offline and when the service refuses it.
 import assert from 'node:assert/strict'
-import { after, afterEach, before, test } from 'node:test'
+import { test } from 'node:test'
 import { signedInApp, waitForPath } from './support/app.mjs'
 import { addAccount, readStorageJson, withStores } from './support/session.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 
 const TIME_ZONE = 'America/New_York'
 const TEMP_ID = /^temp_[0-9a-f-]{36}$/
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
-afterEach(() => {
-  bed.service.setUnreachable(false)
-  bed.service.switches.clear()
-})
+const bed = sharedTestBed()
 
 const since = () => bed.service.log.length
 const requestsSince = (mark, filter = {}) =>

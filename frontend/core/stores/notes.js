@@ -29,6 +29,7 @@ import {
 } from '../noteCache.js'
 import { fieldsNotDeliveredLater, isOlderRevision, makeTemporaryNote, mergeLocalChange, newerCopy } from '../noteRecords.js'
 import { enqueue, enqueueLocalChange, hasEntryFor, settleEntry } from '../offlineQueue.js'
+import { trackedPlainList } from '../plainList.js'
 import { isTemporaryId } from '../records.js'
 import { onBeforeRestart } from '../restart.js'
 import { onSessionCleared, sessionGeneration } from '../sessionEvents.js'
@@ -95,8 +96,11 @@ export function createNotesStore({ useApi, getServerBase }) {
     }),
 
     getters: {
-      /** The notes whose queued change the service refused for good, each with its `syncError`. */
-      refusedNotes: (state) => state.notes.filter((note) => note.syncError),
+      /**
+       * The notes whose queued change the service refused for good, each with its `syncError`.
+       * Scanned as plain records: a refusal always puts a new record in the list.
+       */
+      refusedNotes: (state) => trackedPlainList(state.notes).filter((note) => note.syncError),
     },
 
     actions: {

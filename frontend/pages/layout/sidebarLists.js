@@ -1,77 +1,46 @@
 // The lists of the sidebar, derived from the notes store's `notes` in one pass. Nothing here is
 // stored: the layout derives them again whenever the store's list changes.
 
+import { newestPicker } from '../../core/newestPicker.js'
+import { updatedTime } from '../../core/noteTimes.js'
+
 export const RECENT_COUNT = 5
 
 const titleOf = (note) => note.title ?? ''
-
-// Parsed once per record: the store puts a new record in place of a changed one.
-const parsedTimes = new WeakMap()
-
-// Local copies and the service may write times in different forms, so they are compared parsed.
-function updatedAt(note) {
-  let time = parsedTimes.get(note)
-  if (time === undefined) {
-    time = Date.parse(note.updated_at)
-    if (Number.isNaN(time)) time = -Infinity
-    parsedTimes.set(note, time)
-  }
-  return time
-}
-
-/** Keeps the newest `RECENT_COUNT` notes seen so far, newest first; earlier ones win ties. */
-function keepNewest(recent, note, time) {
-  const { notes, times } = recent
-  if (notes.length === RECENT_COUNT && time <= times[RECENT_COUNT - 1]) return
-  let at = notes.length
-  while (at > 0 && times[at - 1] < time) at -= 1
-  notes.splice(at, 0, note)
-  times.splice(at, 0, time)
-  if (notes.length > RECENT_COUNT) {
-    notes.pop()
-    times.pop()
-  }
-}
 
 /**
  * The sidebar's lists: notebooks (the default one first, the others by title in the locale's
  * order), pinned notes, the five most recently updated notes, the root notes that are not pinned,
  * and each notebook's notes (pinned ones included) by notebook id. Pinned, root and notebook lists
- * keep the store's order. The lists hold the entries of `notes` themselves; `fieldsOf` gives the
- * record whose fields are read (the layout reads them without tracking each one).
+ * keep the store's order. The lists hold the entries of `notes` themselves.
  */
-export function sidebarLists(notes, { compare = defaultCompare(), fieldsOf = (note) => note } = {}) {
+export function sidebarLists(notes, { compare = defaultCompare() } = {}) {
   const notebooks = []
-  const notebookFields = new Map()
   const pinned = []
   const rootNotes = []
-  const recent = { notes: [], times: [] }
+  const recent = newestPicker(RECENT_COUNT)
   const notesByNotebook = new Map()
-  for (const entry of notes) {
-    const note = fieldsOf(entry)
+  for (const note of notes) {
     if (note.type === 'folder') {
-      notebooks.push(entry)
-      notebookFields.set(entry, note)
+      notebooks.push(note)
       continue
     }
     if (note.type !== 'note') continue
-    if (note.is_pinned) pinned.push(entry)
-    keepNewest(recent, entry, updatedAt(note))
+    if (note.is_pinned) pinned.push(note)
+    recent.offer(note, updatedTime(note))
     if (!note.parent_id) {
-      if (!note.is_pinned) rootNotes.push(entry)
+      if (!note.is_pinned) rootNotes.push(note)
       continue
     }
     const siblings = notesByNotebook.get(note.parent_id)
-    if (siblings) siblings.push(entry)
-    else notesByNotebook.set(note.parent_id, [entry])
+    if (siblings) siblings.push(note)
+    else notesByNotebook.set(note.parent_id, [note])
   }
-  notebooks.sort((entryA, entryB) => {
-    const a = notebookFields.get(entryA)
-    const b = notebookFields.get(entryB)
+  notebooks.sort((a, b) => {
     if (Boolean(a.is_default) !== Boolean(b.is_default)) return a.is_default ? -1 : 1
     return compare(titleOf(a), titleOf(b))
   })
-  return { notebooks, pinned, recent: recent.notes, rootNotes, notesByNotebook }
+  return { notebooks, pinned, recent: recent.items, rootNotes, notesByNotebook }
 }
 
 let collator = null
@@ -81,5 +50,8 @@ function defaultCompare() {
   return collator.compare
 }
 
+// One empty list for every notebook without notes, so that its row's list stays the same.
+const NO_NOTES = Object.freeze([])
+
 /** The notes of one notebook from `sidebarLists`; an empty list for a notebook without notes. */
-export const notesOfNotebook = (lists, notebookId) => lists.notesByNotebook.get(notebookId) ?? []
+export const notesOfNotebook = (lists, notebookId) => lists.notesByNotebook.get(notebookId) ?? NO_NOTES

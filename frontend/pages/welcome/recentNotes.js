@@ -1,41 +1,23 @@
 // What the home page makes of the note list: the newest notes, and each card's snippet and age.
 import { formatMonthDay, parseTime } from '../../core/dateFormat.js'
+import { newestPicker } from '../../core/newestPicker.js'
+import { updatedTime } from '../../core/noteTimes.js'
 
 export const RECENT_LIMIT = 12
 export const SNIPPET_LENGTH = 120
 
 const MINUTE_MS = 60000
 
-// The service and local copies write times in different forms, so times are compared as moments;
-// a note without a readable time counts as the oldest. Parsing is the bulk of the work over a long
-// list, and a changed note arrives as a new record, so each record's parse is kept.
-const parsedTimes = new WeakMap()
-
-function timeOf(note) {
-  const text = note.updated_at
-  const known = parsedTimes.get(note)
-  if (known && known.text === text) return known.time
-  const time = parseTime(text)?.getTime() ?? -Infinity
-  parsedTimes.set(note, { text, time })
-  return time
-}
-
 /**
  * The `limit` notes (notebooks left out) with the newest `updated_at`, newest first; notes of the
  * same time keep their list order. One pass over the list, since it may hold thousands of notes.
  */
 export function recentNotes(list, limit = RECENT_LIMIT) {
-  const picked = []
+  const picked = newestPicker(limit)
   for (const note of list) {
-    if (note?.type !== 'note') continue
-    const time = timeOf(note)
-    if (picked.length === limit && time <= picked[limit - 1].time) continue
-    let at = picked.length
-    while (at > 0 && picked[at - 1].time < time) at -= 1
-    picked.splice(at, 0, { note, time })
-    if (picked.length > limit) picked.pop()
+    if (note?.type === 'note') picked.offer(note, updatedTime(note))
   }
-  return picked.map((entry) => entry.note)
+  return picked.items
 }
 
 /** The note's text without its markup, on one line; character references stay as they are. */

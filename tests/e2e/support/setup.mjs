@@ -1,3 +1,4 @@
+import { after, afterEach, before } from 'node:test'
 import { startFakeNotesService } from '../../fake-notes-service/server.mjs'
 import { launchBrowser } from './browser.mjs'
 import { appDist, harnessDist } from './builds.mjs'
@@ -33,4 +34,22 @@ export async function startTestBed({ app = true, harness = false, service: servi
       await Promise.all([service.close(), appServer?.close(), harnessServer?.close()])
     },
   }
+}
+
+/**
+ * The test bed of one test file: started before its first test and closed after its last. After
+ * each test the fake service is reachable again with no switch left on, so that a failed test
+ * leaves nothing behind for the next. The object answered holds the bed's fields once it runs.
+ */
+export function sharedTestBed(options) {
+  const bed = {}
+  before(async () => {
+    Object.assign(bed, await startTestBed(options))
+  })
+  after(() => bed.close?.())
+  afterEach(() => {
+    bed.service?.setUnreachable(false)
+    bed.service?.switches.clear()
+  })
+  return bed
 }
