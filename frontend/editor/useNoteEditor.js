@@ -10,6 +10,7 @@ import { Placeholder } from '@tiptap/extensions'
 import StarterKit from '@tiptap/starter-kit'
 import { onBeforeUnmount, onMounted, shallowRef, watch } from 'vue'
 import { cleanHtml } from './cleanHtml.js'
+import { createDocumentHtml } from './documentHtml.js'
 import { createNoteDropdown } from './noteDropdown.js'
 import { DragHandle } from './nodes/dragHandle.js'
 import { Image } from './nodes/image.js'
@@ -69,6 +70,8 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
   // The HTML last raised or last put in: an echo of it from the host changes nothing, so the
   // caret and the undo history stay; comparing with it needs no serialising.
   let lastHtml = getContent() ?? ''
+  // The HTML of every change, serialising only what the change touched.
+  let documentHtml = null
 
   onMounted(() => {
     editor.value = new Editor({
@@ -78,7 +81,8 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
       autofocus: false,
       editorProps: { ...editorProps, attributes: { class: 'velnor-editor' } },
       onUpdate: ({ editor: instance }) => {
-        lastHtml = instance.getHTML()
+        documentHtml ??= createDocumentHtml(instance.schema)
+        lastHtml = documentHtml(instance.state.doc)
         onUpdate(lastHtml)
         onRefresh()
       },
