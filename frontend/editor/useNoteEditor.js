@@ -19,6 +19,7 @@ import { MathInline } from './nodes/mathInline.js'
 import { MermaidBlock } from './nodes/mermaidBlock.js'
 import { NoteLink } from './nodes/noteLink.js'
 import { SlashCommands } from './nodes/slashCommands.js'
+import { insertTypedText } from './typedText.js'
 
 export const EMPTY_DOCUMENT_PLACEHOLDER = 'Start writing... (type / for commands)'
 
@@ -79,7 +80,7 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
       extensions,
       editable: true,
       autofocus: false,
-      editorProps: { ...editorProps, attributes: { class: 'velnor-editor' } },
+      editorProps: { handleKeyPress: insertTypedText, ...editorProps, attributes: { class: 'velnor-editor' } },
       onUpdate: ({ editor: instance }) => {
         documentHtml ??= createDocumentHtml(instance.schema)
         lastHtml = documentHtml(instance.state.doc)
