@@ -10,6 +10,7 @@ import { Placeholder } from '@tiptap/extensions'
 import StarterKit from '@tiptap/starter-kit'
 import { onBeforeUnmount, onMounted, shallowRef, watch } from 'vue'
 import { cleanHtml } from './cleanHtml.js'
+import { createDocumentHtml } from './documentHtml.js'
 import { createNoteDropdown } from './noteDropdown.js'
 import { DragHandle } from './nodes/dragHandle.js'
 import { Image } from './nodes/image.js'
@@ -18,6 +19,7 @@ import { MathInline } from './nodes/mathInline.js'
 import { MermaidBlock } from './nodes/mermaidBlock.js'
 import { NoteLink } from './nodes/noteLink.js'
 import { SlashCommands } from './nodes/slashCommands.js'
+import { insertTypedText } from './typedText.js'
 
 export const EMPTY_DOCUMENT_PLACEHOLDER = 'Start writing... (type / for commands)'
 
@@ -69,6 +71,8 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
   // The HTML last raised or last put in: an echo of it from the host changes nothing, so the
   // caret and the undo history stay; comparing with it needs no serialising.
   let lastHtml = getContent() ?? ''
+  // The HTML of every change, serialising only what the change touched.
+  let documentHtml = null
 
   onMounted(() => {
     editor.value = new Editor({
@@ -76,9 +80,10 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
       extensions,
       editable: true,
       autofocus: false,
-      editorProps: { ...editorProps, attributes: { class: 'velnor-editor' } },
+      editorProps: { handleKeyPress: insertTypedText, ...editorProps, attributes: { class: 'velnor-editor' } },
       onUpdate: ({ editor: instance }) => {
-        lastHtml = instance.getHTML()
+        documentHtml ??= createDocumentHtml(instance.schema)
+        lastHtml = documentHtml(instance.state.doc)
         onUpdate(lastHtml)
         onRefresh()
       },

@@ -100,3 +100,81 @@ test('every row of the format survives an edit and a save, and the HTML ends wit
     await context.close()
   }
 })
+
+// Each step runs on the document the steps before it left; after each, the HTML raised with
+// `update` must be the editor's own serialisation of its document, byte for byte.
+const EDITS = [
+  ['typing', async (page) => {
+    await caretAt(page, 'Plan', 4)
+    await page.keyboard.type(' ahead')
+  }, (html) => html.includes('>Plan ahead</h2>')],
+  ['a split', async (page) => {
+    await caretAt(page, 'Some ', 5)
+    await page.keyboard.press('Enter')
+  }, (html) => html.includes('<p>Some </p><p><strong>bold</strong>')],
+  ['a join', (page) => page.keyboard.press('Backspace'), (html) => html.includes('<p>Some <strong>bold</strong>')],
+  ['a node view change', (page) => page.evaluate(() => document.querySelectorAll('.velnor-editor input[type="checkbox"]')[2].click()), (html) => !html.includes('data-checked="false"')],
+  ['a mark', async (page) => {
+    await page.evaluate(() => {
+      const editor = window.editorPage.editor()
+      const from = window.positionOf('three')
+      editor.chain().focus().setTextSelection({ from, to: from + 5 }).run()
+    })
+    await focused(page)
+    await page.keyboard.press('Control+b')
+  }, (html) => html.includes('<strong>three</strong>')],
+  ['undo', (page) => page.keyboard.press('Control+z'), (html) => html.includes('<li><p>three</p></li>')],
+  ['an input rule while typing', async (page) => {
+    await page.evaluate(() => window.editorPage.editor().commands.focus('end'))
+    await focused(page)
+    await page.keyboard.type('- one')
+  }, (html) => html.endsWith('<ul><li><p>one</p></li></ul><p></p>')],
+  ['a list item sunk into the one above', async (page) => {
+    await page.keyboard.press('Enter')
+    await page.keyboard.type('two')
+    await page.keyboard.press('Tab')
+  }, (html) => html.includes('<li><p>one</p><ul><li><p>two</p></li></ul></li>')],
+  ['typing in a table cell', async (page) => {
+    await caretAt(page, 'Head', 4)
+    await page.keyboard.type('ing')
+  }, (html) => html.includes('<p>Heading</p></th>')],
+]
+
+// The editor takes the focus on the next frame; keys pressed before it would be lost.
+const focused = (page) => page.waitForFunction(() => window.editorPage.editor().view.hasFocus())
+
+async function caretAt(page, text, offset) {
+  await page.evaluate(({ text, offset }) => window.editorPage.editor().commands.focus(window.positionOf(text) + offset), { text, offset })
+  await focused(page)
+}
+
+test('the HTML raised after every kind of edit is the whole document serialised', async () => {
+  const { context, page } = await openEditor(bed, FIXTURE)
+  try {
+    await page.evaluate(() => {
+      // The document position where the first text holding `text` has it.
+      window.positionOf = (text) => {
+        let found = null
+        window.editorPage.editor().state.doc.descendants((node, pos) => {
+          if (found === null && node.isText && node.text.includes(text)) found = pos + node.text.indexOf(text)
+          return found === null
+        })
+        return found
+      }
+    })
+    const updates = () => page.evaluate(() => window.editorPage.events.filter((event) => event.type === 'update').length)
+    for (const [name, edit, applied] of EDITS) {
+      const before = await updates()
+      await edit(page)
+      await page.waitForFunction((count) => window.editorPage.events.filter((event) => event.type === 'update').length > count, before)
+      const { raised, serialised } = await page.evaluate(() => ({
+        raised: window.editorPage.lastUpdate(),
+        serialised: window.editorPage.editor().getHTML(),
+      }))
+      assert.ok(applied(serialised), `${name}: ${serialised}`)
+      assert.equal(raised, serialised, name)
+    }
+  } finally {
+    await context.close()
+  }
+})

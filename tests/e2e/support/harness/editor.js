@@ -67,6 +67,8 @@ async function start() {
     events,
     saves,
     editor: () => component.value?.editor,
+    // The HTML of the last `update` (or the content put in, before any).
+    lastUpdate: () => content.value,
     focusEditor: () => component.value?.focusEditor(),
     setContent(html) {
       content.value = html
