@@ -106,8 +106,10 @@ export function createAutosave({
     entry.fields = { ...entry.fields, ...fields }
     const timer = timers.setTimeout(() => {
       if (scheduled?.timer !== timer) return
+      // The note may have taken its service id meanwhile.
+      const target = scheduled.id
       scheduled = null
-      if (routeId() === id) void send(id)
+      if (routeId() === target) void send(target)
     }, delayMs)
     scheduled = { id, timer }
     onChange()
