@@ -7,26 +7,13 @@
 //   node tests/bench/note_page_bench.mjs
 import { addAccount, preparedPage } from '../e2e/support/session.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
+import { noteOfSize } from './noteContent.mjs'
 import { sessionStorageFor } from '../e2e/support/syncApp.mjs'
 
 const RUNS = 9
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]
 const ms = (value) => `${value.toFixed(1)} ms`
-
-function noteOfSize(bytes, marker) {
-  const paragraphs = [`<p>${marker}</p>`]
-  let size = 0
-  for (let i = 0; size < bytes; i += 1) {
-    const paragraph =
-      i % 10 === 0
-        ? `<h2>Section ${i}</h2>`
-        : `<p>Paragraph ${i} with <strong>some bold</strong>, <em>italic</em> and <a href="https://example.com/${i}">a link</a> in a longer line of ordinary note text.</p>`
-    paragraphs.push(paragraph)
-    size += paragraph.length
-  }
-  return paragraphs.join('')
-}
 
 // In the page: clicks the note's sidebar row and answers the milliseconds until the editor
 // holds the note (its first paragraph is the marker) and is editable, measured at the frame.
@@ -59,7 +46,7 @@ async function switching(bed, bytes) {
   const account = addAccount(bed.service)
   const notes = ['A', 'B'].map((name) => {
     const marker = `Marker ${name}`
-    return { marker, ...bed.service.data.makeNote(account.user.id, { title: `Note ${name}`, content: noteOfSize(bytes, marker) }) }
+    return { marker, ...bed.service.data.makeNote(account.user.id, { title: `Note ${name}`, content: noteOfSize(bytes, `<p>${marker}</p>`) }) }
   })
   const small = bed.service.data.makeNote(account.user.id, { title: 'Start', content: '<p>start</p>' })
   const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, account))

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict'
 import { after, afterEach, before, describe, test } from 'node:test'
 import { withStores } from './support/session.mjs'
 import { startTestBed } from './support/setup.mjs'
-import { badge, editor, editorHtml, goTo, openNotePage, putsTo, shownNote, titleField, typeInBody } from './support/notePage.mjs'
+import { badge, editor, editorHtml, goTo, openNotePage, putsTo, savesSettled, shownNote, titleField, typeInBody, untilNotes } from './support/notePage.mjs'
 
 let bed
 before(async () => {
@@ -127,10 +127,7 @@ describe('loads', () => {
     const { context, page } = await openNotePage(bed, () => ({ note: { id: 'no-such-note' } }), { wait: false })
     try {
       await bed.service.waitForRequest({ method: 'GET', path: '/api/notes/no-such-note' }, { since })
-      await page.waitForFunction(() => {
-        const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
-        return !notes.loading
-      })
+      await untilNotes(page, (notes) => !notes.loading)
       assert.equal(await page.locator('.note-shown').isVisible(), false)
       assert.equal(await page.locator('.note-loading').count(), 0)
       assert.equal((await page.locator('.note-page').innerText()).trim(), '')
@@ -163,22 +160,16 @@ describe('a newer version from the sync', () => {
         const since = mark()
         await page.evaluate(() => window.__bridgeDeliver('tray-sync', null))
         await bed.service.waitForRequest({ method: 'GET', path: '/api/notes' }, { since })
-        await page.waitForFunction(() => {
-          const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
-          return !notes.listLoading && !notes.loading
-        })
+        await untilNotes(page, (notes) => !notes.listLoading && !notes.loading)
         await page.clock.runFor(10)
         if (!typed) await page.waitForFunction(() => document.querySelector('.note-editor .ProseMirror').innerHTML.includes('theirs'))
         assert.equal(await editorHtml(page), shown)
         held?.release()
         await page.clock.runFor(1000)
         if (typed) {
-          await page.waitForFunction((id) => {
-            const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
-            return !notes.saving && notes.currentNote?.id === id && notes.currentNote.content === '<p>a mine</p>'
-          }, made.note.id)
+          await untilNotes(page, (notes, id) => !notes.saving && notes.currentNote?.id === id && notes.currentNote.content === '<p>a mine</p>', made.note.id)
           await page.clock.runFor(1000)
-          await page.waitForFunction((id) => !document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').saving, made.note.id)
+          await savesSettled(page)
           assert.equal(stored(made.note.id).content, '<p>a mine</p>')
         } else {
           assert.equal(await titleField(page).inputValue(), 'A theirs')
@@ -235,12 +226,9 @@ describe('a note made offline', () => {
       assert.equal(await page.evaluate(() => window.__editorElement.isConnected), true)
       await page.keyboard.type(' and online')
       await page.clock.runFor(1000)
-      await page.waitForFunction((id) => {
-        const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
-        return !notes.saving && notes.currentNote?.id === id
-      }, serviceId)
+      await untilNotes(page, (notes, id) => !notes.saving && notes.currentNote?.id === id, serviceId)
       await bed.service.waitForRequest({ method: 'PUT', path: `/api/notes/${serviceId}` }, { since })
-      await page.waitForFunction((id) => !document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').saving, serviceId)
+      await savesSettled(page)
       assert.equal(stored(serviceId).content, '<p>written offline and online</p>')
       assert.equal(bed.service.log.filter((r) => r.path.includes('temp_')).length, 0)
     } finally {

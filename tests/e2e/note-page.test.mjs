@@ -4,7 +4,7 @@ import assert from 'node:assert/strict'
 import { after, afterEach, before, describe, test } from 'node:test'
 import { withStores } from './support/session.mjs'
 import { startTestBed } from './support/setup.mjs'
-import { badge, editor, editorHtml, goTo, openNotePage, putsTo, shownNote, titleField, typeInBody } from './support/notePage.mjs'
+import { badge, editor, editorHtml, goTo, openNotePage, putsTo, savesSettled, shownNote, titleField, typeInBody, untilNotes } from './support/notePage.mjs'
 import { storedQueue } from './support/syncApp.mjs'
 
 let bed
@@ -63,10 +63,7 @@ describe('typing', () => {
       await page.clock.runFor(1000)
       const typed = await editorHtml(page)
       assert.match(typed, /w9/)
-      await page.waitForFunction(() => {
-        const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
-        return !notes.saving
-      })
+      await untilNotes(page, (notes) => !notes.saving)
       await page.waitForFunction(
         ({ id, url }) => fetch(`${url}/api/notes/${id}`, { headers: { Authorization: `Bearer ${localStorage.getItem('access_token')}` } })
           .then((reply) => reply.json())
@@ -154,10 +151,7 @@ describe('conflicts and refusals', () => {
       const since = mark()
       await typeInBody(page, ' mine')
       await page.clock.runFor(1000)
-      await page.waitForFunction((id) => {
-        const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
-        return notes.currentNote?.id === id && notes.currentNote.version === 3
-      }, made.note.id)
+      await untilNotes(page, (notes, id) => notes.currentNote?.id === id && notes.currentNote.version === 3, made.note.id)
       const sent = bed.service.log.slice(since).filter((r) => r.method !== 'OPTIONS' && r.path === `/api/notes/${made.note.id}`)
       assert.deepEqual(sent.map((r) => [r.method, r.json?.version]), [['PUT', 1], ['GET', undefined], ['PUT', 2]])
       assert.equal(stored(made.note.id).content, '<p>start mine</p>')
@@ -218,7 +212,9 @@ describe('pin and delete', () => {
       )
       assert.equal(await dialog.locator('b').count(), 0)
       await dialog.getByRole('button', { name: 'No' }).click()
-      await page.clock.runFor(100)
+      // The frames of the dialog's leaving.
+      await page.clock.runFor(500)
+      await dialog.waitFor({ state: 'detached' })
       assert.equal(bed.service.log.slice(since).filter((r) => r.method === 'DELETE').length, 0)
       await page.getByTitle('Delete').click()
       await dialog.locator('.confirm-danger-btn', { hasText: 'Yes' }).click()

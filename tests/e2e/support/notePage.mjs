@@ -53,3 +53,18 @@ export const goTo = (page, path) => withStores(page, ({ router }, to) => router.
 
 /** The PUTs to a note the service received since log position `since`. */
 export const putsTo = (service, id, since = 0) => service.log.slice(since).filter((entry) => entry.method === 'PUT' && entry.path === `/api/notes/${id}`)
+
+/** Waits until `check(notes, arg)`, run in the page on its notes store, is true. */
+export function untilNotes(page, check, arg) {
+  return page.waitForFunction(
+    ({ source, value }) => {
+      const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
+      // eslint-disable-next-line no-new-func
+      return new Function('notes', 'arg', `return (${source})(notes, arg)`)(notes, value)
+    },
+    { source: check.toString(), value: arg },
+  )
+}
+
+/** Waits until no save of the notes store is on its way. */
+export const savesSettled = (page) => untilNotes(page, (notes) => !notes.saving)
