@@ -10,7 +10,7 @@ import { startTestBed } from '../e2e/support/setup.mjs'
 import { noteOfSize } from './noteContent.mjs'
 import { sessionStorageFor } from '../e2e/support/syncApp.mjs'
 
-const RUNS = 9
+const RUNS = Number(process.env.BENCH_RUNS) || 9
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]
 const ms = (value) => `${value.toFixed(1)} ms`

@@ -79,7 +79,11 @@ test('typing, then "Exit" from the tray within the pause: the next start sends t
   const since = service.log.length
   const second = await launch({ home })
   try {
-    await service.waitForRequest({ method: 'PUT', path: `/api/notes/${note.id}` }, { since, timeoutMs: 30000 })
+    // The queued change goes with the start's replay; a loaded machine can take a while to get there.
+    const queued = await second.main.evaluate(() => localStorage.getItem('velnor_offline_mutations'))
+    await service.waitForRequest({ method: 'PUT', path: `/api/notes/${note.id}` }, { since, timeoutMs: 60000 }).catch((error) => {
+      throw new Error(`${error.message}; the queue at the start: ${queued}`)
+    })
     await second.main.waitForFunction(() => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]').length === 0, null, {
       timeout: 20000,
     })

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict'
 import { after, afterEach, before, describe, test } from 'node:test'
 import { withStores } from './support/session.mjs'
 import { startTestBed } from './support/setup.mjs'
-import { badge, editor, editorHtml, goTo, openNotePage, putsTo, savesSettled, shownNote, titleField, typeInBody, untilNotes } from './support/notePage.mjs'
+import { badge, editor, editorHtml, goTo, openNotePage, putsTo, savesSettled, shownNote, titleField, typeInBody, untilNotes } from './support/notePageApp.mjs'
 import { storedQueue } from './support/syncApp.mjs'
 
 let bed
