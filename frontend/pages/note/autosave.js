@@ -36,7 +36,7 @@ export function createAutosave({
   function entryOf(id) {
     let entry = entries.get(id)
     if (!entry) {
-      entry = { fields: {}, sending: null, queued: false, chain: Promise.resolve() }
+      entry = { fields: {}, sending: null, queued: false, busy: false, chain: Promise.resolve() }
       entries.set(id, entry)
     }
     return entry
@@ -48,25 +48,36 @@ export function createAutosave({
     scheduled = null
   }
 
-  // Sends the note's fields through its chain: after the save on its way, with the version that
-  // save brought, and with whatever was typed until then.
+  // Sends the note's fields through its chain: at once when no save of the note is on its way
+  // (so it leaves before anything the caller does next), else after it, with the version that
+  // save brought and whatever was typed until then.
   function send(id) {
     const entry = entryOf(id)
-    if (entry.queued) return entry.chain
-    if (isEmpty(entry.fields) && !entry.sending) return entry.chain
-    entry.queued = true
-    entry.chain = entry.chain.then(() => {
+    if (entry.queued || isEmpty(entry.fields)) return entry.chain
+    const run = () => {
       entry.queued = false
       if (isEmpty(entry.fields)) return undefined
       const fields = entry.fields
       entry.fields = {}
       return attempt(id, entry, fields)
-    })
+    }
+    entry.queued = true
+    entry.chain = entry.busy ? entry.chain.then(run) : Promise.resolve(run())
     onChange()
     return entry.chain
   }
 
   async function attempt(id, entry, first) {
+    entry.busy = true
+    try {
+      await sendWithRetry(id, entry, first)
+    } finally {
+      entry.busy = false
+      onChange()
+    }
+  }
+
+  async function sendWithRetry(id, entry, first) {
     let fields = first
     let conflicts = 0
     for (;;) {
@@ -106,8 +117,10 @@ export function createAutosave({
     entry.fields = { ...entry.fields, ...fields }
     const timer = timers.setTimeout(() => {
       if (scheduled?.timer !== timer) return
+      // The note may have taken its service id meanwhile.
+      const target = scheduled.id
       scheduled = null
-      if (routeId() === id) void send(id)
+      if (routeId() === target) void send(target)
     }, delayMs)
     scheduled = { id, timer }
     onChange()
@@ -136,12 +149,12 @@ export function createAutosave({
   /** True while the note has fields not sent yet or a save on its way. */
   function holdsChanges(id) {
     const entry = entries.get(id)
-    return Boolean(entry && (!isEmpty(entry.fields) || entry.sending || entry.queued))
+    return Boolean(entry && (!isEmpty(entry.fields) || entry.busy || entry.queued))
   }
 
   /** True while any note's save is on its way or waits its turn. */
   function busy() {
-    for (const entry of entries.values()) if (entry.sending || entry.queued) return true
+    for (const entry of entries.values()) if (entry.busy || entry.queued) return true
     return false
   }
 

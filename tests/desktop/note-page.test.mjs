@@ -1,0 +1,95 @@
+// The note page inside the real program: Ctrl+S from the keyboard saves at once, and typing
+// that the tray's "Exit" cuts off within the pause reaches the service at the next start.
+import { test, before, after } from 'node:test'
+import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
+import { launch, makeHome, waitFor } from './support/harness.mjs'
+import { signInMain } from './support/settings.mjs'
+import { startTrayHost, trayIconCenter, chooseTrayMenuItem } from './support/tray.mjs'
+import { startFakeNotesService } from '../fake-notes-service/server.mjs'
+import { addAccount } from '../e2e/support/session.mjs'
+
+let service
+let tray
+before(async () => {
+  service = await startFakeNotesService()
+  tray = await startTrayHost()
+})
+after(async () => {
+  await tray?.stop()
+  await service?.close()
+})
+
+async function openNote(main, note) {
+  await main.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), note.id)
+  await main.locator('.note-editor .ProseMirror').waitFor({ timeout: 30000 })
+  await main.waitForFunction(() => document.querySelector('textarea.note-title')?.value === 'Plan', null, { timeout: 30000 })
+}
+
+async function typeAtEnd(main, text) {
+  await main.locator('.note-editor .ProseMirror').click()
+  await main.keyboard.press('Control+End')
+  await main.keyboard.type(text)
+}
+
+test('Ctrl+S typed on the keyboard sends title and body at once', async () => {
+  const account = addAccount(service)
+  const note = service.data.makeNote(account.user.id, { title: 'Plan', content: '<p>start</p>' })
+  const home = makeHome()
+  const app = await launch({ home })
+  try {
+    await signInMain(app.main, service, account)
+    await openNote(app.main, note)
+    const window = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Velnor$']).toString().trim().split('\n')[0]
+    execFileSync('xdotool', ['windowfocus', '--sync', window])
+    const since = service.log.length
+    await typeAtEnd(app.main, '!')
+    execFileSync('xdotool', ['key', '--window', window, 'ctrl+s'])
+    // A save after the pause carries the body alone: the one with the title is the key's.
+    const keySaves = () => service.log.slice(since).filter((r) => r.method === 'PUT' && r.json?.title !== undefined)
+    await waitFor(() => keySaves().length > 0, 'the save of Ctrl+S')
+    assert.deepEqual(keySaves().map((r) => [r.path, r.json.title, r.json.content]), [[`/api/notes/${note.id}`, 'Plan', '<p>start!</p>']])
+  } finally {
+    await app.close()
+    home.remove()
+  }
+})
+
+test('typing, then "Exit" from the tray within the pause: the next start sends the typed text', async () => {
+  const account = addAccount(service)
+  const note = service.data.makeNote(account.user.id, { title: 'Plan', content: '<p>start</p>' })
+  const home = makeHome()
+  const first = await launch({ home })
+  try {
+    await signInMain(first.main, service, account)
+    await openNote(first.main, note)
+    const icon = await trayIconCenter()
+    // Should the pause end before the program does, that save's answer dies with it.
+    service.when({ method: 'PUT', path: `/api/notes/${note.id}`, times: 1 }).hang()
+    await typeAtEnd(first.main, ' before exit')
+    await chooseTrayMenuItem(icon, 4)
+    assert.equal((await first.child.exited).code, 0)
+  } finally {
+    await first.close()
+    // A save the pause began is left hanging with the program gone; the next start's goes through.
+    service.switches.clear()
+  }
+  assert.equal(service.data.notes.get(note.id).content, '<p>start</p>')
+
+  const since = service.log.length
+  const second = await launch({ home })
+  try {
+    // The queued change goes with the start's replay; a loaded machine can take a while to get there.
+    const queued = await second.main.evaluate(() => localStorage.getItem('velnor_offline_mutations'))
+    await service.waitForRequest({ method: 'PUT', path: `/api/notes/${note.id}` }, { since, timeoutMs: 60000 }).catch((error) => {
+      throw new Error(`${error.message}; the queue at the start: ${queued}`)
+    })
+    await second.main.waitForFunction(() => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]').length === 0, null, {
+      timeout: 20000,
+    })
+    assert.equal(service.data.notes.get(note.id).content, '<p>start before exit</p>')
+  } finally {
+    await second.close()
+    home.remove()
+  }
+})

@@ -1,0 +1,83 @@
+// The notes store's parts of the note page's save path: a conflict reported to the caller, a late
+// read of another note, and fields kept when the page goes away.
+import { createPinia, setActivePinia } from 'pinia'
+import { beforeEach, expect, test, vi } from 'vitest'
+import { HttpError } from '../../frontend/core/httpError.js'
+
+let useNotesStore
+// The service as the store's API client sees it: per path, a function of the request.
+let answers
+const api = {
+  get: (path) => answers.get(path),
+  put: (path, body) => answers.put(path, body),
+  del: async () => null,
+}
+
+beforeEach(async () => {
+  vi.resetModules()
+  localStorage.clear()
+  setActivePinia(createPinia())
+  answers = { get: async () => null, put: async () => null }
+  const notes = await import('../../frontend/core/stores/notes.js')
+  notes.createNotesStore({ useApi: () => api, getServerBase: () => 'http://127.0.0.1:9' })
+  useNotesStore = notes.useNotesStore
+})
+
+const record = (id, fields = {}) => ({ id, title: id, content: '', type: 'note', version: 1, updated_at: '2026-01-01T10:00:00.000Z', ...fields })
+const queue = () => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]')
+
+test.each([
+  ['reports the conflict after reading the newer copy', { reportConflict: true }, 'rejects'],
+  ['answers the newer copy as before', {}, 'answers'],
+])('a conflict on the open note %s', async (_name, options, outcome) => {
+  const store = useNotesStore()
+  const newer = record('n1', { content: '<p>theirs</p>', version: 5 })
+  answers.get = async () => newer
+  await store.fetchNote('n1')
+  store.currentNote = record('n1', { version: 4 })
+  answers.put = async () => {
+    throw new HttpError(409, { error: 'Version conflict' })
+  }
+  const saved = store.updateNote('n1', { content: '<p>mine</p>' }, options)
+  if (outcome === 'rejects') await expect(saved).rejects.toMatchObject({ status: 409 })
+  else await expect(saved).resolves.toMatchObject({ version: 5 })
+  expect(store.currentNote).toMatchObject({ content: '<p>theirs</p>', version: 5 })
+  expect(store.saving).toBe(false)
+  expect(queue()).toEqual([])
+})
+
+test('a read of a note answered after another note was asked for does not become the open note', async () => {
+  const store = useNotesStore()
+  let answerB
+  answers.get = (path) =>
+    path.endsWith('/b') ? new Promise((resolve) => (answerB = () => resolve(record('b')))) : Promise.resolve(record(path.split('/').at(-1)))
+  const readB = store.fetchNote('b')
+  await store.fetchNote('c')
+  answerB()
+  await readB
+  expect(store.currentNote.id).toBe('c')
+  // Still cached for when it is opened.
+  expect(JSON.parse(localStorage.getItem('velnor_cached_note_b')).id).toBe('b')
+})
+
+test('fields kept at the page going away are a queued change, on disk at once', () => {
+  const store = useNotesStore()
+  store.notes = [record('n1', { content: '<p>old</p>' })]
+  store.keepUnsent('n1', { title: 'Typed', content: '<p>typed</p>' })
+  expect(queue()).toEqual([{ action: 'update', noteId: 'n1' }])
+  expect(JSON.parse(localStorage.getItem('velnor_cached_note_n1'))).toMatchObject({ title: 'Typed', content: '<p>typed</p>' })
+  expect(JSON.parse(localStorage.getItem('velnor_cached_notes'))[0]).toMatchObject({ title: 'Typed' })
+})
+
+test('a title being typed shows in the list and the open note with no request', async () => {
+  const store = useNotesStore()
+  const put = vi.fn()
+  answers.put = put
+  answers.get = async () => record('n1')
+  store.notes = [record('n1'), record('n2')]
+  await store.fetchNote('n1')
+  store.showTitle('n1', 'Renamed')
+  expect(store.notes.map((note) => note.title)).toEqual(['Renamed', 'n2'])
+  expect(store.currentNote.title).toBe('Renamed')
+  expect(put).not.toHaveBeenCalled()
+})
