@@ -29,7 +29,7 @@ const listPath = (noteId) => `/api/notes/${noteId}/attachments`
  * A note of a new account with `files` ({filename, mimeType, bytes, servedAs}) attached, open on
  * its page with the attachments panel shown. Console errors are recorded.
  */
-async function notePage(files = [], { title = 'With files', before: prepare } = {}) {
+async function notePage(files = [], { title = 'With files' } = {}) {
   const account = addAccount(bed.service)
   const note = bed.service.data.makeNote(account.user.id, { title, content: '<p>Body</p>' })
   const records = files.map((file) => bed.service.data.addAttachment(note.id, file))
@@ -38,10 +38,12 @@ async function notePage(files = [], { title = 'With files', before: prepare } = 
   page.on('console', (message) => {
     if (message.type() === 'error') consoleErrors.push(message.text())
   })
-  await prepare?.(page, note)
+  const mark = bed.service.log.length
   await page.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), note.id)
   await page.getByTitle('Toggle attachments panel').click()
   await page.locator('.attachment-panel').waitFor()
+  // The page's count and the panel's list have both been asked, so later requests are the test's.
+  await waitUntil(() => requestsSince(mark).filter((entry) => entry.method === 'GET' && entry.path === listPath(note.id)).length === 2)
   await page.waitForFunction((count) => {
     const rows = document.querySelectorAll('.attachment-row').length
     return count === 0 ? document.querySelector('.attachments-empty') !== null : rows === count
@@ -254,7 +256,7 @@ for (const { name, file, shown } of PREVIEWS) {
 
 test('a ZIP is downloaded under its file name with its exact bytes, without a preview', async () => {
   const bytes = Buffer.from(Array.from({ length: 512 }, (_, i) => i % 256))
-  const { context, page } = await notePage([{ filename: 'archive.zip', mimeType: 'application/zip', bytes }], {})
+  const { context, page } = await notePage([{ filename: 'archive.zip', mimeType: 'application/zip', bytes }])
   try {
     const [fromName] = await Promise.all([page.waitForEvent('download'), page.locator('.attachment-name').click()])
     assert.equal(fromName.suggestedFilename(), 'archive.zip')

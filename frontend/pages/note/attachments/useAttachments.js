@@ -103,7 +103,6 @@ export function useAttachments({ noteId, endpoints, onCount, urls = browserUrls,
       console.error('Download failed:', error)
       return
     }
-    if (disposed) return
     // Saved, never shown: the served type has no say in how the engine treats the file.
     download(new Blob([blob], { type: 'application/octet-stream' }), attachment.filename)
   }
