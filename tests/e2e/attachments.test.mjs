@@ -241,13 +241,20 @@ for (const { name, file, shown } of PREVIEWS) {
       assert.equal(await page.evaluate(() => window.__pwned), undefined)
       for (const frame of page.frames()) assert.equal(await frame.evaluate(() => window.__pwned).catch(() => undefined), undefined)
 
+      const overlay = page.locator('.attachment-preview-overlay')
+      assert.equal(await overlay.getByTitle('Download').locator('.pi-download').count(), 1)
       // A click on the box keeps it; one on the overlay around it closes it and frees the blob.
       const src = await page.locator('.preview-body > *').getAttribute('src')
       await page.locator('.preview-name').click()
-      assert.equal(await page.locator('.attachment-preview-overlay').count(), 1)
-      await page.locator('.attachment-preview-overlay').click({ position: { x: 5, y: 5 } })
-      assert.equal(await page.locator('.attachment-preview-overlay').count(), 0)
+      assert.equal(await overlay.count(), 1)
+      await overlay.click({ position: { x: 5, y: 5 } })
+      assert.equal(await overlay.count(), 0)
       if (src) await assert.rejects(page.evaluate((url) => fetch(url), src))
+
+      // Opened again, its Close button closes it too.
+      await page.locator('.attachment-name').click()
+      await overlay.getByTitle('Close').locator('.pi-times').click()
+      assert.equal(await overlay.count(), 0)
     } finally {
       await context.close()
     }
