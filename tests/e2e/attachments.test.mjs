@@ -346,3 +346,22 @@ test("a late list of the note shown before is ignored: the panel shows the curre
     await context.close()
   }
 })
+
+test('an open preview stays open when the page moves to another note, whose files the panel then lists', async () => {
+  const { account, context, page } = await notePage([{ filename: 'first.txt', mimeType: 'text/plain', bytes: 'from the first note' }])
+  try {
+    const other = bed.service.data.makeNote(account.user.id, { title: 'Other', content: '<p>2</p>' })
+    bed.service.data.addAttachment(other.id, { filename: 'other.txt', mimeType: 'text/plain', bytes: '2' })
+    await page.locator('.attachment-name').click()
+    await page.locator('.preview-text').waitFor()
+    await page.evaluate(() => (window.__overlay = document.querySelector('.attachment-preview-overlay')))
+    await page.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), other.id)
+    await page.waitForFunction(() => document.querySelector('.attachment-name')?.textContent === 'other.txt')
+    // The very same overlay: it was never taken down while the page loaded the other note.
+    assert.equal(await page.evaluate(() => window.__overlay.isConnected), true)
+    assert.equal(await page.locator('.preview-name').textContent(), 'first.txt')
+    assert.equal(await page.locator('.preview-text').textContent(), 'from the first note')
+  } finally {
+    await context.close()
+  }
+})

@@ -279,6 +279,16 @@ describe('preview', () => {
     expect(made).toEqual([])
   })
 
+  test('a download asked for finishes after the panel has gone', async () => {
+    const slow = deferred()
+    const { state, downloads, scope } = panel('n1', { contents: vi.fn().mockReturnValue(slow.promise) })
+    const asked = state.open(record('z', 'application/zip', 'archive.zip'))
+    scope.stop()
+    slow.resolve(new Blob(['zip']))
+    await asked
+    expect(downloads.map((entry) => entry.filename)).toEqual(['archive.zip'])
+  })
+
   test('the address is released when the panel goes', async () => {
     const { state, released, scope } = panel()
     await state.open(record('a', 'application/pdf'))
