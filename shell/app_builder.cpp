@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <cstdio>
 
 #include "app_origin.h"
@@ -57,6 +58,10 @@ Result<QWebEngineProfile*> make_profile(const std::string& identifier,
     profile->setCachePath(QDir(root).absoluteFilePath("cache"));
     profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     profile->installUrlSchemeHandler(kAppScheme, new AssetSchemeHandler(assets, profile));
+    // The attachment preview shows PDFs in a frame; without the engine's own viewer a framed
+    // PDF would turn into a download instead.
+    profile->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    profile->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
     return profile;
 }
 

@@ -240,4 +240,23 @@ export class NotesData {
     if (!key || key.user_id !== userId) return false
     return this.apiKeys.delete(id)
   }
+
+  // --- attachments seeded by tests ---
+
+  /** The media type an attachment's bytes are served with, where a test chose one. */
+  attachmentServedTypes = new Map()
+
+  /**
+   * Adds an attachment holding `bytes` (a Buffer or text) to a note; with `servedAs` its bytes are
+   * served under that type instead of the record's `mimeType`.
+   */
+  addAttachment(noteId, { filename, mimeType, bytes, servedAs }) {
+    const body = Buffer.isBuffer(bytes) ? bytes : Buffer.from(bytes ?? '')
+    const attachment = { id: randomUUID(), noteId, filename, mime_type: mimeType, size: body.length }
+    this.attachments.set(attachment.id, attachment)
+    this.attachmentBytes.set(attachment.id, body)
+    if (servedAs) this.attachmentServedTypes.set(attachment.id, servedAs)
+    const { noteId: _noteId, ...record } = attachment
+    return record
+  }
 }

@@ -1,7 +1,6 @@
 // Attachment uploads and downloads: multipart uploads are kept (name, type, bytes) and served
-// back, with a token or, under the public path, without one.
-import { randomUUID } from 'node:crypto'
-import { error, reply, route } from './routes.mjs'
+// back, with a token or, under the public path, without one, and deleted by their owner.
+import { error, noContent, reply, route } from './routes.mjs'
 
 const PUBLIC = { signedIn: false }
 
@@ -39,11 +38,7 @@ function upload(ctx) {
   const parts = parseMultipart(ctx.headers['content-type'], ctx.rawBody)
   const file = parts.find((part) => part.name === 'file' && part.filename !== null)
   if (!file) return error(400, 'A file is required under "file"')
-  const attachment = { id: randomUUID(), noteId: note.id, filename: file.filename, mime_type: file.type, size: file.bytes.length }
-  ctx.data.attachments.set(attachment.id, attachment)
-  ctx.data.attachmentBytes.set(attachment.id, file.bytes)
-  const { noteId: _noteId, ...record } = attachment
-  return reply(201, record)
+  return reply(201, ctx.data.addAttachment(note.id, { filename: file.filename, mimeType: file.type, bytes: file.bytes }))
 }
 
 function contents(ctx, { signedIn }) {
@@ -51,11 +46,23 @@ function contents(ctx, { signedIn }) {
   const bytes = ctx.data.attachmentBytes.get(ctx.params.id)
   const owner = attachment && ctx.data.notes.get(attachment.noteId)
   if (!attachment || !bytes || (signedIn && owner?.user_id !== ctx.user.id)) return error(404, 'Attachment not found')
-  return { status: 200, body: bytes, contentType: attachment.mime_type }
+  const servedAs = ctx.data.attachmentServedTypes.get(attachment.id) ?? attachment.mime_type
+  return { status: 200, body: bytes, contentType: servedAs }
+}
+
+function remove(ctx) {
+  const attachment = ctx.data.attachments.get(ctx.params.id)
+  const owner = attachment && ctx.data.notes.get(attachment.noteId)
+  if (!attachment || owner?.user_id !== ctx.user.id) return error(404, 'Attachment not found')
+  ctx.data.attachments.delete(attachment.id)
+  ctx.data.attachmentBytes.delete(attachment.id)
+  ctx.data.attachmentServedTypes.delete(attachment.id)
+  return noContent()
 }
 
 export const attachmentRoutes = [
   route('POST', '/api/notes/:id/attachments', upload),
   route('GET', '/api/attachments/:id', (ctx) => contents(ctx, { signedIn: true })),
+  route('DELETE', '/api/attachments/:id', remove),
   route('GET', '/api/public/attachments/:id', (ctx) => contents(ctx, { signedIn: false }), PUBLIC),
 ]
