@@ -73,7 +73,7 @@ test('tags are created, coloured, assigned to a note and used as a filter', asyn
     await page.getByPlaceholder('Search or create tag...').fill(' LATER ')
     assert.equal(await page.locator('.tag-dropdown-item').count(), 0)
     assert.equal(await page.locator('.tag-create-section').count(), 0)
-    await page.getByRole('heading', { name: 'Tagged note' }).click()
+    await page.locator('.note-last-change').click()
     assert.equal(await page.locator('.tag-dropdown').count(), 0)
 
     // The filter lists the tag's notes; the same row switches it off without a request.

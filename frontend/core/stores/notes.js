@@ -45,11 +45,15 @@ let onlineListener = null
 // Per note: the sequence of its latest save, and per field the latest save that delivered it.
 const saveSequences = new Map()
 const deliveredFields = new Map()
+// The note the latest `fetchNote` asked for: an answer for another one arriving later is kept in
+// the caches but does not become `currentNote`.
+let latestFetchTarget = null
 
 function loadLocalState() {
   loadAdoptionState()
   saveSequences.clear()
   deliveredFields.clear()
+  latestFetchTarget = null
 }
 
 function nextSaveSequence(id) {
@@ -225,6 +229,8 @@ export function createNotesStore({ useApi, getServerBase }) {
       async fetchNote(id) {
         const generation = sessionGeneration()
         const target = this._resolveId(id)
+        latestFetchTarget = target
+        const stillAsked = () => latestFetchTarget === this._resolveId(target)
         this.loading = true
         try {
           if (isTemporaryId(target)) {
@@ -235,12 +241,12 @@ export function createNotesStore({ useApi, getServerBase }) {
             const fetched = await this._endpoints().get(target)
             if (generation !== sessionGeneration()) return
             const record = this._adopt(fetched)
-            this.currentNote = record
+            if (stillAsked()) this.currentNote = record
             this.offline = false
             writeCachedNote(target, record)
           } catch (error) {
             if (generation !== sessionGeneration()) return
-            this.currentNote = readCachedNote(target) ?? this._listEntry(target) ?? null
+            if (stillAsked()) this.currentNote = readCachedNote(target) ?? this._listEntry(target) ?? null
             this._noteFailure(error)
           }
         } finally {
@@ -307,9 +313,11 @@ export function createNotesStore({ useApi, getServerBase }) {
        * Saves changed fields. Offline (or for a note whose earlier changes are still queued or
        * were refused) the change is kept locally and queued; a refusal of the change itself is
        * thrown. A save that fails after a later save of the note succeeded keeps only the fields
-       * the later one did not deliver.
+       * the later one did not deliver. After a version conflict the service's copy is read
+       * again; with `reportConflict` the conflict is then thrown, so that the caller can send
+       * its fields once more against that copy.
        */
-      async updateNote(id, fields) {
+      async updateNote(id, fields, { reportConflict = false } = {}) {
         this.saving = true
         const generation = sessionGeneration()
         try {
@@ -337,12 +345,12 @@ export function createNotesStore({ useApi, getServerBase }) {
             const kind = classifyFailure(error)
             if (kind === 'conflict') {
               console.warn('Version conflict on note', id, '— re-fetching server state')
-              if (this.currentNote?.id !== target) {
-                await this._refreshEntry(target)
-                return this._listEntry(target) ?? this.currentNote
-              }
-              await this.fetchNote(target)
-              return this.currentNote
+              // Read as the open note only while no other note is being opened.
+              const open = this.currentNote?.id === target && (latestFetchTarget ?? target) === target
+              if (open) await this.fetchNote(target)
+              else await this._refreshEntry(target)
+              if (reportConflict) throw error
+              return open ? this.currentNote : (this._listEntry(target) ?? this.currentNote)
             }
             if (kind === 'refused') throw error
             const unsent = fieldsNotDeliveredLater(fields, sequence, deliveredFields.get(target) ?? new Map())
@@ -355,6 +363,24 @@ export function createNotesStore({ useApi, getServerBase }) {
         } finally {
           this.saving = false
         }
+      },
+
+      /** Shows a title being typed in the list and the open note, with no request. */
+      showTitle(id, title) {
+        const target = this._resolveId(id)
+        const entry = this._listEntry(target)
+        if (entry) entry.title = title
+        if (this.currentNote?.id === target) this.currentNote.title = title
+      },
+
+      /**
+       * Keeps fields that could not be sent (the page is going away) as a queued local change,
+       * on disk at once, so that the next start sends them.
+       */
+      keepUnsent(id, fields) {
+        const target = this._resolveId(id)
+        this._applyLocalChange(target, fields)
+        listWrite.flush()
       },
 
       async deleteNote(id) {

@@ -1,0 +1,191 @@
+// The note page's save path: edits wait for a pause in typing, then go out in one update; each
+// note has at most one save on its way, and a conflict is sent once more against the newer
+// version. Timers and the store's update come in from outside, so every sequence can be played
+// with fake timers.
+
+import { isConflict } from '../../core/httpError.js'
+
+export const SAVE_DELAY_MS = 1000
+
+// Per note, for the whole page (not one page instance): the fields not sent yet, the save chain,
+// and the fields of the save on its way. A page that goes and comes back finds its note's chain.
+const sharedEntries = new Map()
+
+const isEmpty = (fields) => !fields || Object.keys(fields).length === 0
+
+/**
+ * Makes the save engine of one page.
+ * - `update(id, fields, { reportConflict: true })`: the store's update; answers the saved (or
+ *   locally kept) record, rejects with the 409 after a conflict and with a refusal.
+ * - `routeId()`: the note id the page shows now; a timer for another note sends nothing.
+ * - `onSaved(id, record)`, `onFailed(id, error)`, `onChange()`: what the page shows.
+ */
+export function createAutosave({
+  update,
+  routeId = () => '',
+  onSaved = () => {},
+  onFailed = () => {},
+  onChange = () => {},
+  timers = globalThis,
+  delayMs = SAVE_DELAY_MS,
+  entries = sharedEntries,
+}) {
+  // The page's one scheduled save: a note id and its timer.
+  let scheduled = null
+
+  function entryOf(id) {
+    let entry = entries.get(id)
+    if (!entry) {
+      entry = { fields: {}, sending: null, queued: false, chain: Promise.resolve() }
+      entries.set(id, entry)
+    }
+    return entry
+  }
+
+  function stopTimer() {
+    if (!scheduled) return
+    timers.clearTimeout(scheduled.timer)
+    scheduled = null
+  }
+
+  // Sends the note's fields through its chain: after the save on its way, with the version that
+  // save brought, and with whatever was typed until then.
+  function send(id) {
+    const entry = entryOf(id)
+    if (entry.queued) return entry.chain
+    if (isEmpty(entry.fields) && !entry.sending) return entry.chain
+    entry.queued = true
+    entry.chain = entry.chain.then(() => {
+      entry.queued = false
+      if (isEmpty(entry.fields)) return undefined
+      const fields = entry.fields
+      entry.fields = {}
+      return attempt(id, entry, fields)
+    })
+    onChange()
+    return entry.chain
+  }
+
+  async function attempt(id, entry, first) {
+    let fields = first
+    let conflicts = 0
+    for (;;) {
+      entry.sending = fields
+      onChange()
+      try {
+        const record = await update(id, fields, { reportConflict: true })
+        entry.sending = null
+        onSaved(id, record)
+        onChange()
+        return
+      } catch (error) {
+        entry.sending = null
+        // Put back under anything typed since, so the newer text wins.
+        fields = { ...fields, ...entry.fields }
+        entry.fields = {}
+        if (isConflict(error) && conflicts === 0) {
+          conflicts += 1
+          continue
+        }
+        entry.fields = fields
+        onFailed(id, error)
+        onChange()
+        return
+      }
+    }
+  }
+
+  /** Merges `fields` into the note's unsent fields and sends them after the pause. */
+  function schedule(id, fields) {
+    if (!id) return
+    const other = scheduled && scheduled.id !== id ? scheduled.id : null
+    stopTimer()
+    // Typed into another note within its pause: that goes now.
+    if (other) void send(other)
+    const entry = entryOf(id)
+    entry.fields = { ...entry.fields, ...fields }
+    const timer = timers.setTimeout(() => {
+      if (scheduled?.timer !== timer) return
+      scheduled = null
+      if (routeId() === id) void send(id)
+    }, delayMs)
+    scheduled = { id, timer }
+    onChange()
+  }
+
+  /** Sends every note's unsent fields at once; answers when they are all through. */
+  function flush() {
+    stopTimer()
+    const runs = []
+    for (const [id, entry] of entries) {
+      if (!isEmpty(entry.fields)) runs.push(send(id))
+      else runs.push(entry.chain)
+    }
+    return Promise.all(runs).then(() => undefined)
+  }
+
+  /** Sends `fields` (the page's title and content) with the note's unsent ones, at once. */
+  function saveNow(id, fields) {
+    if (!id) return Promise.resolve()
+    if (scheduled?.id === id) stopTimer()
+    const entry = entryOf(id)
+    entry.fields = { ...entry.fields, ...fields }
+    return send(id)
+  }
+
+  /** True while the note has fields not sent yet or a save on its way. */
+  function holdsChanges(id) {
+    const entry = entries.get(id)
+    return Boolean(entry && (!isEmpty(entry.fields) || entry.sending || entry.queued))
+  }
+
+  /** True while any note's save is on its way or waits its turn. */
+  function busy() {
+    for (const entry of entries.values()) if (entry.sending || entry.queued) return true
+    return false
+  }
+
+  /** The note got its service id: what it holds goes on under the new id. */
+  function rename(from, to) {
+    const entry = entries.get(from)
+    if (!entry || from === to) return
+    const target = entryOf(to)
+    target.fields = { ...entry.fields, ...target.fields }
+    entry.fields = {}
+    if (scheduled?.id === from) scheduled.id = to
+  }
+
+  /**
+   * What would die with the page: per note, the fields of the save on its way under the unsent
+   * ones. Nothing is sent afterwards; the caller keeps them.
+   */
+  function takeUnsent() {
+    stopTimer()
+    const unsent = []
+    for (const [id, entry] of entries) {
+      const fields = { ...(entry.sending ?? {}), ...entry.fields }
+      entry.fields = {}
+      if (!isEmpty(fields)) unsent.push([id, fields])
+    }
+    return unsent
+  }
+
+  /** Forgets the page's timer; unsent fields stay with their note. */
+  function dispose() {
+    stopTimer()
+  }
+
+  return { schedule, flush, saveNow, holdsChanges, busy, rename, takeUnsent, dispose }
+}
+
+// Content a note can hold without any text: none of it makes the note empty.
+const CONTENT_WITHOUT_TEXT = /<(img|table|hr)\b|<[a-z]+\b[^>]*\bdata-(math-block|math-inline|mermaid|note-link)\b/i
+
+/** True for a note left as it was made: no title (or "Untitled"), and a body with nothing in it. */
+export function isEmptyNote(title, content) {
+  const name = String(title ?? '').trim()
+  if (name !== '' && name !== 'Untitled') return false
+  const body = String(content ?? '')
+  if (CONTENT_WITHOUT_TEXT.test(body)) return false
+  return body.replace(/<[^>]*>/g, '').trim() === ''
+}

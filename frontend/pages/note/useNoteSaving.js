@@ -1,0 +1,118 @@
+// The note page's side of saving: the engine bound to the notes store, the save badge, Ctrl+S,
+// and the moments the program may end (unmount, restart, the page going away).
+
+import { computed, onBeforeUnmount, onMounted, ref, watch } from 'vue'
+import { errorText } from '../../core/httpError.js'
+import { onBeforeRestart } from '../../core/restart.js'
+import { createAutosave } from './autosave.js'
+
+export const SAVED_BADGE_MS = 1000
+
+/**
+ * `shownId()` is the note whose fields the page holds ('' while it loads); `fields()` answers
+ * its title and content; `onSaved(record)` hears the saves of that note.
+ */
+export function useNoteSaving({ notes, shownId, fields, onSaved }) {
+  const tick = ref(0)
+  const failure = ref('')
+  const badge = ref(null)
+  let badgeTimer = null
+
+  const engine = createAutosave({
+    update: (id, changed, options) => notes.updateNote(id, changed, options),
+    routeId: shownId,
+    onSaved: (id, record) => {
+      failure.value = ''
+      if (id === shownId()) onSaved(record)
+    },
+    onFailed: (id, error) => {
+      console.error('Saving the note failed:', error)
+      failure.value = `Failed to save: ${errorText(error, 'unknown error')}`
+    },
+    onChange: () => {
+      tick.value += 1
+    },
+  })
+
+  const saving = computed(() => {
+    void tick.value
+    return notes.saving || engine.busy()
+  })
+
+  watch(saving, (now) => {
+    clearTimeout(badgeTimer)
+    badgeTimer = null
+    if (now) {
+      badge.value = 'saving'
+      return
+    }
+    if (badge.value !== 'saving') return
+    if (failure.value) {
+      badge.value = 'failed'
+      return
+    }
+    badge.value = 'saved'
+    badgeTimer = setTimeout(() => {
+      badge.value = null
+    }, SAVED_BADGE_MS)
+  })
+
+  const badgeView = computed(() => {
+    if (badge.value === 'saving') return { text: 'Saving', icon: 'pi pi-spin pi-spinner', kind: 'saving' }
+    if (badge.value === 'saved') return { text: 'Saved', icon: 'pi pi-check', kind: 'saved' }
+    if (badge.value === 'failed') return { text: failure.value, icon: 'pi pi-exclamation-circle', kind: 'failed' }
+    return null
+  })
+
+  /** True while the shown note has fields not yet stored, or a save of them on its way. */
+  const holdsChanges = (id) => {
+    void tick.value
+    return engine.holdsChanges(id)
+  }
+
+  function saveNow() {
+    const id = shownId()
+    if (!id) return Promise.resolve()
+    return engine.saveNow(id, fields())
+  }
+
+  function onKeydown(event) {
+    if (!(event.ctrlKey || event.metaKey) || event.altKey || String(event.key).toLowerCase() !== 's') return
+    event.preventDefault()
+    void saveNow()
+  }
+
+  // Whatever has not reached the service when the page goes (Exit, reload) is stored as an
+  // offline change; its own request may die with the page.
+  function onPageHide() {
+    for (const [id, unsent] of engine.takeUnsent()) {
+      try {
+        notes.keepUnsent(id, unsent)
+      } catch (error) {
+        console.error('Keeping the unsent note failed:', error)
+      }
+    }
+  }
+
+  const stopRestartFlush = onBeforeRestart(() => engine.flush())
+  window.addEventListener('pagehide', onPageHide)
+  onMounted(() => document.addEventListener('keydown', onKeydown))
+  onBeforeUnmount(() => {
+    document.removeEventListener('keydown', onKeydown)
+    stopRestartFlush()
+    clearTimeout(badgeTimer)
+    engine.dispose()
+    // Until the flushed saves are through, the page going away still keeps them.
+    void engine.flush().finally(() => window.removeEventListener('pagehide', onPageHide))
+  })
+
+  return {
+    badge: badgeView,
+    schedule: (id, changed) => engine.schedule(id, changed),
+    flush: () => engine.flush(),
+    saveNow,
+    send: (id, changed) => engine.saveNow(id, changed),
+    holdsChanges,
+    rename: (from, to) => engine.rename(from, to),
+  }
+}
