@@ -28,13 +28,13 @@ const SHARE_PATH = /^\/api\/notes\/[^/]+\/share$/
 
 /**
  * A signed-in page on the first of the notes that `build(data, userId)` returns, its clock
- * stopped; `storage` adds to or replaces the session's storage, `setup(context)` runs first.
+ * stopped; `storage` adds to or replaces the session's storage, `setup(context, page)` runs first.
  */
 async function notePage(build, { storage = {}, setup } = {}) {
   const account = addAccount(bed.service)
   const made = build(bed.service.data, account.user.id)
   const { context, page } = await preparedPage(bed.browser, bed.appUrl, { ...sessionStorageFor(bed.service, account), ...storage })
-  if (setup) await setup(context)
+  if (setup) await setup(context, page)
   await page.clock.install()
   await page.clock.pauseAt(new Date(Date.now() + 1000))
   await page.goto(`${bed.appUrl}/notes/${made[0].id}`)
@@ -306,11 +306,18 @@ describe('sharing dialog', () => {
 
   test('a refused copy selects the link instead; a click in the field selects it too', async () => {
     const { context, page } = await notePage(publicNote({ shareToken: 'refused-token' }), {
-      setup: (ctx) =>
-        ctx.addInitScript(() => {
-          // The engine's refusal, as a page without clipboard permission meets it.
-          navigator.clipboard.writeText = () => Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'))
-        }),
+      // Chromium itself refuses: the app's origin is denied clipboard writes in this context.
+      // The session stays attached, since Chromium drops its permission settings on detach.
+      setup: async (_context, page) => {
+        const { targetInfo } = await (await page.context().newCDPSession(page)).send('Target.getTargetInfo')
+        const browserSession = await bed.browser.newBrowserCDPSession()
+        await browserSession.send('Browser.setPermission', {
+          permission: { name: 'clipboard-write' },
+          setting: 'denied',
+          origin: bed.appUrl,
+          browserContextId: targetInfo.browserContextId,
+        })
+      },
     })
     try {
       await openDialog(page)
