@@ -5,6 +5,7 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFile } from 'node:child_process'
 import { launch, waitFor } from './support/harness.mjs'
+import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../e2e/support/session.mjs'
 
@@ -24,21 +25,10 @@ function xClipboard() {
 test('the copy button puts the public link on the X clipboard', async () => {
   const account = addAccount(service)
   const note = service.data.addShared(account.user.id, { title: 'Café plan', content: '<p>x</p>', shareToken: 'desk-token' })
-  const session = service.data.issueSession(account.user, { deviceName: 'Desktop', deviceType: 'desktop' })
   const app = await launch()
   try {
     const { main } = app
-    await main.evaluate(
-      ([url, s]) => {
-        localStorage.setItem('server_url', url)
-        localStorage.setItem('access_token', s.access_token)
-        localStorage.setItem('refresh_token', s.refresh_token)
-        localStorage.setItem('user', JSON.stringify(s.user))
-      },
-      [service.url, session],
-    )
-    await main.reload()
-    await main.waitForFunction(() => document.getElementById('app')?.__vue_app__?.config.globalProperties.$router, null, { timeout: 15000 })
+    await signInMain(main, service, account)
     await main.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), note.id)
     await main.waitForSelector('.note-page button[title="Share"].active', { timeout: 15000 })
     await main.click('.note-page button[title="Share"]')

@@ -46,6 +46,17 @@ async function notePage(build, { storage = {}, setup } = {}) {
   return { made, context, page }
 }
 
+/** Runs `check({ page, made })` on a fresh `notePage` and closes its context whatever happens. */
+async function inNotePage(build, options, check) {
+  if (typeof options === 'function') [options, check] = [{}, options]
+  const { made, context, page } = await notePage(build, options)
+  try {
+    await check({ page, made })
+  } finally {
+    await context.close()
+  }
+}
+
 const privateNote = (title = 'Plan') => (data, userId) => [data.makeNote(userId, { title, content: '<p>x</p>' })]
 const publicNote = (fields = {}) => (data, userId) => [data.addShared(userId, { title: 'Shared plan', content: '<p>x</p>', ...fields })]
 
@@ -126,8 +137,7 @@ describe('sharing dialog', () => {
   ]
   for (const { name, build, before: prepare, act, body, after: expected } of cases) {
     test(`${name} sends ${body}`, async () => {
-      const { context, page } = await notePage(build)
-      try {
+      await inNotePage(build, async ({ page }) => {
         await openDialog(page)
         if (prepare) await prepare(page)
         const since = mark()
@@ -140,31 +150,25 @@ describe('sharing dialog', () => {
         }
         // The share button of the action bar follows the note.
         assert.equal(await page.locator('.note-page button[title="Share"].active').count(), expected.public ? 1 : 0)
-      } finally {
-        await context.close()
-      }
+      })
     })
   }
 
   test('unpublishing empties the password field, and the next publish sends no password', async () => {
-    const { context, page } = await notePage(publicNote())
-    try {
+    await inNotePage(publicNote(), async ({ page }) => {
       await openDialog(page)
       await passwordField(page).fill('s3cret')
       await sendsShare(page, mark(), () => switchOf(page).click())
       assert.equal(await sendsShare(page, mark(), () => switchOf(page).click()), '{"is_public":true}')
       assert.equal(await passwordField(page).inputValue(), '')
-    } finally {
-      await context.close()
-    }
+    })
   })
 
   test('the password typed on one note goes with publishing the next', async () => {
-    const { context, page, made } = await notePage((data, userId) => [
+    await inNotePage((data, userId) => [
       data.addShared(userId, { title: 'First' }),
       data.makeNote(userId, { title: 'Second' }),
-    ])
-    try {
+    ], async ({ page, made }) => {
       await openDialog(page)
       await passwordField(page).fill('s3cret')
       await page.locator('.share-dialog .share-close').click()
@@ -185,31 +189,26 @@ describe('sharing dialog', () => {
       await openDialog(page)
       assert.equal(await linkField(page).inputValue(), `${bed.service.url}/public/${token}`)
       await page.locator('.share-password-hint', { hasText: 'Password protected' }).waitFor()
-    } finally {
-      await context.close()
-    }
+    })
   })
 
   test('sections are hidden while the note is not public or has no token', async () => {
-    const { context, page } = await notePage((data, userId) => {
+    await inNotePage((data, userId) => {
       const note = data.makeNote(userId, { title: 'Odd' })
       note.is_public = true
       return [note]
-    })
-    try {
+    }, async ({ page }) => {
       await openDialog(page)
       assert.equal(await switchOf(page).getAttribute('aria-checked'), 'true')
       assert.equal(await page.locator('.share-dialog .share-link-section').count(), 0)
       assert.equal(await page.getByText('Publish to web').count(), 1)
       assert.equal(await page.getByText('Anyone with the link can view this note (read-only)').count(), 1)
-    } finally {
-      await context.close()
-    }
+    })
   })
 
   test('the link carries :3001 for a service on :8081, and the QR code holds the link', async () => {
     const proxied = 'http://localhost:8081'
-    const { context, page } = await notePage(publicNote({ shareToken: 'tok8081' }), {
+    await inNotePage(publicNote({ shareToken: 'tok8081' }), {
       storage: { server_url: proxied },
       // The page talks to ":8081"; the fake service answers there.
       setup: (ctx) =>
@@ -218,19 +217,15 @@ describe('sharing dialog', () => {
           const response = await route.fetch({ url: bed.service.url + url.pathname + url.search })
           await route.fulfill({ response })
         }),
-    })
-    try {
+    }, async ({ page }) => {
       await openDialog(page)
       assert.equal(await linkField(page).inputValue(), 'http://localhost:3001/public/tok8081')
       await waitForQrOf(page, 'http://localhost:3001/public/tok8081')
-    } finally {
-      await context.close()
-    }
+    })
   })
 
   test('without :8081 the link is the address itself; a new link is drawn again', async () => {
-    const { context, page } = await notePage(publicNote({ shareToken: 'first-token' }))
-    try {
+    await inNotePage(publicNote({ shareToken: 'first-token' }), async ({ page }) => {
       await openDialog(page)
       const firstLink = `${bed.service.url}/public/first-token`
       assert.equal(await linkField(page).inputValue(), firstLink)
@@ -247,9 +242,7 @@ describe('sharing dialog', () => {
       await page.locator('.share-dialog').waitFor({ state: 'detached' })
       await openDialog(page)
       await waitForQrOf(page, secondLink)
-    } finally {
-      await context.close()
-    }
+    })
   })
 
   test('the QR library is loaded when the dialog first opens, not before', async () => {
@@ -259,26 +252,22 @@ describe('sharing dialog', () => {
     const index = readFileSync(path.join(appDist(), 'index.html'), 'utf8')
     assert.ok(!index.includes(chunk), 'not preloaded by the page')
     const requested = []
-    const { context, page } = await notePage(publicNote(), {
+    await inNotePage(publicNote(), {
       setup: (ctx) => ctx.on('request', (request) => requested.push(new URL(request.url()).pathname)),
-    })
-    try {
+    }, async ({ page }) => {
       const loaded = () => requested.includes(`/assets/${chunk}`)
       assert.ok(requested.some((name) => name.startsWith('/assets/NoteEditorPage-')), 'the page itself was loaded')
       assert.equal(loaded(), false)
       await openDialog(page)
       await waitForQrOf(page, await linkField(page).inputValue())
       assert.equal(loaded(), true)
-    } finally {
-      await context.close()
-    }
+    })
   })
 
   test('copying: "Copied!" for 2000 ms, the toast for 2500 ms, the link on the clipboard', async () => {
-    const { context, page } = await notePage(publicNote({ shareToken: 'copy-token' }), {
+    await inNotePage(publicNote({ shareToken: 'copy-token' }), {
       setup: (ctx) => ctx.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: bed.appUrl }),
-    })
-    try {
+    }, async ({ page }) => {
       await openDialog(page)
       const copy = page.locator('.share-dialog .share-copy-button')
       assert.equal(await copy.getAttribute('title'), 'Copy link')
@@ -299,13 +288,11 @@ describe('sharing dialog', () => {
       // The leave transition's frames and its end run on the page clock too.
       for (let tries = 0; tries < 50 && (await page.locator('.share-copy-toast').count()) > 0; tries += 1) await page.clock.runFor(50)
       assert.equal(await page.locator('.share-copy-toast').count(), 0)
-    } finally {
-      await context.close()
-    }
+    })
   })
 
   test('a refused copy selects the link instead; a click in the field selects it too', async () => {
-    const { context, page } = await notePage(publicNote({ shareToken: 'refused-token' }), {
+    await inNotePage(publicNote({ shareToken: 'refused-token' }), {
       // Chromium itself refuses: the app's origin is denied clipboard writes in this context.
       // The session stays attached, since Chromium drops its permission settings on detach.
       setup: async (_context, page) => {
@@ -318,8 +305,7 @@ describe('sharing dialog', () => {
           browserContextId: targetInfo.browserContextId,
         })
       },
-    })
-    try {
+    }, async ({ page }) => {
       await openDialog(page)
       const selection = () =>
         page.evaluate(() => {
@@ -338,14 +324,11 @@ describe('sharing dialog', () => {
       await linkField(page).click()
       const clicked = await selection()
       assert.deepEqual({ start: clicked.start, end: clicked.end }, { start: 0, end: clicked.length })
-    } finally {
-      await context.close()
-    }
+    })
   })
 
   test('a 500 while publishing leaves the switch off and enabled, and no link', async () => {
-    const { context, page } = await notePage(privateNote())
-    try {
+    await inNotePage(privateNote(), async ({ page }) => {
       await openDialog(page)
       bed.service.when({ method: 'PATCH', path: SHARE_PATH, times: 1 }).fail(500, { error: 'Sharing is down' })
       assert.equal(await sendsShare(page, mark(), () => switchOf(page).click()), '{"is_public":true}')
@@ -353,14 +336,11 @@ describe('sharing dialog', () => {
       assert.equal(await switchOf(page).isDisabled(), false)
       assert.equal(await page.locator('.share-dialog .share-link-section').count(), 0)
       assert.equal(await page.getByText('Sharing is down').count(), 0)
-    } finally {
-      await context.close()
-    }
+    })
   })
 
   test('while a request runs the switch and the password button are disabled', async () => {
-    const { context, page } = await notePage(publicNote())
-    try {
+    await inNotePage(publicNote(), async ({ page }) => {
       await openDialog(page)
       const held = bed.service.when({ method: 'PATCH', path: SHARE_PATH, times: 1 }).hang()
       holds.push(held)
@@ -373,8 +353,6 @@ describe('sharing dialog', () => {
       await page.waitForFunction(() => !document.querySelector('.share-dialog .share-switch').disabled)
       assert.equal(await page.locator('.share-dialog button[title="Update password"]').isDisabled(), false)
       assert.equal(shares(since)[0].body, '{"is_public":true}')
-    } finally {
-      await context.close()
-    }
+    })
   })
 })
