@@ -41,6 +41,11 @@ class ForwardingPage : public QWebEnginePage {
 AppPage::AppPage(App& app, QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent), app_(app) {
     settings()->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    // The engine refuses navigator.clipboard.writeText (the copy buttons) unless the page may
+    // use the clipboard. Reading stays refused: JavascriptCanPaste is left off. Main frames
+    // here are the app's own origin only, and Chromium's default permissions policy keeps
+    // the async clipboard from cross-origin frames.
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             [this](RenderProcessTerminationStatus status, int) {
                 if (status == NormalTerminationStatus) return;

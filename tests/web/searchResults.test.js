@@ -49,6 +49,15 @@ describe('results', () => {
     )
   })
 
+  test('with more than 20 title matches the rows are the first 20 of them, body matches none', () => {
+    const reply = Array.from({ length: 30 }, (_, index) =>
+      note({ id: `n${index}`, title: index < 3 ? `Note ${index}` : `Alpha ${index}`, content: 'about alpha' }),
+    )
+    const rows = buildSearchResults(reply, 'alpha', [])
+    expect(rows.map((row) => row.id)).toEqual(Array.from({ length: 20 }, (_, index) => `n${index + 3}`))
+    expect(rows.every((row) => row.titleMatch && row.snippet === 'about alpha')).toBe(true)
+  })
+
   test('notebooks are no results; notebook names come from the store', () => {
     const store = [
       { id: 'f1', type: 'folder', title: 'Work' },

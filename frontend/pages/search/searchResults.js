@@ -23,26 +23,36 @@ export function snippetOf(text, query) {
   return text.length > LEADING_TEXT ? `${text.slice(0, LEADING_TEXT)}...` : text
 }
 
-/** The rows for `reply` (note records) and the trimmed `query`, with names from `storeNotes`. */
+/**
+ * The rows for `reply` (note records) and the trimmed `query`, with names from `storeNotes`.
+ * The order needs only the titles, so the plain text and snippet are made for the kept rows
+ * alone: a reply of thousands of long notes costs a pass over their titles.
+ */
 export function buildSearchResults(reply, query, storeNotes) {
-  const folderNames = new Map()
-  for (const item of storeNotes ?? []) {
-    if (item.type === 'folder') folderNames.set(item.id, item.title || 'Untitled')
-  }
   const needle = query.toLowerCase()
   const titled = []
   const others = []
   for (const note of Array.isArray(reply) ? reply : []) {
     if (note?.type !== 'note') continue
-    const title = note.title || 'Untitled'
-    const result = {
-      id: note.id,
-      title,
-      snippet: snippetOf(plainText(note.content), query),
-      folderName: note.parent_id ? folderNames.get(note.parent_id) ?? '' : '',
-      titleMatch: (note.title ?? '').toLowerCase().includes(needle),
+    if ((note.title ?? '').toLowerCase().includes(needle)) {
+      titled.push(note)
+      if (titled.length === MAX_RESULTS) break
+    } else if (others.length < MAX_RESULTS) {
+      others.push(note)
     }
-    ;(result.titleMatch ? titled : others).push(result)
   }
-  return titled.concat(others).slice(0, MAX_RESULTS)
+  const folderNames = new Map()
+  for (const item of storeNotes ?? []) {
+    if (item.type === 'folder') folderNames.set(item.id, item.title || 'Untitled')
+  }
+  const row = (note, titleMatch) => ({
+    id: note.id,
+    title: note.title || 'Untitled',
+    snippet: snippetOf(plainText(note.content), query),
+    folderName: note.parent_id ? folderNames.get(note.parent_id) ?? '' : '',
+    titleMatch,
+  })
+  const rows = titled.map((note) => row(note, true))
+  for (const note of others.slice(0, MAX_RESULTS - rows.length)) rows.push(row(note, false))
+  return rows
 }

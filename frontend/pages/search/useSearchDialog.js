@@ -1,5 +1,6 @@
-// The search dialog's state: the query, the 200 ms pause, the reply turned into rows, the
-// selection. Only the latest query's reply is used, and none after the dialog has closed.
+// The search dialog's state, kept by the layout: whether it is open, the query, the 200 ms pause,
+// the reply turned into rows, the selection. Only the latest query's reply is used, and none
+// after the dialog has closed.
 import { onBeforeUnmount, ref } from 'vue'
 import { errorText } from '../../core/httpError.js'
 import { buildSearchResults } from './searchResults.js'
@@ -8,6 +9,7 @@ export const SEARCH_PAUSE_MS = 200
 
 /** `search(query)` asks the service; `storeNotes()` gives the notes store's list for names. */
 export function useSearchDialog({ search, storeNotes }) {
+  const open = ref(false)
   const query = ref('')
   const results = ref([])
   const loading = ref(false)
@@ -30,6 +32,18 @@ export function useSearchDialog({ search, storeNotes }) {
     loading.value = false
     selected.value = 0
     failure.value = ''
+  }
+
+  /** Opening always starts afresh, whatever was searched before. */
+  function show() {
+    reset()
+    open.value = true
+  }
+
+  /** Closing also stops the timer and drops a reply still on its way. */
+  function close() {
+    reset()
+    open.value = false
   }
 
   async function runSearch(trimmed, mine) {
@@ -76,5 +90,5 @@ export function useSearchDialog({ search, storeNotes }) {
 
   onBeforeUnmount(stopTimer)
 
-  return { query, results, loading, selected, failure, reset, onInput, move, selectedResult }
+  return { open, query, results, loading, selected, failure, show, close, onInput, move, selectedResult }
 }
