@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -20,6 +19,7 @@
 #include "desktop_url_opener.h"
 #include "executable_path.h"
 #include "fatal.h"
+#include "paths/base_directory_resolver.h"
 #include "quit_on_signal.h"
 
 namespace velnor::shell {
@@ -29,11 +29,6 @@ AppBuilder::AppBuilder(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 void AppBuilder::add_plugin(std::unique_ptr<HostService> service) {
     std::erase_if(services_, [&](const auto& s) { return s->name() == service->name(); });
     services_.push_back(std::move(service));
-}
-
-QString app_local_data_folder(const std::string& identifier) {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" +
-           QString::fromStdString(identifier);
 }
 
 namespace {
@@ -46,7 +41,9 @@ QStringList raw_arguments(int argc, char** argv) {
 
 Result<QWebEngineProfile*> make_profile(const std::string& identifier,
                                         const assets::AssetTable& assets) {
-    const QString root = app_local_data_folder(identifier);
+    const auto folder = app_local_data_folder(identifier);
+    if (!folder) return Error{"cannot name the web profile's folder: " + folder.error()};
+    const QString& root = folder.value();
     // The storage path must be absolute: a relative one silently stops localStorage from
     // persisting in Qt 6.4.
     const QString storage = QDir(root).absoluteFilePath("webview");
@@ -103,7 +100,7 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext co
     if (!profile) return Error{profile.error()};
 
     for (auto& service : builtin_services()) builder.services_.push_back(std::move(service));
-    auto opener = make_desktop_url_opener();
+    auto opener = builder.url_opener_ ? std::move(builder.url_opener_) : make_desktop_url_opener();
     return std::make_unique<App>(std::move(context), std::move(builder.states_),
                                  std::move(builder.services_), std::move(builder.command_handler_),
                                  std::move(builder.setup_), arguments, *profile, std::move(opener));

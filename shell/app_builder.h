@@ -23,6 +23,8 @@ class AppBuilder {
     }
     void set_command_handler(CommandHandler handler) { command_handler_ = std::move(handler); }
     void set_setup(SetupStep setup) { setup_ = std::move(setup); }
+    // In place of the system's opener (a test build's recording one).
+    void set_url_opener(std::unique_ptr<UrlOpener> opener) { url_opener_ = std::move(opener); }
 
   private:
     friend Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext context);
@@ -33,6 +35,7 @@ class AppBuilder {
     StateRegistry states_;
     CommandHandler command_handler_;
     SetupStep setup_;
+    std::unique_ptr<UrlOpener> url_opener_;
 };
 
 // Runs the services' pre-GUI step (a second start ends here), then makes the GUI
@@ -42,8 +45,5 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext co
 // Creates the configured windows once the loop is ready, runs setup, then the loop until
 // the program exits; gives the exit code.
 int run_app(std::unique_ptr<App> app);
-
-// The per-user data folder of the web profile: $XDG_DATA_HOME/<identifier>.
-QString app_local_data_folder(const std::string& identifier);
 
 }  // namespace velnor::shell

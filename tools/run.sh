@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-tools/build.sh
+# The program as shipped, without the test build's stand-ins.
+tools/build.sh -DVELNOR_TEST_SEAMS=OFF
 
 if [ "${1:-}" != "--server" ]; then
   port=8787

@@ -13,6 +13,20 @@ Result<QString> standard_location(QStandardPaths::StandardLocation location) {
     return QDir::cleanPath(folder);
 }
 
+// An XDG base folder: the variable when it holds an absolute path, else its default below
+// the home folder. Qt would take a relative value as it is, which then depends on the
+// working folder, and would put the folder under "/" when HOME is unset.
+Result<QString> xdg_home(const char* variable, const char* below_home) {
+    const QString set = qEnvironmentVariable(variable);
+    if (QDir::isAbsolutePath(set)) return QDir::cleanPath(set);
+    const QString home = qEnvironmentVariable("HOME");
+    if (!QDir::isAbsolutePath(home)) return Error{kUnknownPath};
+    return QDir::cleanPath(home + "/" + below_home);
+}
+
+Result<QString> config_home() { return xdg_home("XDG_CONFIG_HOME", ".config"); }
+Result<QString> data_home() { return xdg_home("XDG_DATA_HOME", ".local/share"); }
+
 Result<QString> joined(Result<QString> folder, const QString& name) {
     if (!folder) return folder;
     return QDir::cleanPath(folder.value() + "/" + name);
@@ -42,12 +56,12 @@ Result<QString> resolve_base_directory(BaseDirectory directory, const std::strin
         case BaseDirectory::Audio:
             return standard_location(SP::MusicLocation);
         case BaseDirectory::Cache:
-            return standard_location(SP::GenericCacheLocation);
+            return xdg_home("XDG_CACHE_HOME", ".cache");
         case BaseDirectory::Config:
-            return standard_location(SP::GenericConfigLocation);
+            return config_home();
         case BaseDirectory::Data:
         case BaseDirectory::LocalData:
-            return standard_location(SP::GenericDataLocation);
+            return data_home();
         case BaseDirectory::Document:
             return standard_location(SP::DocumentsLocation);
         case BaseDirectory::Download:
@@ -64,12 +78,12 @@ Result<QString> resolve_base_directory(BaseDirectory directory, const std::strin
             return temp_folder();
         case BaseDirectory::AppConfig:
         case BaseDirectory::AppData:
-            return joined(standard_location(SP::GenericConfigLocation), id);
+            return joined(config_home(), id);
         case BaseDirectory::AppLocalData:
         case BaseDirectory::AppCache:
-            return joined(standard_location(SP::GenericDataLocation), id);
+            return joined(data_home(), id);
         case BaseDirectory::AppLog:
-            return joined(joined(standard_location(SP::GenericDataLocation), id), "logs");
+            return joined(joined(data_home(), id), "logs");
         case BaseDirectory::Desktop:
             return standard_location(SP::DesktopLocation);
         case BaseDirectory::Home:
@@ -83,6 +97,16 @@ Result<QString> resolve_base_directory(BaseDirectory directory, const std::strin
     }
     return Error{kUnknownPath};
 }
+
+Result<QString> app_data_folder(const std::string& identifier) {
+    return resolve_base_directory(BaseDirectory::AppConfig, identifier);
+}
+
+Result<QString> app_local_data_folder(const std::string& identifier) {
+    return resolve_base_directory(BaseDirectory::AppLocalData, identifier);
+}
+
+Result<QString> autostart_folder() { return joined(config_home(), "autostart"); }
 
 BaseDirectoryResolver system_base_directories(std::string identifier) {
     return [identifier = std::move(identifier)](BaseDirectory directory) {

@@ -19,7 +19,7 @@
 
 namespace velnor {
 
-int run(int& argc, char** argv) {
+int run(int& argc, char** argv, RunSeams seams) {
     shell::AppBuilder builder(argc, argv);
 
     // The host services, in this order.
@@ -27,7 +27,7 @@ int run(int& argc, char** argv) {
     builder.add_plugin(shell::init_fs_plugin());
     builder.add_plugin(shell::init_notification_plugin());
     builder.add_plugin(shell::init_shell_plugin());
-    builder.add_plugin(shell::init_dialog_plugin());
+    builder.add_plugin(shell::init_dialog_plugin(std::move(seams.dialogs)));
     builder.add_plugin(shell::init_global_shortcut_plugin());
     builder.add_plugin(shell::init_autostart_plugin({QStringLiteral("--autostart")}));
     builder.add_plugin(shell::init_updater_plugin());
@@ -38,6 +38,7 @@ int run(int& argc, char** argv) {
         std::make_unique<ShortcutConfig>(std::string(DEFAULT_QUICK_NOTE_SHORTCUT)));
     builder.register_app_state(std::make_unique<StartupConfig>(false));
 
+    if (seams.url_opener) builder.set_url_opener(std::move(seams.url_opener));
     builder.set_command_handler(&dispatch_command);
     builder.set_setup(&setup_app);
 

@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QString>
 #include <QStringDecoder>
-#include <cstdlib>
 #include <system_error>
 
 #include "app.h"
 #include "fatal.h"
+#include "paths/base_directory_resolver.h"
 #include "settings_state.h"
 
 namespace velnor {
@@ -17,25 +17,12 @@ constexpr const char* kShortcutFile = "shortcut.txt";
 constexpr const char* kStartMinimizedFile = "start_minimized.txt";
 
 std::filesystem::path settings_file(const shell::App& app, const char* name) {
-    auto folder = app_data_folder(app.context().configuration.identifier);
+    auto folder = shell::app_data_folder(app.context().configuration.identifier);
     if (!folder) shell::fatal("cannot resolve the settings folder: " + folder.error());
-    return *folder / name;
+    return std::filesystem::path(QFile::encodeName(*folder).toStdString()) / name;
 }
 
 }  // namespace
-
-Result<std::filesystem::path> app_data_folder(std::string_view identifier) {
-    std::filesystem::path base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME");
-        config && std::filesystem::path(config).is_absolute()) {
-        base = config;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::filesystem::path(home) / ".config";
-    } else {
-        return Error{"neither XDG_CONFIG_HOME nor HOME is set"};
-    }
-    return base / identifier;
-}
 
 std::filesystem::path shortcut_file_path(const shell::App& app) {
     return settings_file(app, kShortcutFile);

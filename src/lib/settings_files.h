@@ -13,11 +13,8 @@ class App;
 
 namespace velnor {
 
-// The user's settings folder: $XDG_CONFIG_HOME/<identifier>, or ~/.config/<identifier>
-// when that variable is unset or not absolute. Only computed; nothing is created.
-[[nodiscard]] Result<std::filesystem::path> app_data_folder(std::string_view identifier);
-
-// The two settings files in that folder. The program ends when there is no folder.
+// The two settings files in the user's settings folder (shell::app_data_folder). The program
+// ends when there is no folder.
 [[nodiscard]] std::filesystem::path shortcut_file_path(const shell::App& app);
 [[nodiscard]] std::filesystem::path start_minimized_file_path(const shell::App& app);
 

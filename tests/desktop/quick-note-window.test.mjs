@@ -6,28 +6,13 @@ import { execFileSync, spawn } from 'node:child_process'
 import { writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { launch, makeHome, invoke, preparePage } from './support/harness.mjs'
+import { XLIB_PRELUDE } from './support/x11.mjs'
 
 // Holds one key grab on the root window, as another program would, until stdin closes.
-// Plain ctypes on libX11, so no Python package is needed.
-const GRABBER = `
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary('libX11.so.6')
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XDefaultRootWindow.restype = ctypes.c_ulong
-x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x.XStringToKeysym.restype = ctypes.c_ulong
-x.XStringToKeysym.argtypes = [ctypes.c_char_p]
-x.XKeysymToKeycode.restype = ctypes.c_ubyte
-x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+const GRABBER = `${XLIB_PRELUDE}
 x.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong,
                        ctypes.c_int, ctypes.c_int, ctypes.c_int]
-x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-d = x.XOpenDisplay(None)
-if not d:
-    sys.exit('cannot open the display')
-keycode = x.XKeysymToKeycode(d, x.XStringToKeysym(sys.argv[1].encode()))
-x.XGrabKey(d, keycode, int(sys.argv[2]), x.XDefaultRootWindow(d), 1, 1, 1)
+x.XGrabKey(d, keycode(sys.argv[1].encode()), int(sys.argv[2]), x.XDefaultRootWindow(d), 1, 1, 1)
 x.XSync(d, 0)
 print('grabbed', flush=True)
 sys.stdin.read()

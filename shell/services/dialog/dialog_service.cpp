@@ -15,7 +15,6 @@
 #include "dialog_requests.h"
 #include "fatal.h"
 #include "qt_dialog_backend.h"
-#include "scripted_dialog_backend.h"
 #include "services/fs/fs_service.h"
 
 namespace velnor::shell {
@@ -132,13 +131,7 @@ bool DialogService::confirm_for_page(QWidget* parent, const QString& message) {
 }
 
 std::unique_ptr<HostService> init_dialog_plugin(std::unique_ptr<DialogBackend> backend) {
-    return std::make_unique<DialogService>(std::move(backend));
-}
-
-std::unique_ptr<HostService> init_dialog_plugin() {
-    const QString answers = qEnvironmentVariable("VELNOR_TEST_DIALOG_ANSWERS");
-    if (!answers.isEmpty()) return init_dialog_plugin(make_file_scripted_dialog_backend(answers));
-    return init_dialog_plugin(make_qt_dialog_backend());
+    return std::make_unique<DialogService>(backend ? std::move(backend) : make_qt_dialog_backend());
 }
 
 }  // namespace velnor::shell

@@ -35,8 +35,7 @@ class DialogService : public CommandTableService {
     std::unique_ptr<DialogBackend> backend_;
 };
 
-// Qt's dialogs; when VELNOR_TEST_DIALOG_ANSWERS names a file, its scripted answers instead.
-std::unique_ptr<HostService> init_dialog_plugin();
-std::unique_ptr<HostService> init_dialog_plugin(std::unique_ptr<DialogBackend> backend);
+// Without a backend, Qt's own dialogs.
+std::unique_ptr<HostService> init_dialog_plugin(std::unique_ptr<DialogBackend> backend = nullptr);
 
 }  // namespace velnor::shell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "result.h"
@@ -27,5 +28,9 @@ class GlobalShortcutBackend {
 
 // The failure of a combination that is already taken; callers recognise it by its start.
 Error already_registered_error(const Shortcut& shortcut);
+
+// The platform's own backend, or why there is none. Each platform's file list brings its
+// definition (X11 on Linux; on a platform without one, a text that says so).
+[[nodiscard]] Result<std::unique_ptr<GlobalShortcutBackend>> make_system_shortcut_backend();
 
 }  // namespace velnor::shell

@@ -1,7 +1,5 @@
 #include "global_shortcut_service.h"
 
-#include "global_shortcut_x11.h"
-
 namespace velnor::shell {
 
 GlobalShortcutService::GlobalShortcutService(std::unique_ptr<GlobalShortcutBackend> backend)
@@ -14,11 +12,11 @@ void GlobalShortcutService::invoke(App&, const ServiceCall& call, CommandReply r
 void GlobalShortcutService::attach(App& app) {
     app_ = &app;
     if (!backend_) {
-        auto x11 = GlobalShortcutX11::create();
-        if (x11)
-            backend_ = std::move(x11).value();
+        auto system = make_system_shortcut_backend();
+        if (system)
+            backend_ = std::move(system).value();
         else
-            unavailable_ = x11.error();
+            unavailable_ = system.error();
     }
     if (backend_)
         backend_->set_listener(

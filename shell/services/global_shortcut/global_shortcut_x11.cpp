@@ -121,6 +121,12 @@ Result<std::unique_ptr<GlobalShortcutX11>> GlobalShortcutX11::create() {
     return backend;
 }
 
+Result<std::unique_ptr<GlobalShortcutBackend>> make_system_shortcut_backend() {
+    auto x11 = GlobalShortcutX11::create();
+    if (!x11) return Error{x11.error()};
+    return std::unique_ptr<GlobalShortcutBackend>(std::move(x11).value());
+}
+
 GlobalShortcutX11::GlobalShortcutX11(Display* display, xcb_connection_t* connection, uint32_t root)
     : display_(display), connection_(connection), root_(root), context_(new QObject) {}
 

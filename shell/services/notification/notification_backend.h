@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "result.h"
 
@@ -21,5 +22,10 @@ class NotificationBackend {
     virtual ~NotificationBackend() = default;
     virtual void show(const Notification& notification, Done done) = 0;
 };
+
+// The platform's own backend. Each platform's file list brings its definition (the desktop's
+// notification server over D-Bus on Linux; on a platform without one, a backend whose every
+// notification fails with a text that says so).
+[[nodiscard]] std::unique_ptr<NotificationBackend> make_system_notification_backend();
 
 }  // namespace velnor::shell

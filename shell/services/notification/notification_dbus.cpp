@@ -51,4 +51,8 @@ void DbusNotificationBackend::show(const Notification& notification, Done done) 
                      });
 }
 
+std::unique_ptr<NotificationBackend> make_system_notification_backend() {
+    return std::make_unique<DbusNotificationBackend>();
+}
+
 }  // namespace velnor::shell

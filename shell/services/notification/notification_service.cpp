@@ -1,11 +1,9 @@
 #include "notification_service.h"
 
-#include "notification_dbus.h"
-
 namespace velnor::shell {
 
 NotificationService::NotificationService(std::unique_ptr<NotificationBackend> backend)
-    : backend_(backend ? std::move(backend) : std::make_unique<DbusNotificationBackend>()) {}
+    : backend_(backend ? std::move(backend) : make_system_notification_backend()) {}
 
 void NotificationService::invoke(App&, const ServiceCall& call, CommandReply reply) {
     reply(Error{"Command plugin:notification|" + call.command + " not found"});

@@ -10,7 +10,7 @@ namespace velnor::shell {
 // "notification": desktop notifications for the program; pages call none of its commands.
 class NotificationService : public HostService {
   public:
-    // Without a backend, the desktop's notification server over D-Bus.
+    // Without a backend, the platform's own.
     explicit NotificationService(std::unique_ptr<NotificationBackend> backend = nullptr);
 
     [[nodiscard]] std::string name() const override { return "notification"; }

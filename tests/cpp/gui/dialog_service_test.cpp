@@ -22,8 +22,8 @@
 #include "app_context.h"
 #include "asset_table.h"
 #include "page_answer.h"
+#include "scripted_dialog_backend.h"
 #include "services/dialog/qt_dialog_backend.h"
-#include "services/dialog/scripted_dialog_backend.h"
 #include "services/fs/fs_service.h"
 #include "services/opener/shell_service.h"
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "services/autostart/autostart_service.h"
+#include "services/autostart/autostart_xdg.h"
 
-using velnor::shell::AutostartService;
+using velnor::shell::XdgAutostart;
 
 namespace {
 
 // The Exec line of the entry for `program` started with "--autostart".
 std::string exec_line(const QString& program) {
-    const auto text = AutostartService::entry_text(program, {"--autostart"});
+    const auto text = XdgAutostart::entry_text(program, {"--autostart"});
     if (!text) return "refused: " + text.error();
     for (const QString& line : text.value().split('\n'))
         if (line.startsWith("Exec=")) return line.mid(5).toStdString();
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AutostartEntry, RefusesAProgramPathWithALineBreak) {
-    const auto text = AutostartService::entry_text("/opt/a\nExec=/bin/evil", {"--autostart"});
+    const auto text = XdgAutostart::entry_text("/opt/a\nExec=/bin/evil", {"--autostart"});
     ASSERT_FALSE(text.ok());
     EXPECT_EQ(text.error(),
               "cannot start /opt/a\nExec=/bin/evil at logon: its path holds a line break");

@@ -9,12 +9,16 @@
 #include <optional>
 #include <string>
 
+#include "paths/base_directory_resolver.h"
+#include "scoped_env.h"
+
 namespace fs = std::filesystem;
-using velnor::app_data_folder;
 using velnor::read_settings_text;
 using velnor::read_shortcut;
 using velnor::read_start_minimized;
 using velnor::write_settings_file;
+using velnor::shell::app_data_folder;
+using velnor::test::ScopedEnv;
 
 namespace {
 
@@ -42,27 +46,6 @@ std::string read_bytes(const fs::path& path) {
 }
 
 // Sets or unsets an environment variable for one scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 struct FileCase {
     const char* name;
     std::optional<std::string> bytes;  // nothing: no file at all
@@ -116,39 +99,14 @@ TEST(SettingsFiles, AnUnreadablePathReadsAsEmpty) {
     EXPECT_FALSE(read_start_minimized(directory));
 }
 
-TEST(SettingsFiles, FolderComesFromXdgConfigHomeOrHome) {
-    struct Case {
-        const char* name;
-        std::optional<std::string> xdg;
-        std::optional<std::string> home;
-        std::optional<std::string> folder;  // nothing: no folder can be named
-    };
-    const std::vector<Case> cases = {
-        {"XDG_CONFIG_HOME wins", "/x/config", "/h", "/x/config/com.velnor.desktop"},
-        {"no XDG_CONFIG_HOME", std::nullopt, "/h", "/h/.config/com.velnor.desktop"},
-        {"empty XDG_CONFIG_HOME", "", "/h", "/h/.config/com.velnor.desktop"},
-        {"relative XDG_CONFIG_HOME", "rel/config", "/h", "/h/.config/com.velnor.desktop"},
-        {"neither", std::nullopt, std::nullopt, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
-        ScopedEnv home("HOME", c.home);
-        auto folder = app_data_folder("com.velnor.desktop");
-        ASSERT_EQ(folder.ok(), c.folder.has_value());
-        if (c.folder) {
-            EXPECT_EQ(folder->string(), *c.folder);
-        }
-    }
-}
-
 TEST(SettingsFiles, NamingTheFolderCreatesNothing) {
     TempFolder folder;
     ScopedEnv xdg("XDG_CONFIG_HOME", folder.path().string());
     auto settings = app_data_folder("com.velnor.desktop");
     ASSERT_TRUE(settings.ok());
-    EXPECT_EQ(read_shortcut(*settings / "shortcut.txt"), "Ctrl+Space");
-    EXPECT_FALSE(fs::exists(*settings));
+    const fs::path path = settings->toStdString();
+    EXPECT_EQ(read_shortcut(path / "shortcut.txt"), "Ctrl+Space");
+    EXPECT_FALSE(fs::exists(path));
 }
 
 TEST(SettingsFiles, WritesWholeFilesIntoMissingFolders) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "notification_backend.h"
+#include "services/notification/notification_backend.h"
 
 namespace velnor::shell {
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "global_shortcut_backend.h"
+#include "services/global_shortcut/global_shortcut_backend.h"
 
 namespace velnor::shell {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "dialog_backend.h"
+#include "services/dialog/dialog_backend.h"
 
 namespace velnor::shell {
 
