@@ -101,3 +101,51 @@ marked.use({
 
 /** Markdown as the editor's HTML. */
 export const markdownToHtml = (markdown) => marked.parse(markdown ?? '', { async: false })
+
+// Raw HTML is cleaned with what surrounds it: an unclosed tag in one block can take in the
+// blocks after it. Top-level text renders without a tag of its own.
+const standsAlone = (token) => {
+  if (token.type === 'text') return false
+  let alone = true
+  marked.walkTokens([token], (inner) => {
+    if (inner.type === 'html') alone = false
+  })
+  return alone
+}
+
+/**
+ * Markdown as the editor's HTML passed through `clean`, for a source that changes a little at a
+ * time: each top-level block is rendered and cleaned once and kept by its source text, so a key
+ * renders the block it lands in. A source with raw HTML is rendered and cleaned whole. The result
+ * is `clean(markdownToHtml(markdown))`.
+ */
+export function createBlockRenderer(clean) {
+  let kept = new Map()
+  let keptLinks = ''
+  return (markdown) => {
+    const tokens = marked.lexer(markdown ?? '')
+    // Reference links are resolved against the definitions anywhere in the source.
+    const links = JSON.stringify(tokens.links)
+    if (links !== keptLinks) {
+      kept = new Map()
+      keptLinks = links
+    }
+    const used = new Map()
+    let html = ''
+    for (const token of tokens) {
+      const key = `${token.type}\n${token.raw}`
+      let block = used.get(key) ?? kept.get(key)
+      if (block === undefined) {
+        if (!standsAlone(token)) {
+          kept = new Map()
+          return clean(marked.parser(tokens))
+        }
+        block = clean(marked.parser([token]))
+      }
+      used.set(key, block)
+      html += block
+    }
+    kept = used
+    return html
+  }
+}

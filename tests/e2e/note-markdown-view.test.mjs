@@ -92,6 +92,23 @@ describe('the Markdown view', () => {
     }
   })
 
+  test('the editor shows what was typed in the view, and another note opened in it, once the view is off', async () => {
+    const { others, context, page } = await notePage({ content: '<p>first</p>' }, [{ title: 'Second', content: '<p>second</p>' }])
+    try {
+      await switchOn(page)
+      await sourceField(page).pressSequentially(' typed')
+      await toggle(page)
+      await page.locator('.velnor-editor p', { hasText: 'first typed' }).waitFor()
+      await switchOn(page)
+      await withStores(page, ({ router }, id) => router.push(`/notes/${id}`), others[0].id)
+      await page.waitForFunction(() => document.querySelector('textarea[placeholder="Write markdown here..."]')?.value === 'second', null, POLL)
+      await toggle(page)
+      await page.waitForFunction(() => document.querySelector('.velnor-editor')?.textContent === 'second', null, POLL)
+    } finally {
+      await context.close()
+    }
+  })
+
   test('keys typed just before another note opens are saved to the note they were typed in', async () => {
     const { note, others, context, page } = await notePage({ content: '<p>first</p>' }, [{ title: 'Second', content: '<p>second</p>' }])
     try {

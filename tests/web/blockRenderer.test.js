@@ -1,0 +1,48 @@
+// The block-by-block rendering against marked's whole one. happy-dom's parser does not clean
+// HTML as Chromium does, so here the cleaning is a stand-in that shows which blocks were
+// rendered; the real cleaning is compared in Chromium (tests/e2e/markdown-blocks.test.mjs).
+import { Marked } from 'marked'
+import { describe, expect, test } from 'vitest'
+import { createBlockRenderer, markdownToHtml } from '../../frontend/editor/converters.js'
+import { SOURCES, editSeries } from './support/markdownEdits.js'
+
+function countingRenderer() {
+  const counter = { renders: 0 }
+  counter.render = createBlockRenderer((html) => {
+    counter.renders += 1
+    return html
+  })
+  return counter
+}
+
+describe('rendering block by block', () => {
+  test.each(SOURCES)('%s gives the whole result, again from what was kept', (_name, markdown) => {
+    const { render } = countingRenderer()
+    expect(render(markdown)).toBe(markdownToHtml(markdown))
+    expect(render(markdown)).toBe(markdownToHtml(markdown))
+  })
+
+  test.each([1, 2, 3, 4])('a series of random edits gives the whole result each time (seed %i)', (seed) => {
+    const { render } = countingRenderer()
+    editSeries(seed, 300).forEach((source, edit) => {
+      expect(render(source), `edit ${edit}: ${JSON.stringify(source)}`).toBe(markdownToHtml(source))
+    })
+  })
+
+  // What a key costs: the blocks it renders, every one when the definitions change, and the
+  // whole source in one piece where raw HTML could join blocks.
+  const blockCount = (source) => new Set(new Marked().lexer(source).map((token) => `${token.type}${token.raw}`)).size
+  test.each([
+    ['typing at the end renders one block', (text) => `${text}\n\nnew`, () => 1],
+    ['a new reference definition renders every distinct block', (text) => `${text}\n\n[s]: /u`, blockCount],
+    ['raw HTML renders the whole source at once', (text) => `${text}\n\n<div>`, () => 1],
+  ])('in a long note, %s', (_name, edit, expected) => {
+    const counter = countingRenderer()
+    const paragraphs = Array.from({ length: 200 }, (_, i) => `Paragraph ${i} with **bold**.`).join('\n\n')
+    counter.render(paragraphs)
+    counter.renders = 0
+    const source = edit(paragraphs)
+    expect(counter.render(source)).toBe(markdownToHtml(source))
+    expect(counter.renders).toBe(expected(source))
+  })
+})

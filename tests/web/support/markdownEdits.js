@@ -1,0 +1,54 @@
+// Markdown sources for checking the block-by-block rendering against the whole one: the
+// converters' own cases, the cases where blocks depend on each other, and series of random edits.
+
+export const SOURCES = [
+  ['a tight task list', '- [ ] new\n- [x] done'],
+  ['a loose task list', '- [ ] one\n\n- [x] two'],
+  ['a nested task list', '- [ ] outer\n  \n  - [x] inner'],
+  ['a task of two paragraphs', '- [ ] one\n  \n  two'],
+  ['ordered lists from 3 and 1', '3. a\n4. b\n\n1. a'],
+  ['a table', '| a | b |\n| --- | --- |\n| 1 | 2 |'],
+  ['a cell holding x\\|y', '| x\\|y |\n| --- |'],
+  ['a heading and a list', '# Plan\n\n-   one\n-   two'],
+  ['a note link', '[[Other]]'],
+  ['a diagram as text', 'graph TD A-->B'],
+  ['an image', '![](https://notes.example/a.png)'],
+  ['a setext heading', 'Title\n===\n\ntext'],
+  ['a lazy continuation', '> quote\ncontinued\n\nafter'],
+  ['a fenced block left open', '```js\nlet a = 1\n\nstill code'],
+  ['a reference link', 'see [the site][s]\n\n[s]: https://notes.example "Site"'],
+  ['a reference link without its definition', 'see [the site][s]'],
+  ['a raw block left open', '<div>\n\ninside\n\n</div>\n\nafter'],
+  ['inline raw HTML left open', 'a <div>b\n\nc'],
+  ['an unclosed image tag', 'x <img src=x onerror=alert(1)\n\ny'],
+  ['a script block', '<script>window.flag = 1</script>\n\ntext'],
+  ['a javascript link', '[c](javascript:alert(1))'],
+  ['entities', 'a &amp; b &quot; c < d'],
+  ['blank lines only', '\n\n\n'],
+  ['nothing', ''],
+]
+
+const PIECES = ['a', ' ', 'word ', '\n', '\n\n', '|', '| x |', '\n| --- |\n', '- ', '- [ ] ', '1. ', '> ', '# ', '```', '    ', '**', '_', '===', '[s]', '[s]: /u\n', '<div>', '</div>', '<b>', '[[n]]', '\\', '---\n']
+
+// A small seeded generator, so a failing series can be replayed.
+function generator(seed) {
+  let state = seed
+  return () => {
+    state = (state * 1103515245 + 12345) % 2147483648
+    return state / 2147483648
+  }
+}
+
+/** The source after each of `count` random insertions and deletions, from all the cases joined. */
+export function editSeries(seed, count) {
+  const random = generator(seed)
+  let source = SOURCES.map(([, markdown]) => markdown).join('\n\n')
+  const series = []
+  for (let edit = 0; edit < count; edit += 1) {
+    const at = Math.floor(random() * (source.length + 1))
+    if (random() < 0.3) source = source.slice(0, at) + source.slice(at + 1 + Math.floor(random() * 8))
+    else source = source.slice(0, at) + PIECES[Math.floor(random() * PIECES.length)] + source.slice(at)
+    series.push(source)
+  }
+  return series
+}
