@@ -2,12 +2,16 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 #include <QUuid>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <memory>
+#include <utility>
 
+#include "app_page.h"
 #include "app_window.h"
 #include "builtin_script.h"
 #include "fatal.h"
@@ -105,7 +109,28 @@ Result<void> App::run_setup() {
     return std::exchange(setup_, nullptr)(*this);
 }
 
-void App::exit_app(int code) { QCoreApplication::exit(code); }
+void App::exit_app(int code) {
+    // Pages keep what is typed but not yet sent when they hear pagehide. Torn down with the
+    // program, a busy renderer need not get to run that, so every page runs it first and the
+    // program ends once all have answered, or after a short wait at most.
+    constexpr int kPageHideWaitMs = 2000;
+    auto open_pages = std::make_shared<int>(0);
+    auto ended = std::make_shared<bool>(false);
+    auto end = [ended, code] {
+        if (!std::exchange(*ended, true)) QCoreApplication::exit(code);
+    };
+    for (AppWindow* window : windows_.all()) {
+        ++*open_pages;
+        window->page()->runJavaScript(
+            QStringLiteral(
+                "window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: false }))"),
+            QWebEngineScript::MainWorld, [open_pages, end](const QVariant&) {
+                if (--*open_pages == 0) end();
+            });
+    }
+    if (*open_pages == 0) return end();
+    QTimer::singleShot(kPageHideWaitMs, this, end);
+}
 
 void App::request_restart() {
     restart_requested_ = true;
