@@ -6,25 +6,11 @@
 //   node tests/bench/editor_bench.mjs
 import { openEditor } from '../e2e/support/editorPage.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
+import { noteOfSize } from './support/noteContent.mjs'
 import { ms, percentile, recordKeyFrames } from './support/keyFrames.mjs'
 
 const KEYS = 120
 const OPEN_RUNS = 5
-
-
-function noteOfSize(bytes) {
-  const paragraphs = []
-  let size = 0
-  for (let i = 0; size < bytes; i += 1) {
-    const paragraph =
-      i % 10 === 0
-        ? `<h2>Section ${i}</h2>`
-        : `<p>Paragraph ${i} with <strong>some bold</strong>, <em>italic</em> and <a href="https://example.com/${i}">a link</a> in a longer line of ordinary note text.</p>`
-    paragraphs.push(paragraph)
-    size += paragraph.length
-  }
-  return paragraphs.join('')
-}
 
 async function typingLatency(bed, bytes) {
   // Saved a second after the typing stops, as the note page saves.

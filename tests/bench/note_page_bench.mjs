@@ -7,7 +7,7 @@
 //   node tests/bench/note_page_bench.mjs
 import { addAccount, preparedPage } from '../e2e/support/session.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
-import { noteOfSize } from './noteContent.mjs'
+import { noteOfSize } from './support/noteContent.mjs'
 import { sessionStorageFor } from '../e2e/support/syncApp.mjs'
 
 const RUNS = Number(process.env.BENCH_RUNS) || 9
