@@ -27,16 +27,17 @@ config::WindowSettings quick_note_settings() {
     return s;
 }
 
-void prepare_next(shell::App& app);
-
 // A shown window closes for good with its page; once it has gone, the next one is made
 // ready off screen with its page loaded anew, so the next press shows it at once.
 void watch_until_closed(shell::App& app, shell::AppWindow* window) {
-    QObject::connect(window, &QObject::destroyed, &app,
-                     [&app] { QTimer::singleShot(0, &app, [&app] { prepare_next(app); }); });
+    QObject::connect(window, &QObject::destroyed, &app, [&app] {
+        QTimer::singleShot(0, &app, [&app] { prepare_quick_note_window(app); });
+    });
 }
 
-void prepare_next(shell::App& app) {
+}  // namespace
+
+void prepare_quick_note_window(shell::App& app) {
     if (app.windows().find_window(kQuickNoteLabel) || app.windows().has_prepared(kQuickNoteLabel))
         return;
     config::WindowSettings settings = quick_note_settings();
@@ -44,8 +45,6 @@ void prepare_next(shell::App& app) {
     settings.focus = false;
     new shell::AppWindow(app, settings, shell::WindowListing::Prepared);
 }
-
-}  // namespace
 
 void open_quick_note_window(shell::App& app) {
     if (shell::AppWindow* window = app.windows().find_window(kQuickNoteLabel)) {

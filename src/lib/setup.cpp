@@ -1,8 +1,10 @@
 #include "setup.h"
 
 #include "app.h"
+#include "app_page.h"
 #include "app_window.h"
 #include "fatal.h"
+#include "quick_note_window.h"
 #include "services/global_shortcut/global_shortcut_service.h"
 #include "settings_files.h"
 #include "settings_state.h"
@@ -47,6 +49,12 @@ Result<void> setup_app(shell::App& app) {
     shell::AppWindow* main = require_main_window(app);
     main->set_window_event_handler(
         [main](shell::WindowEvent& event) { on_main_window_event(main, event); });
+
+    // The first quick-note window is made ready once the main page has loaded, so it takes
+    // nothing from the start and the first press shows a ready page.
+    QObject::connect(
+        main->page(), &QWebEnginePage::loadFinished, &app,
+        [&app] { prepare_quick_note_window(app); }, Qt::SingleShotConnection);
 
     if (start_minimized && has_autostart_flag(app.arguments()))
         require_main_window(app)->hide_window();

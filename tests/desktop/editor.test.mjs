@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { existsSync, readFileSync } from 'node:fs'
 import path from 'node:path'
-import { launch, makeHome, openNoteSignedIn } from './support/harness.mjs'
+import { launch, makeHome, openNoteSignedIn, pagesButQuickNote } from './support/harness.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../e2e/support/session.mjs'
 
@@ -68,7 +68,7 @@ test('a formula and a diagram are drawn; links open only where they should', asy
     assert.match(await main.textContent('.diagram-drawing svg'), /A[\s\S]*B/)
 
     // A click on the web link is the editor's: the shell's link script opens nothing.
-    const pagesBefore = context.pages().length
+    const pagesBefore = pagesButQuickNote(context).length
     await main.click('.velnor-editor a[href^="https:"]')
     await sleep(600)
     assert.equal(existsSync(openerLog), false)
@@ -81,7 +81,7 @@ test('a formula and a diagram are drawn; links open only where they should', asy
     await main.dispatchEvent('.link-tooltip [title="Open in new tab"]', 'mousedown')
     await main.waitForFunction((id) => location.pathname === `/notes/${id}`, other.id, { timeout: 10000 })
     await sleep(300)
-    assert.equal(context.pages().length, pagesBefore)
+    assert.equal(pagesButQuickNote(context).length, pagesBefore)
     assert.equal(readFileSync(openerLog, 'utf8'), 'https://example.com/docs\n')
   } finally {
     await app.close()

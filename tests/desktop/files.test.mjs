@@ -3,7 +3,7 @@ import assert from 'node:assert/strict'
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, existsSync, writeFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
-import { launch, makeHome, invoke, waitForFileText } from './support/harness.mjs'
+import { launch, makeHome, invoke, waitForFileText, pagesButQuickNote } from './support/harness.mjs'
 
 // A folder outside the private home, so nothing in it is admitted until the user picks it.
 function outsideFolder() {
@@ -81,7 +81,7 @@ test('a target="_blank" link goes to the opener; confirm answers true or false, 
   })
   try {
     const { main, context } = app
-    const pagesBefore = context.pages().length
+    const pagesBefore = pagesButQuickNote(context).length
     const urlBefore = main.url()
     await main.evaluate(() => {
       const link = document.createElement('a')
@@ -101,7 +101,7 @@ test('a target="_blank" link goes to the opener; confirm answers true or false, 
     // The page script cancelled the page's own navigation; the window stayed where it was.
     assert.deepEqual(await main.evaluate(() => window.__linkClicks), [true])
     assert.equal(main.url(), urlBefore)
-    assert.equal(context.pages().length, pagesBefore)
+    assert.equal(pagesButQuickNote(context).length, pagesBefore)
 
     // The page waits for its answer, a real boolean, so `if (confirm(...))` asks first.
     assert.deepEqual(await main.evaluate(() => [window.confirm('Delete?'), window.confirm('Delete?')]), [false, true])

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { existsSync, readFileSync } from 'node:fs'
 import path from 'node:path'
-import { launch, makeHome, invoke } from './support/harness.mjs'
+import { launch, makeHome, invoke, pagesButQuickNote } from './support/harness.mjs'
 
 function x11Window(title) {
   const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).toString().trim().split('\n')
@@ -143,7 +143,7 @@ test('window.open of an outside address goes to the system opener, not a new win
     while (!existsSync(log) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50))
     await new Promise((r) => setTimeout(r, 300))
     assert.equal(readFileSync(log, 'utf8'), 'https://example.org/from-window-open\n')
-    assert.equal(app.context.pages().length, 1)
+    assert.equal(pagesButQuickNote(app.context).length, 1)
   } finally {
     await app.close()
     home.remove()

@@ -140,9 +140,8 @@ test('the shortcut opens one quick-note window and a taken combination keeps the
       rejected: 'Failed to register shortcut: HotKey already registered: Ctrl+Alt+K',
     })
     assert.deepEqual(await invoke(main, 'get_quick_note_shortcut'), { value: 'Ctrl+Space' })
-    assert.equal(quickNotePages(app).length, 0)
 
-    // The old shortcut still works: it builds the window on the embedded page.
+    // The old shortcut still works: it shows the window on the embedded page.
     execFileSync('xdotool', ['key', 'ctrl+space'])
     const quickNote = await app.waitForPage((url) => url === 'velnor://app/quick-note.html')
     await until(() => focusedWindowName() === 'Quick Note', 'the quick-note window to take the focus')
@@ -215,15 +214,21 @@ test('without a notification server send_notification says so', async () => {
   }
 })
 
-test('closed, the quick-note window is followed by a prepared one: the next press shows an empty page at once', async () => {
+test('the first quick-note window waits prepared from the start, and each closed one is followed by the next', async () => {
   const app = await launch()
   try {
-    // The default shortcut; nothing is prepared before the first press.
-    assert.equal(quickNotePages(app).length, 0)
+    // Made ready once the main page has loaded: hidden and its page loaded.
+    await until(() => quickNotePages(app).length === 1, 'the first page to be prepared')
+    const first = await preparePage(app.context, quickNotePages(app)[0])
+    await first.waitForFunction(() => document.readyState === 'complete')
+    assert.throws(() => execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Quick Note$']), 'not on screen')
+    assert.deepEqual(await invoke(first, 'plugin:window|is_visible'), { value: false })
+
+    // The default shortcut shows that page.
     execFileSync('xdotool', ['key', 'ctrl+space'])
-    const first = await preparePage(app.context, await app.waitForPage((url) => url.endsWith('/quick-note.html')))
     await until(() => focusedWindowName() === 'Quick Note', 'the quick-note window to take the focus')
     await first.waitForFunction(() => document.activeElement?.id === 'noteContent')
+    assert.equal(quickNotePages(app).length, 1)
     execFileSync('xdotool', ['type', 'half a thought'])
     await first.waitForFunction(() => document.getElementById('noteContent').value === 'half a thought')
     execFileSync('xdotool', ['key', 'Escape'])

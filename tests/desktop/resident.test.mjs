@@ -2,7 +2,7 @@ import { test } from 'node:test'
 import assert from 'node:assert/strict'
 import { readFileSync, existsSync } from 'node:fs'
 import path from 'node:path'
-import { launch, makeHome, invoke, runToEnd, VELNOR_BIN } from './support/harness.mjs'
+import { launch, makeHome, invoke, runToEnd, VELNOR_BIN, pagesButQuickNote } from './support/harness.mjs'
 
 
 test('a second start hands over to the running instance and exits 0', async () => {
@@ -12,7 +12,7 @@ test('a second start hands over to the running instance and exits 0', async () =
     const second = await runToEnd(home, ['--autostart'])
     assert.equal(second.code, 0, second.output)
     assert.equal(app.child.exitCode, null)
-    assert.equal(await app.context.pages().length, 1, 'no second window')
+    assert.equal(pagesButQuickNote(app.context).length, 1, 'no second window')
   } finally {
     await app.close()
     home.remove()

@@ -2,8 +2,9 @@
 // summed over the process and all its descendants (browser, renderers, GPU and utility
 // processes), once the main page has loaded and the program has been left alone for a
 // while; for Velnor and for a bare Qt WebEngine window on a one-line page. Velnor's
-// figure is taken once as started and once with the quick-note window it keeps prepared
-// after the window was used and closed. Run under a display:
+// figure is taken once as started (with the quick-note window it prepares off screen) and
+// once after that window was used and closed (with the next one prepared). Run under a
+// display:
 //   xvfb-run -a node tests/bench/desktop/idle_memory.mjs [runs] [settle-ms]
 import { execFileSync } from 'node:child_process'
 import { readFileSync, readdirSync } from 'node:fs'
@@ -49,15 +50,21 @@ function treePss(pid) {
   return { kib: total, processes }
 }
 
-// Opens the quick-note window once and closes it, so the host keeps the next one prepared.
+// The quick-note page the host keeps ready off screen, once it has loaded.
+async function preparedQuickNote(context) {
+  const prepared = await waitForPage(context, (u) => u.endsWith('/quick-note.html'))
+  await prepared.waitForFunction(() => window.nativeBridge !== undefined && document.readyState === 'complete')
+  return prepared
+}
+
+// Opens the quick-note window once and closes it, so the host prepares the next one.
 async function useQuickNoteOnce(context) {
+  const shown = await preparedQuickNote(context)
   execFileSync('xdotool', ['key', 'ctrl+space'])
-  const shown = await waitForPage(context, (u) => u.endsWith('/quick-note.html'))
-  await shown.waitForFunction(() => window.nativeBridge !== undefined && document.readyState === 'complete')
+  await shown.waitForFunction(() => document.hasFocus())
   await shown.evaluate(() => window.nativeBridge.invoke('plugin:window|close')).catch(() => {})
   while (!shown.isClosed()) await new Promise((r) => setTimeout(r, 50))
-  const prepared = await waitForPage(context, (u) => u.endsWith('/quick-note.html'))
-  await prepared.waitForFunction(() => document.readyState === 'complete')
+  await preparedQuickNote(context)
 }
 
 async function measure(bin, { quickNote = false } = {}) {
@@ -69,6 +76,7 @@ async function measure(bin, { quickNote = false } = {}) {
     browser = await chromium.connectOverCDP(await waitForCdp(port, child), { noDefaults: true })
     const page = await waitForPage(browser.contexts()[0], (u) => u.startsWith('bare://') || isMainPage(u))
     await page.waitForFunction(() => document.readyState === 'complete')
+    if (bin === VELNOR_BIN) await preparedQuickNote(browser.contexts()[0])
     if (quickNote) await useQuickNoteOnce(browser.contexts()[0])
     // The debugging connection costs memory of its own: measure without it.
     await browser.close().catch(() => {})
@@ -104,5 +112,5 @@ const list = (xs) => xs.map((x) => x.toFixed(1)).join(', ')
 const line = (name, xs, n) =>
   console.log(`idle PSS ${name} median ${median(xs).toFixed(1)} MiB over ${n} processes, ratio to bare ${(median(xs) / mb).toFixed(3)} (runs: ${list(xs)})`)
 line('bare window                       ', bare, processes.bare)
-line('velnor                            ', velnor, processes.velnor)
-line('velnor, quick note prepared       ', prepared, processes.prepared)
+line('velnor (quick note prepared)      ', velnor, processes.velnor)
+line('velnor, quick note used and closed', prepared, processes.prepared)

@@ -1,6 +1,7 @@
 // Quick-note benchmark: from the press of the global shortcut until the quick-note editor
-// takes typed keys, for the first opening of the window and for a later one (the window
-// was closed in between; the host has prepared the next one off screen). Keys go through
+// takes typed keys, for the first opening of the window (prepared off screen once the main
+// page has loaded) and for a later one (the window was closed in between; the host has
+// prepared the next one off screen). Keys go through
 // one XTest client that stays connected, so no process start is counted; after the press
 // it types a key every few milliseconds, and the open counts as done when the first one
 // reaches the editor (a prepared page claims focus before it is shown, so its focus says
@@ -47,12 +48,11 @@ function keyClient() {
 
 const typed = () => document.getElementById('noteContent')?.value.length > 0
 
-async function openOnce(app, keys, prepared) {
-  if (prepared)
-    await prepared.evaluate(() => {
-      window.__firstInput = undefined
-      document.getElementById('noteContent').addEventListener('input', () => (window.__firstInput ??= Date.now()))
-    })
+async function openOnce(keys, page) {
+  await page.evaluate(() => {
+    window.__firstInput = undefined
+    document.getElementById('noteContent').addEventListener('input', () => (window.__firstInput ??= Date.now()))
+  })
   const pressedAt = await keys.press()
   let typing = true
   const typer = (async () => {
@@ -61,24 +61,19 @@ async function openOnce(app, keys, prepared) {
       await new Promise((r) => setTimeout(r, TYPE_EVERY_MS))
     }
   })()
-  let elapsed
   try {
-    const page = prepared ?? (await waitForPage(app.context, (u) => u.endsWith('/quick-note.html'), 20000))
     await page.waitForFunction(typed, null, { polling: 2, timeout: 20000 })
-    elapsed = Date.now() - pressedAt
-    if (prepared) elapsed = (await page.evaluate(() => window.__firstInput)) - pressedAt
+    const elapsed = (await page.evaluate(() => window.__firstInput)) - pressedAt
     typing = false
     await typer
     await page.evaluate(() => window.nativeBridge.invoke('plugin:window|close')).catch(() => {})
     while (!page.isClosed()) await new Promise((r) => setTimeout(r, 50))
+    return elapsed
   } finally {
     typing = false
   }
-  return elapsed
 }
 
-// The host prepares the next window once one has closed; a user's next press comes
-// seconds later.
 async function nextPrepared(app) {
   const next = await waitForPage(app.context, (u) => u.endsWith('/quick-note.html'), 20000)
   await next.waitForFunction(() => document.readyState === 'complete', null, { timeout: 20000 })
@@ -94,8 +89,8 @@ try {
     const app = await launch()
     try {
       await new Promise((r) => setTimeout(r, SETTLE_MS)) // a first press comes after start-up
-      first.push(await openOnce(app, keys))
-      later.push(await openOnce(app, keys, await nextPrepared(app)))
+      first.push(await openOnce(keys, await nextPrepared(app)))
+      later.push(await openOnce(keys, await nextPrepared(app)))
     } finally {
       await app.close()
     }

@@ -150,6 +150,9 @@ export function runToEnd(home, args = []) {
 // A page of the window "main": any page of the app origin but the quick-note page.
 export const isMainPage = (url) => url.startsWith('velnor://app/') && !url.endsWith('/quick-note.html')
 
+/** The open pages but the quick-note one, which the host keeps prepared off screen. */
+export const pagesButQuickNote = (context) => context.pages().filter((p) => !p.url().endsWith('/quick-note.html'))
+
 export async function waitForPage(context, match, timeoutMs = 20000) {
   const deadline = Date.now() + timeoutMs
   while (Date.now() < deadline) {
