@@ -14,6 +14,7 @@ import path from 'node:path'
 import { startFakeNotesService } from '../../fake-notes-service/server.mjs'
 import { addAccount } from '../../e2e/support/session.mjs'
 import { chromium } from 'playwright-core'
+import { launchBrowser } from '../../e2e/support/browser.mjs'
 import { isMainPage, launch, makeHome, preparePage } from '../../desktop/support/harness.mjs'
 import { showSettings, signInMain } from '../../desktop/support/settings.mjs'
 
@@ -21,6 +22,29 @@ if (typeof WebSocket === 'undefined') {
   // Node 20 keeps its WebSocket client behind a flag.
   const { status } = spawnSync(process.execPath, ['--experimental-websocket', ...process.argv.slice(1)], { stdio: 'inherit' })
   process.exit(status ?? 1)
+}
+
+/**
+ * The same floor in this system's own Chromium, from a page of another origin: what the machine
+ * allows for these requests whatever the engine.
+ */
+async function chromiumFloor(serviceUrl, ids, token) {
+  const browser = await launchBrowser()
+  try {
+    const page = await browser.newPage()
+    await page.goto(serviceUrl.replace('127.0.0.1', 'localhost') + '/')
+    return await page.evaluate(async ([serviceUrl, ids, token]) => {
+      const headers = { Authorization: 'Bearer ' + token }
+      const started = performance.now()
+      let next = 0
+      await Promise.all(Array.from({ length: 6 }, async () => {
+        while (next < ids.length) JSON.parse(await (await fetch(serviceUrl + '/api/notes/' + ids[next++] + '?chromium', { headers })).text())
+      }))
+      return performance.now() - started
+    }, [serviceUrl, ids, token])
+  } finally {
+    await browser.close()
+  }
 }
 
 const noteCount = Number(process.argv[2] || 10000)
@@ -147,6 +171,8 @@ try {
     return performance.now() - started
   })()`)
 
+  const chromiumFloorMs = await chromiumFloor(service.url, ids, await page.evaluate(`localStorage.getItem('access_token')`))
+
   await page.send('HeapProfiler.collectGarbage')
   const before = (await page.send('Runtime.getHeapUsage')).usedSize
   let peak = { size: before, at: 0 }
@@ -190,6 +216,7 @@ try {
       `click to first record ${seconds(gets[0].at - start)} s, records ${seconds(gets[gets.length - 1].at - gets[0].at)} s, last record to saved line ${seconds(end - gets[gets.length - 1].at)} s`,
   )
   console.log(`floor: ${ids.length} bare preflighted GETs, 6 at a time, from the same page: ${seconds(floorMs)} s`)
+  console.log(`the same from a page in this system's Chromium: ${seconds(chromiumFloorMs)} s`)
   console.log(
     `CPU during the export: program ${(program.host - programBefore.host).toFixed(1)} s, its web processes ${(program.children - programBefore.children).toFixed(1)} s, ` +
       `fake service and driver ${seconds((driver.user + driver.system) / 1000)} s`,
