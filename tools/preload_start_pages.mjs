@@ -39,10 +39,12 @@ export function preloadStartPages({ html = 'index.html' } = {}) {
       handler(_html, { bundle, chunk, filename }) {
         if (!bundle || !chunk || !filename.replace(/\\/g, '/').endsWith(`/${html}`)) return undefined
         const { scripts, styles } = startPageFiles(bundle, chunk)
+        // At low priority, so that they never hold up the entry's own files.
+        const link = (attrs) => ({ tag: 'link', attrs: { ...attrs, crossorigin: true, fetchpriority: 'low' }, injectTo: 'head' })
         return [
-          ...scripts.map((file) => ({ tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: base + file }, injectTo: 'head' })),
+          ...scripts.map((file) => link({ rel: 'modulepreload', href: base + file })),
           // Preloaded only: the page's styles apply once the page itself is shown.
-          ...styles.map((file) => ({ tag: 'link', attrs: { rel: 'preload', as: 'style', crossorigin: true, href: base + file }, injectTo: 'head' })),
+          ...styles.map((file) => link({ rel: 'preload', as: 'style', href: base + file })),
         ]
       },
     },
