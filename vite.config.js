@@ -1,6 +1,7 @@
 import { fileURLToPath } from 'node:url'
 import { defineConfig } from 'vite'
 import vue from '@vitejs/plugin-vue'
+import { preloadStartPages } from './tools/preload_start_pages.mjs'
 import { thirdPartyLicenses } from './tools/third_party_licenses.mjs'
 
 const root = fileURLToPath(new URL('./frontend', import.meta.url))
@@ -28,7 +29,7 @@ export default defineConfig({
   root,
   // Absolute base: a reloaded deep route such as /notes/42 must still find /assets/.
   base: '/',
-  plugins: [woff2FontsOnly(), vue(), thirdPartyLicenses()],
+  plugins: [woff2FontsOnly(), vue(), thirdPartyLicenses(), preloadStartPages()],
   define: {
     __VELNOR_DEFAULT_SERVER_URL__: JSON.stringify(defaultServerUrl),
   },

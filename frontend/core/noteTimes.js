@@ -10,7 +10,9 @@ export function updatedTime(note) {
   const text = note.updated_at
   const known = moments.get(note)
   if (known !== undefined && known.text === text) return known.time
-  const time = parseTime(text)?.getTime() ?? -Infinity
+  // Date.parse reads a text as a new Date does, without making one for each of thousands of notes.
+  const parsed = typeof text === 'string' ? Date.parse(text) : parseTime(text)?.getTime()
+  const time = Number.isFinite(parsed) ? parsed : -Infinity
   moments.set(note, { text, time })
   return time
 }

@@ -139,12 +139,26 @@ describe('sidebar lists', () => {
     }
   })
 
-  test('a long tree shows its first rows at once and every row soon after', async () => {
-    const { context, page } = await layoutWith((data, userId) => {
-      for (let i = 0; i < 20; i += 1) data.makeNote(userId, { title: `Notebook ${String(i).padStart(2, '0')}`, type: 'folder' })
-      for (let i = 0; i < 230; i += 1) data.makeNote(userId, { title: `Root ${i}` })
-    })
+  test('a long tree shows the rows a window can hold at once and every row soon after', async () => {
+    // The tree's rows at its first render, before any later step could add to them.
+    const firstRows = () => {
+      new MutationObserver((_, observer) => {
+        const rows = document.querySelectorAll('.notes-area > .notebook-row, .notes-area > .note-row[draggable="true"]').length
+        if (rows === 0) return
+        window.__firstTreeRows = rows
+        observer.disconnect()
+      }).observe(document, { childList: true, subtree: true })
+    }
+    const { context, page } = await layoutWith(
+      (data, userId) => {
+        for (let i = 0; i < 20; i += 1) data.makeNote(userId, { title: `Notebook ${String(i).padStart(2, '0')}`, type: 'folder' })
+        for (let i = 0; i < 230; i += 1) data.makeNote(userId, { title: `Root ${i}` })
+      },
+      { init: firstRows },
+    )
     try {
+      // Rows are at least 30 px high.
+      assert.equal(await page.evaluate(() => window.__firstTreeRows), Math.ceil(page.viewportSize().height / 30))
       await page.waitForFunction(() => document.querySelectorAll('.notes-area > .note-row[draggable="true"]').length === 230)
       assert.equal(await page.locator('.notebook-row').count(), 20)
       assert.equal(await page.locator('.notes-area > .note-row[draggable="true"] .row-label').last().textContent(), 'Root 229')

@@ -1,0 +1,52 @@
+// A Vite plugin: the pages nearly every start of the main window shows (the signed-in frame and
+// the home page) load on first use like every page, but their files are asked for beside the
+// entry's in index.html, so that the first route does not wait for a second round of requests
+// after the entry has run.
+
+// The pages' source files, relative to the front end's folder.
+export const START_PAGES = ['pages/DefaultLayout.vue', 'pages/WelcomePage.vue']
+
+const sourceOf = (id) => (id ?? '').split('?')[0].replace(/\\/g, '/')
+
+/** The JS and CSS files of `pages` and of everything they import, less the entry's own. */
+export function startPageFiles(bundle, entry, pages = START_PAGES) {
+  const chunks = Object.values(bundle).filter((file) => file.type === 'chunk')
+  const known = new Set([entry.fileName, ...entry.imports])
+  const scripts = []
+  const styles = []
+  const visit = (chunk) => {
+    if (!chunk || known.has(chunk.fileName)) return
+    known.add(chunk.fileName)
+    scripts.push(chunk.fileName)
+    for (const css of chunk.viteMetadata?.importedCss ?? []) if (!styles.includes(css)) styles.push(css)
+    for (const name of chunk.imports) visit(bundle[name])
+  }
+  for (const page of pages) {
+    visit(chunks.find((chunk) => chunk.isDynamicEntry && sourceOf(chunk.facadeModuleId).endsWith(`/frontend/${page}`)))
+  }
+  return { scripts, styles }
+}
+
+export function preloadStartPages({ html = 'index.html' } = {}) {
+  let base = '/'
+  return {
+    name: 'velnor-preload-start-pages',
+    configResolved(config) {
+      base = config.base
+    },
+    transformIndexHtml: {
+      order: 'post',
+      handler(_html, { bundle, chunk, filename }) {
+        if (!bundle || !chunk || !filename.replace(/\\/g, '/').endsWith(`/${html}`)) return undefined
+        const { scripts, styles } = startPageFiles(bundle, chunk)
+        // At low priority, so that they never hold up the entry's own files.
+        const link = (attrs) => ({ tag: 'link', attrs: { ...attrs, crossorigin: true, fetchpriority: 'low' }, injectTo: 'head' })
+        return [
+          ...scripts.map((file) => link({ rel: 'modulepreload', href: base + file })),
+          // Preloaded only: the page's styles apply once the page itself is shown.
+          ...styles.map((file) => link({ rel: 'preload', as: 'style', href: base + file })),
+        ]
+      },
+    },
+  }
+}
