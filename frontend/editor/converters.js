@@ -113,17 +113,44 @@ const standsAlone = (token) => {
   return alone
 }
 
+// The source's blocks with their inline text not lexed yet: a key only needs the inline text of
+// the blocks it changed, and that is most of what lexing a long note costs. `inline(token)` lexes
+// one block's inline text, as marked's whole lexing would have: inline lexing only carries state
+// from one block to the next through raw HTML, and a block with raw HTML is never kept.
+function lexBlocks(markdown) {
+  const lexer = new marked.Lexer(marked.defaults)
+  const tokens = lexer.blockTokens(String(markdown ?? '').replace(/\r\n|\r/g, '\n'), lexer.tokens)
+  const queue = lexer.inlineQueue
+  let position = null
+  const inline = (token) => {
+    // Every inline text waits in the queue with the token list it fills, somewhere in its block.
+    if (!position) position = new Map(queue.map((entry, index) => [entry.tokens, index]))
+    const found = []
+    const visit = (value) => {
+      if (Array.isArray(value)) {
+        if (position.has(value)) found.push(position.get(value))
+        for (const item of value) visit(item)
+      } else if (value !== null && typeof value === 'object') {
+        for (const key in value) visit(value[key])
+      }
+    }
+    visit(token)
+    for (const index of found.sort((a, b) => a - b)) lexer.inlineTokens(queue[index].src, queue[index].tokens)
+  }
+  return { tokens, inline }
+}
+
 /**
  * Markdown as the editor's HTML passed through `clean`, for a source that changes a little at a
  * time: each top-level block is rendered and cleaned once and kept by its source text, so a key
- * renders the block it lands in. A source with raw HTML is rendered and cleaned whole. The result
- * is `clean(markdownToHtml(markdown))`.
+ * lexes inline and renders only the block it lands in. A source with raw HTML is rendered and
+ * cleaned whole. The result is `clean(markdownToHtml(markdown))`.
  */
 export function createBlockRenderer(clean) {
   let kept = new Map()
   let keptLinks = ''
   return (markdown) => {
-    const tokens = marked.lexer(markdown ?? '')
+    const { tokens, inline } = lexBlocks(markdown)
     // Reference links are resolved against the definitions anywhere in the source.
     const links = JSON.stringify(tokens.links)
     if (links !== keptLinks) {
@@ -136,9 +163,10 @@ export function createBlockRenderer(clean) {
       const key = `${token.type}\n${token.raw}`
       let block = used.get(key) ?? kept.get(key)
       if (block === undefined) {
+        inline(token)
         if (!standsAlone(token)) {
           kept = new Map()
-          return clean(marked.parser(tokens))
+          return clean(marked.parser(marked.lexer(markdown ?? '')))
         }
         block = clean(marked.parser([token]))
       }

@@ -34,4 +34,5 @@ test('every case, twice, gives the whole result', async () => {
 
 test('series of random edits give the whole result after each edit', async () => {
   for (const seed of [1, 2, 3, 4]) assert.equal(await firstDifference(editSeries(seed, 300)), null, `seed ${seed}`)
+  for (const seed of [5, 6]) assert.equal(await firstDifference(editSeries(seed, 300, { withHtml: false })), null, `seed ${seed} without raw HTML`)
 })

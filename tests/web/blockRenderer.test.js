@@ -22,9 +22,16 @@ describe('rendering block by block', () => {
     expect(render(markdown)).toBe(markdownToHtml(markdown))
   })
 
-  test.each([1, 2, 3, 4])('a series of random edits gives the whole result each time (seed %i)', (seed) => {
+  test.each([
+    ['with raw HTML', 1, {}],
+    ['with raw HTML', 2, {}],
+    ['with raw HTML', 3, {}],
+    ['with raw HTML', 4, {}],
+    ['without raw HTML', 5, { withHtml: false }],
+    ['without raw HTML', 6, { withHtml: false }],
+  ])('a series of random edits %s gives the whole result each time (seed %i)', (_name, seed, options) => {
     const { render } = countingRenderer()
-    editSeries(seed, 300).forEach((source, edit) => {
+    editSeries(seed, 300, options).forEach((source, edit) => {
       expect(render(source), `edit ${edit}: ${JSON.stringify(source)}`).toBe(markdownToHtml(source))
     })
   })

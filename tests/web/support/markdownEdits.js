@@ -39,15 +39,23 @@ function generator(seed) {
   }
 }
 
-/** The source after each of `count` random insertions and deletions, from all the cases joined. */
-export function editSeries(seed, count) {
+const hasRawHtml = (text) => /<[a-z/]/i.test(text)
+
+/**
+ * The source after each of `count` random insertions and deletions, from all the cases joined.
+ * `withHtml: false` leaves out the cases and pieces with raw HTML, so every edit goes block by
+ * block instead of the whole source at once.
+ */
+export function editSeries(seed, count, { withHtml = true } = {}) {
   const random = generator(seed)
-  let source = SOURCES.map(([, markdown]) => markdown).join('\n\n')
+  const cases = withHtml ? SOURCES : SOURCES.filter(([, markdown]) => !hasRawHtml(markdown))
+  const pieces = withHtml ? PIECES : PIECES.filter((piece) => !hasRawHtml(piece))
+  let source = cases.map(([, markdown]) => markdown).join('\n\n')
   const series = []
   for (let edit = 0; edit < count; edit += 1) {
     const at = Math.floor(random() * (source.length + 1))
     if (random() < 0.3) source = source.slice(0, at) + source.slice(at + 1 + Math.floor(random() * 8))
-    else source = source.slice(0, at) + PIECES[Math.floor(random() * PIECES.length)] + source.slice(at)
+    else source = source.slice(0, at) + pieces[Math.floor(random() * pieces.length)] + source.slice(at)
     series.push(source)
   }
   return series
