@@ -145,11 +145,16 @@ function lexBlocks(markdown) {
  * time: each top-level block is rendered and cleaned once and kept by its source text, so a key
  * lexes inline and renders only the block it lands in. A source with raw HTML is rendered and
  * cleaned whole. The result is `clean(markdownToHtml(markdown))`.
+ *
+ * `render.prepare(markdown)` answers `step(until)`, which renders and keeps at least one more of
+ * the source's blocks, goes on until `performance.now()` reaches `until`, and answers true once
+ * there is nothing left to keep: done in small steps before the first key, that key renders only
+ * its own block.
  */
 export function createBlockRenderer(clean) {
   let kept = new Map()
   let keptLinks = ''
-  return (markdown) => {
+  const render = (markdown) => {
     const { tokens, inline } = lexBlocks(markdown)
     // Reference links are resolved against the definitions anywhere in the source.
     const links = JSON.stringify(tokens.links)
@@ -176,4 +181,30 @@ export function createBlockRenderer(clean) {
     kept = used
     return html
   }
+
+  render.prepare = (markdown) => {
+    const { tokens, inline } = lexBlocks(markdown)
+    const links = JSON.stringify(tokens.links)
+    if (links !== keptLinks) {
+      kept = new Map()
+      keptLinks = links
+    }
+    let next = 0
+    return (until = Infinity) => {
+      // Blocks kept under other definitions would render the links wrong.
+      if (keptLinks !== links) return true
+      while (next < tokens.length) {
+        const token = tokens[next++]
+        const key = `${token.type}\n${token.raw}`
+        if (kept.has(key)) continue
+        inline(token)
+        // Raw HTML: every key renders the whole source, nothing kept would be used.
+        if (!standsAlone(token)) return true
+        kept.set(key, clean(marked.parser([token])))
+        if (performance.now() >= until) return next >= tokens.length
+      }
+      return true
+    }
+  }
+  return render
 }

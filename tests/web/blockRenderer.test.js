@@ -36,6 +36,41 @@ describe('rendering block by block', () => {
     })
   })
 
+  test.each(SOURCES)('%s prepared block by block, then edited, gives the whole result', (_name, markdown) => {
+    const { render } = countingRenderer()
+    const step = render.prepare(markdown)
+    while (!step(0));
+    const edited = `${markdown}\n\nmore`
+    expect(render(edited)).toBe(markdownToHtml(edited))
+  })
+
+  test('a prepared long note renders one block at a time, and the first key only its own', () => {
+    const counter = countingRenderer()
+    const paragraphs = Array.from({ length: 200 }, (_, i) => `Paragraph ${i} with **bold**.`).join('\n\n')
+    const step = counter.render.prepare(paragraphs)
+    let steps = 1
+    while (!step(0)) steps += 1
+    const blocks = new Set(new Marked().lexer(paragraphs).map((token) => `${token.type}${token.raw}`)).size
+    expect([steps, counter.renders]).toEqual([blocks, blocks])
+    counter.renders = 0
+    const source = `${paragraphs} typed`
+    expect(counter.render(source)).toBe(markdownToHtml(source))
+    expect(counter.renders).toBe(1)
+  })
+
+  test('preparing stops when a key brings other reference definitions', () => {
+    const counter = countingRenderer()
+    const paragraphs = Array.from({ length: 20 }, (_, i) => `Paragraph ${i} [s].`).join('\n\n')
+    const step = counter.render.prepare(`${paragraphs}\n\n[s]: /one`)
+    step(0)
+    const source = `${paragraphs}\n\n[s]: /two`
+    expect(counter.render(source)).toBe(markdownToHtml(source))
+    counter.renders = 0
+    expect(step(0)).toBe(true)
+    expect(counter.renders).toBe(0)
+    expect(counter.render(`${source} `)).toBe(markdownToHtml(`${source} `))
+  })
+
   // What a key costs: the blocks it renders, every one when the definitions change, and the
   // whole source in one piece where raw HTML could join blocks.
   const blockCount = (source) => new Set(new Marked().lexer(source).map((token) => `${token.type}${token.raw}`)).size
