@@ -140,6 +140,50 @@ function lexBlocks(markdown) {
   return { tokens, inline }
 }
 
+// A table as marked writes it: its head, then its rows, each ending its own line.
+const TABLE_SHAPE = /^(<table>\n<thead>\n[\s\S]*<\/thead>\n)<tbody>([\s\S]*<\/tr>\n)<\/tbody><\/table>\n$/
+const ROW_END = /(?<=<\/tr>\n)/
+const TABLE_OPEN = '<table><tbody>'
+const TABLE_CLOSE = '</tbody></table>'
+const KEPT_ROWS_LIMIT = 20000
+
+// A long table is one block, so a key in it would clean every row. The cleaning takes each
+// element on its own, so the head and the rows are cleaned apart, each row once: the rows not
+// seen yet in one piece, inside a table of their own. Text and attribute values in a row hold
+// no line end, so every cleaned row ends at the first "</tr>" and line end. Anything not in that
+// shape is cleaned whole.
+function tableCleaner(clean) {
+  let kept = new Map()
+  const cleanRows = (rows) => {
+    const cleaned = clean(`${TABLE_OPEN}${rows.join('')}${TABLE_CLOSE}`)
+    if (!cleaned.startsWith(TABLE_OPEN) || !cleaned.endsWith(TABLE_CLOSE)) return null
+    const pieces = cleaned.slice(TABLE_OPEN.length, -TABLE_CLOSE.length).split(ROW_END)
+    return pieces.length === rows.length ? pieces : null
+  }
+  return (html) => {
+    const shape = TABLE_SHAPE.exec(html)
+    if (!shape) return clean(html)
+    const [, head, body] = shape
+    const rows = body.split(ROW_END)
+    let cleanedHead = kept.get(head)
+    if (cleanedHead === undefined) {
+      const cleaned = clean(`${head}</table>`)
+      if (!cleaned.endsWith('</table>')) return clean(html)
+      cleanedHead = cleaned.slice(0, -'</table>'.length)
+    }
+    const missing = [...new Set(rows.filter((row) => !kept.has(row)))]
+    if (missing.length) {
+      const pieces = cleanRows(missing)
+      if (!pieces) return clean(html)
+      // Rows of older versions go once there are many; this table's stay.
+      if (kept.size + missing.length > KEPT_ROWS_LIMIT) kept = new Map(rows.filter((row) => kept.has(row)).map((row) => [row, kept.get(row)]))
+      missing.forEach((row, index) => kept.set(row, pieces[index]))
+    }
+    kept.set(head, cleanedHead)
+    return `${cleanedHead}<tbody>${rows.map((row) => kept.get(row)).join('')}</tbody></table>\n`
+  }
+}
+
 /**
  * Markdown as the editor's HTML passed through `clean`, for a source that changes a little at a
  * time: each top-level block is rendered and cleaned once and kept by its source text, so a key
@@ -154,6 +198,11 @@ function lexBlocks(markdown) {
 export function createBlockRenderer(clean) {
   let kept = new Map()
   let keptLinks = ''
+  const cleanTable = tableCleaner(clean)
+  const renderBlock = (token) => {
+    const html = marked.parser([token])
+    return token.type === 'table' ? cleanTable(html) : clean(html)
+  }
   const render = (markdown) => {
     const { tokens, inline } = lexBlocks(markdown)
     // Reference links are resolved against the definitions anywhere in the source.
@@ -173,7 +222,7 @@ export function createBlockRenderer(clean) {
           kept = new Map()
           return clean(marked.parser(marked.lexer(markdown ?? '')))
         }
-        block = clean(marked.parser([token]))
+        block = renderBlock(token)
       }
       used.set(key, block)
       html += block
@@ -200,7 +249,7 @@ export function createBlockRenderer(clean) {
         inline(token)
         // Raw HTML: every key renders the whole source, nothing kept would be used.
         if (!standsAlone(token)) return true
-        kept.set(key, clean(marked.parser([token])))
+        kept.set(key, renderBlock(token))
         if (performance.now() >= until) return next >= tokens.length
       }
       return true

@@ -4,7 +4,7 @@
 import { Marked } from 'marked'
 import { describe, expect, test } from 'vitest'
 import { createBlockRenderer, markdownToHtml } from '../../frontend/editor/converters.js'
-import { SOURCES, editSeries } from './support/markdownEdits.js'
+import { SOURCES, editSeries, tableSeries } from './support/markdownEdits.js'
 
 function countingRenderer() {
   const counter = { renders: 0 }
@@ -42,6 +42,24 @@ describe('rendering block by block', () => {
     while (!step(0));
     const edited = `${markdown}\n\nmore`
     expect(render(edited)).toBe(markdownToHtml(edited))
+  })
+
+  test('a long table edited row by row gives the whole result each time', () => {
+    const { render } = countingRenderer()
+    for (const source of tableSeries()) expect(render(source), source).toBe(markdownToHtml(source))
+  })
+
+  test('a key in a long table cleans only the row it changed', () => {
+    const cleaned = []
+    const render = createBlockRenderer((html) => {
+      cleaned.push(html)
+      return html
+    })
+    const [source, edited] = tableSeries()
+    render(source)
+    cleaned.length = 0
+    expect(render(edited)).toBe(markdownToHtml(edited))
+    expect(cleaned).toEqual(['<table><tbody><tr>\n<td>Row 7</td>\n<td>[[Note]]</td>\n<td>done</td>\n</tr>\n</tbody></table>'])
   })
 
   test('a prepared long note renders one block at a time, and the first key only its own', () => {

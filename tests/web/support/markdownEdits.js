@@ -60,3 +60,26 @@ export function editSeries(seed, count, { withHtml = true } = {}) {
   }
   return series
 }
+
+/** A long table with assorted cells, then edits of its rows, its head and its alignment. */
+export function tableSeries() {
+  const cells = ['*em*', '`code`', '[link](https://notes.example/a)', '[c](javascript:alert(1))', '![i](https://notes.example/i.png)', 'x\\|y', '**b** &amp; c', '[[Note]]']
+  const rows = Array.from({ length: 30 }, (_, i) => `| Row ${i} | ${cells[i % cells.length]} | open |`)
+  const table = (head, delimiter, body) => [head, delimiter, ...body].join('\n')
+  const head = '| Item | Owner | State |'
+  const series = [table(head, '| --- | --- | --- |', rows)]
+  const edit = (body, { h = head, d = '| --- | --- | --- |', after = '' } = {}) => series.push(table(h, d, body) + after)
+  edit(rows.map((row, i) => (i === 7 ? row.replace('open', 'done') : row)))
+  edit([...rows, '| Row 30 | new | open |'])
+  edit([...rows.slice(0, 29), `${rows[29]}a`])
+  edit([...rows.slice(0, 29), `${rows[29]}ab`])
+  edit(rows.slice(1))
+  edit([rows[0], rows[0], ...rows.slice(1)])
+  edit(rows, { h: '| Item | Owner | Status |' })
+  edit(rows, { d: '| :-- | :-: | --: |' })
+  edit(rows, { after: '\n\nafter' })
+  edit([])
+  edit(rows.map((row, i) => (i === 3 ? '| <b>raw</b> | x | y |' : row)))
+  edit(rows)
+  return series
+}
