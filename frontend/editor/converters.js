@@ -104,14 +104,16 @@ export const markdownToHtml = (markdown) => marked.parse(markdown ?? '', { async
 
 // Raw HTML is cleaned with what surrounds it: an unclosed tag in one block can take in the
 // blocks after it. Top-level text renders without a tag of its own.
-const standsAlone = (token) => {
-  if (token.type === 'text') return false
-  let alone = true
-  marked.walkTokens([token], (inner) => {
-    if (inner.type === 'html') alone = false
-  })
-  return alone
+// Searched through every object of the block (marked's walkTokens gathers the callback's answers
+// and costs far more in a long table).
+const holdsHtml = (value) => {
+  if (Array.isArray(value)) return value.some(holdsHtml)
+  if (value === null || typeof value !== 'object') return false
+  if (value.type === 'html') return true
+  for (const key in value) if (holdsHtml(value[key])) return true
+  return false
 }
+const standsAlone = (token) => token.type !== 'text' && !holdsHtml(token)
 
 // The source's blocks with their inline text not lexed yet: a key only needs the inline text of
 // the blocks it changed, and that is most of what lexing a long note costs. `inline(token)` lexes
