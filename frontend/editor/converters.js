@@ -102,10 +102,8 @@ marked.use({
 /** Markdown as the editor's HTML. */
 export const markdownToHtml = (markdown) => marked.parse(markdown ?? '', { async: false })
 
-// Raw HTML is cleaned with what surrounds it: an unclosed tag in one block can take in the
-// blocks after it. Top-level text renders without a tag of its own.
-// Searched through every object of the block (marked's walkTokens gathers the callback's answers
-// and costs far more in a long table).
+// Searched through every object of the block: marked's walkTokens gathers the callback's answers
+// and costs far more in a long table.
 const holdsHtml = (value) => {
   if (Array.isArray(value)) return value.some(holdsHtml)
   if (value === null || typeof value !== 'object') return false
@@ -113,6 +111,9 @@ const holdsHtml = (value) => {
   for (const key in value) if (holdsHtml(value[key])) return true
   return false
 }
+
+// Raw HTML is cleaned with what surrounds it: an unclosed tag in one block can take in the
+// blocks after it. Top-level text renders without a tag of its own.
 const standsAlone = (token) => token.type !== 'text' && !holdsHtml(token)
 
 // The source's blocks with their inline text not lexed yet: a key only needs the inline text of
@@ -205,14 +206,19 @@ export function createBlockRenderer(clean) {
     const html = marked.parser([token])
     return token.type === 'table' ? cleanTable(html) : clean(html)
   }
-  const render = (markdown) => {
-    const { tokens, inline } = lexBlocks(markdown)
-    // Reference links are resolved against the definitions anywhere in the source.
+  // Reference links are resolved against the definitions anywhere in the source: blocks kept
+  // under other definitions go.
+  const keepLinks = (tokens) => {
     const links = JSON.stringify(tokens.links)
     if (links !== keptLinks) {
       kept = new Map()
       keptLinks = links
     }
+    return links
+  }
+  const render = (markdown) => {
+    const { tokens, inline } = lexBlocks(markdown)
+    keepLinks(tokens)
     const used = new Map()
     let html = ''
     for (const token of tokens) {
@@ -235,14 +241,10 @@ export function createBlockRenderer(clean) {
 
   render.prepare = (markdown) => {
     const { tokens, inline } = lexBlocks(markdown)
-    const links = JSON.stringify(tokens.links)
-    if (links !== keptLinks) {
-      kept = new Map()
-      keptLinks = links
-    }
+    const links = keepLinks(tokens)
     let next = 0
     return (until = Infinity) => {
-      // Blocks kept under other definitions would render the links wrong.
+      // A key brought other definitions meanwhile: these blocks would render its links wrong.
       if (keptLinks !== links) return true
       while (next < tokens.length) {
         const token = tokens[next++]
