@@ -2,7 +2,7 @@
 // case and after every random edit it gives what rendering and cleaning the whole source gives.
 import assert from 'node:assert/strict'
 import { after, before, test } from 'node:test'
-import { SOURCES, editSeries } from '../web/support/markdownEdits.js'
+import { SOURCES, editSeries, tableSeries } from '../web/support/markdownEdits.js'
 import { harnessPage } from './support/session.mjs'
 import { startTestBed } from './support/setup.mjs'
 
@@ -34,4 +34,9 @@ test('every case, twice, gives the whole result', async () => {
 
 test('series of random edits give the whole result after each edit', async () => {
   for (const seed of [1, 2, 3, 4]) assert.equal(await firstDifference(editSeries(seed, 300)), null, `seed ${seed}`)
+  for (const seed of [5, 6]) assert.equal(await firstDifference(editSeries(seed, 300, { withHtml: false })), null, `seed ${seed} without raw HTML`)
+})
+
+test('a long table edited row by row gives the whole result after each edit', async () => {
+  assert.equal(await firstDifference(tableSeries()), null)
 })

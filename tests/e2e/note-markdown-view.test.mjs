@@ -3,7 +3,7 @@
 // opened in it, and untrusted markup typed into it.
 import assert from 'node:assert/strict'
 import { after, afterEach, before, describe, test } from 'node:test'
-import { withStores } from './support/session.mjs'
+import { readStorageJson, withStores } from './support/session.mjs'
 import { POLL, notePage as openNotePage, runFor } from './support/notePage.mjs'
 import { startTestBed } from './support/setup.mjs'
 
@@ -121,6 +121,22 @@ describe('the Markdown view', () => {
       const [put] = await waitForPuts(note.id, since, 1)
       assert.equal(put.json.content, '<p>first typed</p>\n')
       assert.deepEqual(puts(others[0].id, since), [])
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('keys typed right after switching on are parsed and kept when the page goes before their frame', async () => {
+    const { note, context, page } = await notePage({ content: '<p>first</p>' })
+    try {
+      await switchOn(page)
+      // The clock stands still: neither the blocks' preparation nor the parse after the frame ran.
+      await sourceField(page).pressSequentially(' typed')
+      await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide')))
+      const kept = await readStorageJson(page, `velnor_cached_note_${note.id}`)
+      assert.equal(kept.content, '<p>first typed</p>\n')
+      const queue = await readStorageJson(page, 'velnor_offline_mutations')
+      assert.deepEqual(queue.map((entry) => [entry.action, entry.noteId]), [['update', note.id]])
     } finally {
       await context.close()
     }

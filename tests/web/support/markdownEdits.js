@@ -39,16 +39,47 @@ function generator(seed) {
   }
 }
 
-/** The source after each of `count` random insertions and deletions, from all the cases joined. */
-export function editSeries(seed, count) {
+const hasRawHtml = (text) => /<[a-z/]/i.test(text)
+
+/**
+ * The source after each of `count` random insertions and deletions, from all the cases joined.
+ * `withHtml: false` leaves out the cases and pieces with raw HTML, so every edit goes block by
+ * block instead of the whole source at once.
+ */
+export function editSeries(seed, count, { withHtml = true } = {}) {
   const random = generator(seed)
-  let source = SOURCES.map(([, markdown]) => markdown).join('\n\n')
+  const cases = withHtml ? SOURCES : SOURCES.filter(([, markdown]) => !hasRawHtml(markdown))
+  const pieces = withHtml ? PIECES : PIECES.filter((piece) => !hasRawHtml(piece))
+  let source = cases.map(([, markdown]) => markdown).join('\n\n')
   const series = []
   for (let edit = 0; edit < count; edit += 1) {
     const at = Math.floor(random() * (source.length + 1))
     if (random() < 0.3) source = source.slice(0, at) + source.slice(at + 1 + Math.floor(random() * 8))
-    else source = source.slice(0, at) + PIECES[Math.floor(random() * PIECES.length)] + source.slice(at)
+    else source = source.slice(0, at) + pieces[Math.floor(random() * pieces.length)] + source.slice(at)
     series.push(source)
   }
+  return series
+}
+
+/** A long table with assorted cells, then edits of its rows, its head and its alignment. */
+export function tableSeries() {
+  const cells = ['*em*', '`code`', '[link](https://notes.example/a)', '[c](javascript:alert(1))', '![i](https://notes.example/i.png)', 'x\\|y', '**b** &amp; c', '[[Note]]']
+  const rows = Array.from({ length: 30 }, (_, i) => `| Row ${i} | ${cells[i % cells.length]} | open |`)
+  const table = (head, delimiter, body) => [head, delimiter, ...body].join('\n')
+  const head = '| Item | Owner | State |'
+  const series = [table(head, '| --- | --- | --- |', rows)]
+  const edit = (body, { h = head, d = '| --- | --- | --- |', after = '' } = {}) => series.push(table(h, d, body) + after)
+  edit(rows.map((row, i) => (i === 7 ? row.replace('open', 'done') : row)))
+  edit([...rows, '| Row 30 | new | open |'])
+  edit([...rows.slice(0, 29), `${rows[29]}a`])
+  edit([...rows.slice(0, 29), `${rows[29]}ab`])
+  edit(rows.slice(1))
+  edit([rows[0], rows[0], ...rows.slice(1)])
+  edit(rows, { h: '| Item | Owner | Status |' })
+  edit(rows, { d: '| :-- | :-: | --: |' })
+  edit(rows, { after: '\n\nafter' })
+  edit([])
+  edit(rows.map((row, i) => (i === 3 ? '| <b>raw</b> | x | y |' : row)))
+  edit(rows)
   return series
 }
