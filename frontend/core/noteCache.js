@@ -4,18 +4,35 @@
 // overwritten.
 
 import { cacheOwner, isFencedNote } from './accountScope.js'
-import { createCoalescedWrite } from './coalescedWrite.js'
 import { newerCopy } from './noteRecords.js'
 import { sanitizeQueue } from './offlineQueue.js'
 import { StorageKeys, cachedNoteKey, readJson, readJsonList, removeKey, writeJson } from './storage.js'
 
 const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
 
-// Copies of notes just read from the service, written a moment later: storing a large note costs
-// more than a frame while it opens. Any other write or removal of the note replaces its waiting
-// copy, a read sees it, and a copy waiting for an account that no longer owns the caches goes.
+// Copies of notes just read from the service, written when the page is next idle (at once when it
+// goes away): storing a large note costs more than a frame while it opens. Any other write or
+// removal of the note replaces its waiting copy, a read sees it, and a copy waiting for an
+// account that no longer owns the caches goes.
 const waitingCopies = new Map()
-const waitingWrite = createCoalescedWrite(writeWaitingCopies, 500)
+const IDLE_WRITE_WITHIN_MS = 2000
+let idleWrite = null
+
+function scheduleWaitingWrite() {
+  if (idleWrite !== null) return
+  const write = () => {
+    idleWrite = null
+    writeWaitingCopies()
+  }
+  idleWrite = typeof requestIdleCallback === 'function' ? requestIdleCallback(write, { timeout: IDLE_WRITE_WITHIN_MS }) : setTimeout(write, 0)
+}
+
+if (typeof window !== 'undefined') {
+  window.addEventListener('pagehide', () => writeWaitingCopies())
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') writeWaitingCopies()
+  })
+}
 
 function writeWaitingCopies() {
   const copies = [...waitingCopies]
@@ -48,11 +65,11 @@ export function writeCachedNoteSoon(id, note) {
   if (isFencedNote(id)) return
   // The fields as they are now: the record may change in the store meanwhile.
   waitingCopies.set(id, { note: { ...note }, owner: cacheOwner() })
-  waitingWrite.schedule()
+  scheduleWaitingWrite()
 }
 
 /** Writes the waiting copies now. */
-export const flushCachedNotes = () => waitingWrite.flush()
+export const flushCachedNotes = () => writeWaitingCopies()
 
 export function removeCachedNote(id) {
   waitingCopies.delete(id)
