@@ -66,7 +66,14 @@ export function bodyParts(html) {
 export function createDocumentLoader(html, { firstChars = FIRST_PART_CHARS, chars = LATER_PART_CHARS } = {}) {
   const take = bodyParts(html)
   const first = take(firstChars)
-  let part = take(chars)
+  // Each part costs a pass over all the editor holds, so parts grow with it: a few passes in all.
+  let loadedChars = first.length
+  const nextPart = () => {
+    const next = take(Math.max(chars, loadedChars / 2))
+    loadedChars += next.length
+    return next
+  }
+  let part = nextPart()
   let editor = null
   let timer = null
   // Where the next part goes: right after the parts in, however the document changed meanwhile.
@@ -83,7 +90,7 @@ export function createDocumentLoader(html, { firstChars = FIRST_PART_CHARS, char
     const { schema, options: editorOptions } = editor
     const tr = editor.state.tr
     let at = end
-    for (let taken = 0; part && taken < count; taken += 1, part = take(chars)) {
+    for (let taken = 0; part && taken < count; taken += 1, part = nextPart()) {
       const doc = createDocument(cleanHtml(part), schema, editorOptions.parseOptions)
       tr.insert(at, doc.content)
       at += doc.content.size

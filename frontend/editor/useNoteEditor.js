@@ -62,6 +62,10 @@ export function noteEditorExtensions({ resolveSrc = null, searchNotes = async ()
   ]
 }
 
+const MOVING_KEYS = new Set(['Shift', 'Control', 'Alt', 'Meta', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Escape'])
+const keepsNote = (event) =>
+  (MOVING_KEYS.has(event.key) && !event.ctrlKey && !event.metaKey) || ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'c')
+
 /**
  * One editor for the life of the calling component. `getContent` reads the host's content;
  * `onUpdate` hears every document change as HTML; `onRefresh` runs after changes and selection
@@ -75,10 +79,11 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
   // The HTML of every change, serialising only what the change touched.
   let documentHtml = null
 
-  // A long note comes in part by part; whatever the user does first waits for the rest.
+  // A long note comes in part by part; whatever the user does first waits for the rest, except
+  // moving about and copying, which act on what is shown.
   let loader = null
   const wholeNoteFirst = (handler) => (view, event) => {
-    loader?.finish()
+    if (!(event.type === 'keydown' && keepsNote(event))) loader?.finish()
     return handler?.(view, event) ?? false
   }
 
