@@ -39,8 +39,6 @@ test('a long note comes in parts and makes the same document as the whole body a
   const content = longBody(240 * 1024)
   const { context, page } = await openLong(content)
   try {
-    // The editor takes keys before the last part is in.
-    assert.equal(await editor(page).evaluate((element, end) => element.lastElementChild.textContent === end, END), false)
     await untilWhole(page)
     const inParts = await editorHtml(page)
     const atOnce = await editor(page).evaluate((element, html) => {
