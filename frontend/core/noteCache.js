@@ -3,25 +3,78 @@
 // a note whose copy belongs to another account's set-aside work reads as absent and is never
 // overwritten.
 
-import { isFencedNote } from './accountScope.js'
+import { cacheOwner, isFencedNote } from './accountScope.js'
 import { newerCopy } from './noteRecords.js'
 import { sanitizeQueue } from './offlineQueue.js'
 import { StorageKeys, cachedNoteKey, readJson, readJsonList, removeKey, writeJson } from './storage.js'
 
 const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
 
+// Copies of notes just read from the service, written when the page is next idle (at once when it
+// goes away): storing a large note costs more than a frame while it opens. Any other write or
+// removal of the note replaces its waiting copy, a read sees it, and a copy waiting for an
+// account that no longer owns the caches goes.
+const waitingCopies = new Map()
+const IDLE_WRITE_WITHIN_MS = 2000
+let idleWrite = null
+
+function scheduleWaitingWrite() {
+  if (idleWrite !== null) return
+  const write = () => {
+    idleWrite = null
+    writeWaitingCopies()
+  }
+  idleWrite = typeof requestIdleCallback === 'function' ? requestIdleCallback(write, { timeout: IDLE_WRITE_WITHIN_MS }) : setTimeout(write, 0)
+}
+
+if (typeof window !== 'undefined') {
+  window.addEventListener('pagehide', () => writeWaitingCopies())
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') writeWaitingCopies()
+  })
+}
+
+function writeWaitingCopies() {
+  const copies = [...waitingCopies]
+  waitingCopies.clear()
+  for (const [id, { note, owner }] of copies) {
+    if (owner === cacheOwner() && !isFencedNote(id)) writeJson(cachedNoteKey(id), note)
+  }
+}
+
+function waitingCopy(id) {
+  const waiting = waitingCopies.get(id)
+  if (!waiting) return undefined
+  return waiting.owner === cacheOwner() ? { ...waiting.note } : undefined
+}
+
 export function readCachedNote(id) {
   if (typeof id !== 'string' || isFencedNote(id)) return null
-  const note = readJson(cachedNoteKey(id), null)
+  const note = waitingCopy(id) ?? readJson(cachedNoteKey(id), null)
   return isRecord(note) ? note : null
 }
 
 export function writeCachedNote(id, note) {
+  waitingCopies.delete(id)
   if (isFencedNote(id)) return false
   return writeJson(cachedNoteKey(id), note)
 }
 
-export const removeCachedNote = (id) => removeKey(cachedNoteKey(id))
+/** Caches a note as `writeCachedNote` does, a moment later (at once when the page goes away). */
+export function writeCachedNoteSoon(id, note) {
+  if (isFencedNote(id)) return
+  // The fields as they are now: the record may change in the store meanwhile.
+  waitingCopies.set(id, { note: { ...note }, owner: cacheOwner() })
+  scheduleWaitingWrite()
+}
+
+/** Writes the waiting copies now. */
+export const flushCachedNotes = () => writeWaitingCopies()
+
+export function removeCachedNote(id) {
+  waitingCopies.delete(id)
+  return removeKey(cachedNoteKey(id))
+}
 
 export const readQueue = () => sanitizeQueue(readJson(StorageKeys.offlineMutations, []))
 export const writeQueue = (queue) => writeJson(StorageKeys.offlineMutations, queue)

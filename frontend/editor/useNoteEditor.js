@@ -10,6 +10,7 @@ import { Placeholder } from '@tiptap/extensions'
 import StarterKit from '@tiptap/starter-kit'
 import { onBeforeUnmount, onMounted, shallowRef, watch } from 'vue'
 import { cleanHtml } from './cleanHtml.js'
+import { PROGRESSIVE_LOAD_CHARS, createDocumentLoader } from './documentLoader.js'
 import { createDocumentHtml } from './documentHtml.js'
 import { createNoteDropdown } from './noteDropdown.js'
 import { DragHandle } from './nodes/dragHandle.js'
@@ -61,6 +62,10 @@ export function noteEditorExtensions({ resolveSrc = null, searchNotes = async ()
   ]
 }
 
+const MOVING_KEYS = new Set(['Shift', 'Control', 'Alt', 'Meta', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Escape'])
+const keepsNote = (event) =>
+  (MOVING_KEYS.has(event.key) && !event.ctrlKey && !event.metaKey) || ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'c')
+
 /**
  * One editor for the life of the calling component. `getContent` reads the host's content;
  * `onUpdate` hears every document change as HTML; `onRefresh` runs after changes and selection
@@ -74,14 +79,34 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
   // The HTML of every change, serialising only what the change touched.
   let documentHtml = null
 
+  // A long note comes in part by part; whatever the user does first waits for the rest, except
+  // moving about and copying, which act on what is shown.
+  let loader = null
+  const wholeNoteFirst = (handler) => (view, event) => {
+    if (!(event.type === 'keydown' && keepsNote(event))) loader?.finish()
+    return handler?.(view, event) ?? false
+  }
+
   onMounted(() => {
+    loader = lastHtml.length > PROGRESSIVE_LOAD_CHARS ? createDocumentLoader(lastHtml) : null
+    const domEvents = { ...editorProps?.handleDOMEvents }
+    for (const name of ['keydown', 'beforeinput', 'compositionstart', 'paste', 'cut', 'drop', 'dragstart']) {
+      domEvents[name] = wholeNoteFirst(domEvents[name])
+    }
     editor.value = new Editor({
-      content: cleanHtml(lastHtml),
+      content: loader ? loader.first : cleanHtml(lastHtml),
       extensions,
       editable: true,
       autofocus: false,
-      editorProps: { handleKeyPress: insertTypedText, ...editorProps, attributes: { class: 'velnor-editor' } },
+      editorProps: {
+        handleKeyPress: insertTypedText,
+        ...editorProps,
+        handleDOMEvents: domEvents,
+        attributes: { class: 'velnor-editor' },
+      },
       onUpdate: ({ editor: instance }) => {
+        // A change that came another way: the note is made whole before it is raised.
+        loader?.finish()
         documentHtml ??= createDocumentHtml(instance.schema)
         lastHtml = documentHtml(instance.state.doc)
         onUpdate(lastHtml)
@@ -90,16 +115,19 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
       onSelectionUpdate: () => onRefresh(),
       onBlur: () => onBlur?.(),
     })
+    loader?.start(editor.value)
   })
 
   watch(getContent, (value) => {
     const next = value ?? ''
     if (next === lastHtml) return
     lastHtml = next
+    loader?.cancel()
     editor.value?.commands.setContent(cleanHtml(next), { emitUpdate: false })
   })
 
   onBeforeUnmount(() => {
+    loader?.cancel()
     editor.value?.destroy()
     editor.value = null
   })

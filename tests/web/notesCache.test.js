@@ -69,3 +69,32 @@ test('a refused note is listed in its local form with its refusal, even when the
   expect(store.notes.map((n) => [n.content, n.syncError])).toEqual([['<p>mine</p>', 'Note not found']])
   expect(store.refusedNotes.map((n) => n.id)).toEqual(['a'])
 })
+
+// A note read from the service is stored a moment later; nothing may see an older copy meanwhile,
+// and no newer local copy may be overwritten by it.
+const read = note('r', '<p>read</p>', '2026-01-01T10:00:00.000Z')
+const stored = () => JSON.parse(localStorage.getItem('velnor_cached_note_r') ?? 'null')?.content ?? null
+test.each([
+  ['is read back before it is stored, and stored after the pause', () => {}, '<p>read</p>', null, '<p>read</p>'],
+  ['is stored at once when the page goes away', () => window.dispatchEvent(new Event('pagehide')), '<p>read</p>', '<p>read</p>', '<p>read</p>'],
+  ['gives way to a local copy written after it', (cache) => cache.writeCachedNote('r', note('r', '<p>typed</p>')), '<p>typed</p>', '<p>typed</p>', '<p>typed</p>'],
+  ['gives way to the removal of the note', (cache) => cache.removeCachedNote('r'), null, null, null],
+  ['is dropped when another account owns the caches', () => localStorage.setItem('velnor_cache_owner', 'other'), null, null, null],
+])('a read note waiting to be cached %s', async (_name, meanwhile, readBack, storedMeanwhile, storedAfter) => {
+  vi.useFakeTimers()
+  try {
+    localStorage.setItem('velnor_cache_owner', 'me')
+    const cache = await import('../../frontend/core/noteCache.js')
+    const record = { ...read }
+    cache.writeCachedNoteSoon('r', record)
+    record.content = '<p>changed in the store</p>'
+    expect(stored()).toBe(null)
+    meanwhile(cache)
+    expect(stored()).toBe(storedMeanwhile)
+    expect(cache.readCachedNote('r')?.content ?? null).toBe(readBack)
+    vi.advanceTimersByTime(1000)
+    expect(stored()).toBe(storedAfter)
+  } finally {
+    vi.useRealTimers()
+  }
+})

@@ -57,6 +57,7 @@ test('a read of a note answered after another note was asked for does not become
   await readB
   expect(store.currentNote.id).toBe('c')
   // Still cached for when it is opened.
+  ;(await import('../../frontend/core/noteCache.js')).flushCachedNotes()
   expect(JSON.parse(localStorage.getItem('velnor_cached_note_b')).id).toBe('b')
 })
 

@@ -18,6 +18,7 @@ import {
   withLocalState,
 } from '../noteAdoption.js'
 import {
+  flushCachedNotes,
   forgetIdMappings,
   readCachedList,
   readCachedNote,
@@ -25,6 +26,7 @@ import {
   readQueue,
   removeCachedNote,
   writeCachedNote,
+  writeCachedNoteSoon,
   writeQueue,
 } from '../noteCache.js'
 import { fieldsNotDeliveredLater, isOlderRevision, makeTemporaryNote, mergeLocalChange, newerCopy } from '../noteRecords.js'
@@ -81,6 +83,7 @@ export function createNotesStore({ useApi, getServerBase }) {
     if (writeJson(StorageKeys.cachedNotes, toRaw(useNotesStore().notes))) forgetIdMappings(mapped)
   })
   onBeforeRestart(listWrite.flush)
+  onBeforeRestart(flushCachedNotes)
 
   defineNotesStore = defineStore('notes', {
     state: () => ({
@@ -247,7 +250,8 @@ export function createNotesStore({ useApi, getServerBase }) {
             const record = this._adopt(fetched)
             if (stillAsked()) this.currentNote = record
             this.offline = false
-            writeCachedNote(target, record)
+            // Off the way to the note's first paint; nothing typed waits for it.
+            writeCachedNoteSoon(target, record)
           } catch (error) {
             if (generation !== sessionGeneration()) return
             if (stillAsked()) this.currentNote = readCachedNote(target) ?? this._listEntry(target) ?? null
