@@ -142,6 +142,23 @@ describe('the Markdown view', () => {
     }
   })
 
+  test('keys typed right after switching on are in the export chosen at once', async () => {
+    const { context, page } = await notePage({ content: '<p>first</p>' })
+    try {
+      await switchOn(page)
+      // The clock stands still: the blocks are not prepared and the keys not parsed yet.
+      await sourceField(page).pressSequentially(' typed')
+      await page.evaluate(() => window.__bridge.dialogs.push('/home/user/Documents/Untitled.md'))
+      await page.locator('[title="Export"]').click()
+      await page.getByRole('menuitem', { name: 'Markdown (.md)' }).click()
+      await page.waitForFunction(() => window.__bridge.calls.some((call) => call.key === 'plugin:fs|write_text_file'), null, POLL)
+      const written = await page.evaluate(() => window.__bridge.calls.find((call) => call.key === 'plugin:fs|write_text_file').args.contents)
+      assert.equal(written, 'first typed')
+    } finally {
+      await context.close()
+    }
+  })
+
   test('markup typed in the view is saved without handlers, scripts, frames or script addresses', async () => {
     const { note, context, page } = await notePage({ content: '' })
     try {
