@@ -57,9 +57,8 @@ async function preparedQuickNote(context) {
   return prepared
 }
 
-// Opens the quick-note window once and closes it, so the host prepares the next one.
-async function useQuickNoteOnce(context) {
-  const shown = await preparedQuickNote(context)
+// Opens the prepared quick-note window once and closes it, so the host prepares the next one.
+async function useQuickNoteOnce(context, shown) {
   execFileSync('xdotool', ['key', 'ctrl+space'])
   await shown.waitForFunction(() => document.hasFocus())
   await shown.evaluate(() => window.nativeBridge.invoke('plugin:window|close')).catch(() => {})
@@ -76,8 +75,8 @@ async function measure(bin, { quickNote = false } = {}) {
     browser = await chromium.connectOverCDP(await waitForCdp(port, child), { noDefaults: true })
     const page = await waitForPage(browser.contexts()[0], (u) => u.startsWith('bare://') || isMainPage(u))
     await page.waitForFunction(() => document.readyState === 'complete')
-    if (bin === VELNOR_BIN) await preparedQuickNote(browser.contexts()[0])
-    if (quickNote) await useQuickNoteOnce(browser.contexts()[0])
+    const prepared = bin === VELNOR_BIN ? await preparedQuickNote(browser.contexts()[0]) : null
+    if (quickNote) await useQuickNoteOnce(browser.contexts()[0], prepared)
     // The debugging connection costs memory of its own: measure without it.
     await browser.close().catch(() => {})
     browser = null
