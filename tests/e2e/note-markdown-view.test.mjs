@@ -142,10 +142,11 @@ describe('the Markdown view', () => {
     }
   })
 
-  test('keys typed right after switching on are in the export chosen at once', async () => {
-    const { context, page } = await notePage({ content: '<p>first</p>' })
+  test('keys typed right after switching on are in the export chosen at once, and saved once after it', async () => {
+    const { note, context, page } = await notePage({ content: '<p>first</p>' })
     try {
       await switchOn(page)
+      const since = bed.service.log.length
       // The clock stands still: the blocks are not prepared and the keys not parsed yet.
       await sourceField(page).pressSequentially(' typed')
       await page.evaluate(() => window.__bridge.dialogs.push('/home/user/Documents/Untitled.md'))
@@ -154,6 +155,10 @@ describe('the Markdown view', () => {
       await page.waitForFunction(() => window.__bridge.calls.some((call) => call.key === 'plugin:fs|write_text_file'), null, POLL)
       const written = await page.evaluate(() => window.__bridge.calls.find((call) => call.key === 'plugin:fs|write_text_file').args.contents)
       assert.equal(written, 'first typed')
+      // The blocks' preparation then ends: the keys are not parsed and saved a second time.
+      await runFor(page, 3000)
+      const sent = await waitForPuts(note.id, since, 1)
+      assert.deepEqual(sent.map((put) => put.json.content), ['<p>first typed</p>\n'])
     } finally {
       await context.close()
     }
