@@ -76,6 +76,8 @@ test('tags are created, coloured, assigned to a note and used as a filter', asyn
     await page.locator('.tag-row', { hasText: 'urgent' }).click()
     await page.locator('.tag-row.tag-active', { hasText: 'urgent' }).waitFor()
     await page.locator('.notes-area .section-label', { hasText: 'Filtered Pages' }).waitFor()
+    // The label shows as soon as the filter is on; its rows when the service answers.
+    await page.locator('.notes-area .note-row').first().waitFor()
     assert.deepEqual(await page.locator('.notes-area .note-row .row-label').allTextContents(), ['Tagged note'])
     const filterRequests = bed.service.requests({ path: `/api/tags/${urgent.id}/notes` }).length
     await page.locator('.tag-row', { hasText: 'urgent' }).click()
