@@ -7,6 +7,10 @@
 // painted the first row (Element Timing). The same figures for 40 notes show what the app's own start
 // costs on the machine at the time.
 //
+// The program starts the app in a fresh page, so each load here is a new page's navigation: the
+// page reads web storage from the browser as a start does, and has no previous page to unload. The
+// figures of reloading the loaded page (its unload included, its storage already read) follow.
+//
 //   node tests/bench/sidebar_bench.mjs
 import { launchBrowser } from '../e2e/support/browser.mjs'
 import { appDist } from '../e2e/support/builds.mjs'
@@ -21,6 +25,15 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 const server = await startStaticServer(appDist())
 const browser = await launchBrowser()
+
+function printLoads(kind, loads) {
+  console.log(`  ${kind}:`)
+  console.log(`    navigation to the sidebar painted: median ${median(loads.map((l) => l.painted)).toFixed(0)} ms (${LOAD_RUNS} loads; target under 300 ms)`)
+  const rowPaints = loads.map((l) => l.rowsPainted).filter((time) => time !== undefined)
+  const rowPaint = rowPaints.length ? `median ${median(rowPaints).toFixed(0)} ms of ${rowPaints.length} loads` : 'not recorded'
+  console.log(`      (the first row's paint as the browser records it: ${rowPaint})`)
+  console.log(`    navigation to every row in place:  median ${median(loads.map((l) => l.complete)).toFixed(0)} ms`)
+}
 
 async function measure(count, rootCount, notebookCount) {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } })
@@ -75,15 +88,25 @@ async function measure(count, rootCount, notebookCount) {
     { list, verifiedAt: cachedNote(0).created_at },
   )
 
-  const loads = []
-  for (let run = 0; run < LOAD_RUNS; run += 1) {
-    await page.goto(server.url + '/')
-    await page.waitForFunction(() => window.__sidebarComplete !== undefined, null, { timeout: 60000 })
+  // A load until its sidebar is complete: the figures the page recorded.
+  async function load(target) {
+    await target.goto(server.url + '/')
+    await target.waitForFunction(() => window.__sidebarComplete !== undefined, null, { timeout: 60000 })
     // The browser may record no paint for the row (its text not yet drawn in the page's font).
-    await page.waitForFunction(() => window.__rowsPainted !== undefined, null, { timeout: 5000 }).catch(() => {})
-    loads.push(
-      await page.evaluate(() => ({ painted: window.__sidebarPainted, rowsPainted: window.__rowsPainted, complete: window.__sidebarComplete })),
-    )
+    await target.waitForFunction(() => window.__rowsPainted !== undefined, null, { timeout: 5000 }).catch(() => {})
+    return target.evaluate(() => ({ painted: window.__sidebarPainted, rowsPainted: window.__rowsPainted, complete: window.__sidebarComplete }))
+  }
+
+  // Fresh pages and reloads take turns, so that both meet the machine's load alike; a first load,
+  // not counted, fills the HTTP cache and gives the first reload a loaded page to leave.
+  await load(page)
+  const starts = []
+  const reloads = []
+  for (let run = 0; run < LOAD_RUNS; run += 1) {
+    const fresh = await context.newPage()
+    starts.push(await load(fresh))
+    await fresh.close()
+    reloads.push(await load(page))
   }
 
   // One root note's title changes the way the store changes it (its entry replaced): the time
@@ -115,11 +138,8 @@ async function measure(count, rootCount, notebookCount) {
   await context.close()
   const label = `${count} cached notes (${rootCount} at the root, ${notebookCount} collapsed notebooks; ${(list.length / 1048576).toFixed(2)} MiB of JSON)`
   console.log(`sidebar with ${label}`)
-  console.log(`  navigation to the sidebar painted: median ${median(loads.map((l) => l.painted)).toFixed(0)} ms (${LOAD_RUNS} loads; target under 300 ms)`)
-  const rowPaints = loads.map((l) => l.rowsPainted).filter((time) => time !== undefined)
-  const rowPaint = rowPaints.length ? `median ${median(rowPaints).toFixed(0)} ms of ${rowPaints.length} loads` : 'not recorded'
-  console.log(`    (the first row's paint as the browser records it: ${rowPaint})`)
-  console.log(`  navigation to every row in place:  median ${median(loads.map((l) => l.complete)).toFixed(0)} ms`)
+  printLoads('a fresh page, as the program starts', starts)
+  printLoads('reloading the loaded page', reloads)
   console.log(`  one title changed to it shown:     median ${median(edits).toFixed(1)} ms (${EDIT_RUNS} changes; target under 16 ms)`)
 }
 
