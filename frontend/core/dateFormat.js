@@ -1,15 +1,9 @@
 // How the pages show a moment: US English, in the local time zone.
 
-const dateTime = new Intl.DateTimeFormat('en-US', {
-  year: 'numeric',
-  month: 'short',
-  day: 'numeric',
-  hour: '2-digit',
-  minute: '2-digit',
-  hour12: true,
-})
-
-const monthDay = new Intl.DateTimeFormat('en-US', { month: 'short', day: 'numeric' })
+// Made at their first use: the first formatter of a page loads the locale's data, which a start
+// showing no time should not wait for.
+let dateTime = null
+let monthDay = null
 
 // Newer ICU data puts a narrow no-break space before AM and PM, older (the program's engine) a
 // plain one; both engines show the same text this way.
@@ -25,11 +19,22 @@ export function parseTime(value) {
 /** "Mar 5, 2025, 09:07 AM"; the empty text for a missing or unreadable time. */
 export function formatDateTime(value) {
   const date = parseTime(value)
-  return date ? plainSpaces(dateTime.format(date)) : ''
+  if (!date) return ''
+  dateTime ??= new Intl.DateTimeFormat('en-US', {
+    year: 'numeric',
+    month: 'short',
+    day: 'numeric',
+    hour: '2-digit',
+    minute: '2-digit',
+    hour12: true,
+  })
+  return plainSpaces(dateTime.format(date))
 }
 
 /** "Mar 5"; the empty text for a missing or unreadable time. */
 export function formatMonthDay(value) {
   const date = parseTime(value)
-  return date ? plainSpaces(monthDay.format(date)) : ''
+  if (!date) return ''
+  monthDay ??= new Intl.DateTimeFormat('en-US', { month: 'short', day: 'numeric' })
+  return plainSpaces(monthDay.format(date))
 }
