@@ -138,6 +138,31 @@ test('with the list still loading, neither the cards nor the empty text show', a
   }
 })
 
+test('a start from cached notes paints the sidebar before the cards, never the empty text', async () => {
+  const { context, page } = await welcome((userId) => bed.service.data.makeNote(userId, { title: 'Cached card' }))
+  const list = bed.service.when({ method: 'GET', path: '/api/notes' }).hang()
+  try {
+    await page.locator('.welcome-page .note-card').waitFor()
+    // Watches the next start from its first script: what shows with the sidebar's first rows,
+    // and whether the empty text ever shows.
+    await page.addInitScript(() => {
+      window.__seen = { cardsWithFirstRows: null, emptyText: false }
+      new MutationObserver(() => {
+        if (document.querySelector('.welcome-empty')) window.__seen.emptyText = true
+        if (window.__seen.cardsWithFirstRows === null && document.querySelector('.notes-area .note-row')) {
+          window.__seen.cardsWithFirstRows = document.querySelectorAll('.note-card').length
+        }
+      }).observe(document, { childList: true, subtree: true })
+    })
+    await page.reload()
+    await page.locator('.welcome-page .note-card').filter({ hasText: 'Cached card' }).waitFor()
+    assert.deepEqual(await page.evaluate(() => window.__seen), { cardsWithFirstRows: 0, emptyText: false })
+  } finally {
+    list.release()
+    await context.close()
+  }
+})
+
 test('a save files the typed text in the listed Inbox as escaped paragraphs and opens the note', async () => {
   const { account, context, page, seeded: inbox } = await welcome((userId) => bed.service.data.inboxOf(userId))
   try {
