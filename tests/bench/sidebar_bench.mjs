@@ -10,6 +10,8 @@
 // The program starts the app in a fresh page, so each load here is a new page's navigation: the
 // page reads web storage from the browser as a start does, and has no previous page to unload. The
 // figures of reloading the loaded page (its unload included, its storage already read) follow.
+// In a fresh page the first read of web storage takes all of it from the browser, the cached list
+// too: its time is printed apart.
 //
 //   node tests/bench/sidebar_bench.mjs
 import { launchBrowser } from '../e2e/support/browser.mjs'
@@ -33,11 +35,23 @@ function printLoads(kind, loads) {
   const rowPaint = rowPaints.length ? `median ${median(rowPaints).toFixed(0)} ms of ${rowPaints.length} loads` : 'not recorded'
   console.log(`      (the first row's paint as the browser records it: ${rowPaint})`)
   console.log(`    navigation to every row in place:  median ${median(loads.map((l) => l.complete)).toFixed(0)} ms`)
+  console.log(`    of it, the page's first read of web storage: median ${median(loads.map((l) => l.firstRead)).toFixed(0)} ms`)
 }
 
 async function measure(count, rootCount, notebookCount) {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } })
   await context.addInitScript(installBridgeStub)
+  // The page's first read of web storage, in which the browser hands the page all of it.
+  await context.addInitScript(() => {
+    const getItem = Storage.prototype.getItem
+    Storage.prototype.getItem = function (key) {
+      if (window.__firstStorageRead !== undefined) return getItem.call(this, key)
+      const started = performance.now()
+      const value = getItem.call(this, key)
+      window.__firstStorageRead = performance.now() - started
+      return value
+    }
+  })
   // Records the frame after the sidebar first shows a window's worth of rows, and the frame after
   // it holds every notebook and root note.
   await context.addInitScript((allRows) => {
@@ -94,7 +108,12 @@ async function measure(count, rootCount, notebookCount) {
     await target.waitForFunction(() => window.__sidebarComplete !== undefined, null, { timeout: 60000 })
     // The browser may record no paint for the row (its text not yet drawn in the page's font).
     await target.waitForFunction(() => window.__rowsPainted !== undefined, null, { timeout: 5000 }).catch(() => {})
-    return target.evaluate(() => ({ painted: window.__sidebarPainted, rowsPainted: window.__rowsPainted, complete: window.__sidebarComplete }))
+    return target.evaluate(() => ({
+      painted: window.__sidebarPainted,
+      rowsPainted: window.__rowsPainted,
+      complete: window.__sidebarComplete,
+      firstRead: window.__firstStorageRead,
+    }))
   }
 
   // Fresh pages and reloads take turns, so that both meet the machine's load alike; a first load,
