@@ -2,7 +2,7 @@
 // the format keeps its elements and attributes through an edit and a save.
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
-import { editorHtml, openEditor, savedContent, typeAtEnd } from './support/editorPage.mjs'
+import { editorFocused, editorHtml, openEditor, savedContent, typeAtEnd } from './support/editorPage.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const bed = sharedTestBed({ app: false, harness: true })
@@ -32,6 +32,7 @@ test('every row of the format survives an edit and a save, and the HTML ends wit
   const { account, note, context, page } = await openEditor(bed, FIXTURE)
   try {
     await page.evaluate(() => window.editorPage.editor().commands.focus(3))
+    await editorFocused(page)
     await page.keyboard.type('!')
     await page.waitForFunction(() => window.editorPage.events.some((event) => event.type === 'update'))
     const html = await editorHtml(page)
@@ -120,13 +121,13 @@ const EDITS = [
       const from = window.positionOf('three')
       editor.chain().focus().setTextSelection({ from, to: from + 5 }).run()
     })
-    await focused(page)
+    await editorFocused(page)
     await page.keyboard.press('Control+b')
   }, (html) => html.includes('<strong>three</strong>')],
   ['undo', (page) => page.keyboard.press('Control+z'), (html) => html.includes('<li><p>three</p></li>')],
   ['an input rule while typing', async (page) => {
     await page.evaluate(() => window.editorPage.editor().commands.focus('end'))
-    await focused(page)
+    await editorFocused(page)
     await page.keyboard.type('- one')
   }, (html) => html.endsWith('<ul><li><p>one</p></li></ul><p></p>')],
   ['a list item sunk into the one above', async (page) => {
@@ -140,12 +141,9 @@ const EDITS = [
   }, (html) => html.includes('<p>Heading</p></th>')],
 ]
 
-// The editor takes the focus on the next frame; keys pressed before it would be lost.
-const focused = (page) => page.waitForFunction(() => window.editorPage.editor().view.hasFocus())
-
 async function caretAt(page, text, offset) {
   await page.evaluate(({ text, offset }) => window.editorPage.editor().commands.focus(window.positionOf(text) + offset), { text, offset })
-  await focused(page)
+  await editorFocused(page)
 }
 
 test('the HTML raised after every kind of edit is the whole document serialised', async () => {
