@@ -146,8 +146,42 @@ async function caretAt(page, text, offset) {
   await editorFocused(page)
 }
 
-test('the HTML raised after every kind of edit is the whole document serialised', async () => {
-  const { context, page } = await openEditor(bed, FIXTURE)
+// A long note: the editor joins long runs of blocks and list items in chunks it remembers.
+const filler = (count, make) => Array.from({ length: count }, (_, i) => make(i)).join('')
+const LONG_NOTE =
+  filler(300, (i) => `<p>Filler ${i}</p>`) + `<ul>${filler(150, (i) => `<li><p>item ${i}</p></li>`)}</ul>` + FIXTURE
+
+// Edits that move chunk boundaries of the long note.
+const CHUNK_EDITS = [
+  ['typing in a block in the middle', async (page) => {
+    await caretAt(page, 'Filler 150', 10)
+    await page.keyboard.type('x')
+  }, (html) => html.includes('<p>Filler 150x</p>')],
+  ['typing in a long list', async (page) => {
+    await caretAt(page, 'item 70', 7)
+    await page.keyboard.type('y')
+  }, (html) => html.includes('<li><p>item 70y</p></li>')],
+  ['a block put in at the start', async (page) => {
+    await caretAt(page, 'Filler 0', 0)
+    await page.keyboard.press('Enter')
+  }, (html) => html.startsWith('<p></p><p>Filler 0</p>')],
+  ['a run of blocks taken out', async (page) => {
+    await page.evaluate(() => {
+      const from = window.positionOf('Filler 20')
+      window.editorPage.editor().chain().focus().setTextSelection({ from, to: window.positionOf('Filler 230') }).run()
+    })
+    await editorFocused(page)
+    await page.keyboard.press('Delete')
+  }, (html) => html.includes('<p>Filler 19</p><p>Filler 230</p>')],
+]
+
+const NOTES = [
+  ['a short note', FIXTURE, EDITS],
+  ['a long note', LONG_NOTE, [...CHUNK_EDITS, ...EDITS]],
+]
+
+for (const [noteName, content, edits] of NOTES) test(`the HTML raised after every kind of edit is the whole document serialised, ${noteName}`, async () => {
+  const { context, page } = await openEditor(bed, content)
   try {
     await page.evaluate(() => {
       // The document position where the first text holding `text` has it.
@@ -161,7 +195,7 @@ test('the HTML raised after every kind of edit is the whole document serialised'
       }
     })
     const updates = () => page.evaluate(() => window.editorPage.events.filter((event) => event.type === 'update').length)
-    for (const [name, edit, applied] of EDITS) {
+    for (const [name, edit, applied] of edits) {
       const before = await updates()
       await edit(page)
       await page.waitForFunction((count) => window.editorPage.events.filter((event) => event.type === 'update').length > count, before)
