@@ -116,12 +116,7 @@ const EDITS = [
   ['a join', (page) => page.keyboard.press('Backspace'), (html) => html.includes('<p>Some <strong>bold</strong>')],
   ['a node view change', (page) => page.evaluate(() => document.querySelectorAll('.velnor-editor input[type="checkbox"]')[2].click()), (html) => !html.includes('data-checked="false"')],
   ['a mark', async (page) => {
-    await page.evaluate(() => {
-      const editor = window.editorPage.editor()
-      const from = window.positionOf('three')
-      editor.chain().focus().setTextSelection({ from, to: from + 5 }).run()
-    })
-    await editorFocused(page)
+    await selectFrom(page, 'three', 5)
     await page.keyboard.press('Control+b')
   }, (html) => html.includes('<strong>three</strong>')],
   ['undo', (page) => page.keyboard.press('Control+z'), (html) => html.includes('<li><p>three</p></li>')],
@@ -146,6 +141,16 @@ async function caretAt(page, text, offset) {
   await editorFocused(page)
 }
 
+// Selects from the first `text` to `to` characters on, or to the first text `to`.
+async function selectFrom(page, text, to) {
+  await page.evaluate(({ text, to }) => {
+    const from = window.positionOf(text)
+    const end = typeof to === 'number' ? from + to : window.positionOf(to)
+    window.editorPage.editor().chain().focus().setTextSelection({ from, to: end }).run()
+  }, { text, to })
+  await editorFocused(page)
+}
+
 // A long note: the editor joins long runs of blocks and list items in chunks it remembers.
 const filler = (count, make) => Array.from({ length: count }, (_, i) => make(i)).join('')
 const LONG_NOTE =
@@ -166,11 +171,7 @@ const CHUNK_EDITS = [
     await page.keyboard.press('Enter')
   }, (html) => html.startsWith('<p></p><p>Filler 0</p>')],
   ['a run of blocks taken out', async (page) => {
-    await page.evaluate(() => {
-      const from = window.positionOf('Filler 20')
-      window.editorPage.editor().chain().focus().setTextSelection({ from, to: window.positionOf('Filler 230') }).run()
-    })
-    await editorFocused(page)
+    await selectFrom(page, 'Filler 20', 'Filler 230')
     await page.keyboard.press('Delete')
   }, (html) => html.includes('<p>Filler 19</p><p>Filler 230</p>')],
 ]
