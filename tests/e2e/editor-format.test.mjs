@@ -2,7 +2,7 @@
 // the format keeps its elements and attributes through an edit and a save.
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
-import { editorHtml, openEditor, savedContent, typeAtEnd } from './support/editorPage.mjs'
+import { editorFocused, editorHtml, openEditor, savedContent, typeAtEnd } from './support/editorPage.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const bed = sharedTestBed({ app: false, harness: true })
@@ -32,6 +32,7 @@ test('every row of the format survives an edit and a save, and the HTML ends wit
   const { account, note, context, page } = await openEditor(bed, FIXTURE)
   try {
     await page.evaluate(() => window.editorPage.editor().commands.focus(3))
+    await editorFocused(page)
     await page.keyboard.type('!')
     await page.waitForFunction(() => window.editorPage.events.some((event) => event.type === 'update'))
     const html = await editorHtml(page)
@@ -115,18 +116,13 @@ const EDITS = [
   ['a join', (page) => page.keyboard.press('Backspace'), (html) => html.includes('<p>Some <strong>bold</strong>')],
   ['a node view change', (page) => page.evaluate(() => document.querySelectorAll('.velnor-editor input[type="checkbox"]')[2].click()), (html) => !html.includes('data-checked="false"')],
   ['a mark', async (page) => {
-    await page.evaluate(() => {
-      const editor = window.editorPage.editor()
-      const from = window.positionOf('three')
-      editor.chain().focus().setTextSelection({ from, to: from + 5 }).run()
-    })
-    await focused(page)
+    await selectFrom(page, 'three', 5)
     await page.keyboard.press('Control+b')
   }, (html) => html.includes('<strong>three</strong>')],
   ['undo', (page) => page.keyboard.press('Control+z'), (html) => html.includes('<li><p>three</p></li>')],
   ['an input rule while typing', async (page) => {
     await page.evaluate(() => window.editorPage.editor().commands.focus('end'))
-    await focused(page)
+    await editorFocused(page)
     await page.keyboard.type('- one')
   }, (html) => html.endsWith('<ul><li><p>one</p></li></ul><p></p>')],
   ['a list item sunk into the one above', async (page) => {
@@ -140,16 +136,53 @@ const EDITS = [
   }, (html) => html.includes('<p>Heading</p></th>')],
 ]
 
-// The editor takes the focus on the next frame; keys pressed before it would be lost.
-const focused = (page) => page.waitForFunction(() => window.editorPage.editor().view.hasFocus())
-
 async function caretAt(page, text, offset) {
   await page.evaluate(({ text, offset }) => window.editorPage.editor().commands.focus(window.positionOf(text) + offset), { text, offset })
-  await focused(page)
+  await editorFocused(page)
 }
 
-test('the HTML raised after every kind of edit is the whole document serialised', async () => {
-  const { context, page } = await openEditor(bed, FIXTURE)
+// Selects from the first `text` to `to` characters on, or to the first text `to`.
+async function selectFrom(page, text, to) {
+  await page.evaluate(({ text, to }) => {
+    const from = window.positionOf(text)
+    const end = typeof to === 'number' ? from + to : window.positionOf(to)
+    window.editorPage.editor().chain().focus().setTextSelection({ from, to: end }).run()
+  }, { text, to })
+  await editorFocused(page)
+}
+
+// A long note: the editor joins long runs of blocks and list items in chunks it remembers.
+const filler = (count, make) => Array.from({ length: count }, (_, i) => make(i)).join('')
+const LONG_NOTE =
+  filler(300, (i) => `<p>Filler ${i}</p>`) + `<ul>${filler(150, (i) => `<li><p>item ${i}</p></li>`)}</ul>` + FIXTURE
+
+// Edits that move chunk boundaries of the long note.
+const CHUNK_EDITS = [
+  ['typing in a block in the middle', async (page) => {
+    await caretAt(page, 'Filler 150', 10)
+    await page.keyboard.type('x')
+  }, (html) => html.includes('<p>Filler 150x</p>')],
+  ['typing in a long list', async (page) => {
+    await caretAt(page, 'item 70', 7)
+    await page.keyboard.type('y')
+  }, (html) => html.includes('<li><p>item 70y</p></li>')],
+  ['a block put in at the start', async (page) => {
+    await caretAt(page, 'Filler 0', 0)
+    await page.keyboard.press('Enter')
+  }, (html) => html.startsWith('<p></p><p>Filler 0</p>')],
+  ['a run of blocks taken out', async (page) => {
+    await selectFrom(page, 'Filler 20', 'Filler 230')
+    await page.keyboard.press('Delete')
+  }, (html) => html.includes('<p>Filler 19</p><p>Filler 230</p>')],
+]
+
+const NOTES = [
+  ['a short note', FIXTURE, EDITS],
+  ['a long note', LONG_NOTE, [...CHUNK_EDITS, ...EDITS]],
+]
+
+for (const [noteName, content, edits] of NOTES) test(`the HTML raised after every kind of edit is the whole document serialised, ${noteName}`, async () => {
+  const { context, page } = await openEditor(bed, content)
   try {
     await page.evaluate(() => {
       // The document position where the first text holding `text` has it.
@@ -163,7 +196,7 @@ test('the HTML raised after every kind of edit is the whole document serialised'
       }
     })
     const updates = () => page.evaluate(() => window.editorPage.events.filter((event) => event.type === 'update').length)
-    for (const [name, edit, applied] of EDITS) {
+    for (const [name, edit, applied] of edits) {
       const before = await updates()
       await edit(page)
       await page.waitForFunction((count) => window.editorPage.events.filter((event) => event.type === 'update').length > count, before)

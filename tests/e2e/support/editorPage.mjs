@@ -44,9 +44,16 @@ export async function savedContent(bed, page, account, noteId) {
   return bed.service.notesOf(account.email).find((note) => note.id === noteId)?.content
 }
 
+/**
+ * Waits for the editor to hold the focus. Its `focus` command takes it on the next frame, and a
+ * key pressed before that goes to the page, not the note.
+ */
+export const editorFocused = (page) => page.waitForFunction(() => window.editorPage.editor().view.hasFocus())
+
 /** Puts the caret at the end of the document and types `text`. */
 export async function typeAtEnd(page, text) {
   await page.evaluate(() => window.editorPage.editor().commands.focus('end'))
+  await editorFocused(page)
   await page.keyboard.type(text)
 }
 
