@@ -8,7 +8,7 @@ import Typography from '@tiptap/extension-typography'
 import Underline from '@tiptap/extension-underline'
 import { Placeholder } from '@tiptap/extensions'
 import StarterKit from '@tiptap/starter-kit'
-import { Selection } from '@tiptap/pm/state'
+import { AllSelection, Selection } from '@tiptap/pm/state'
 import { onBeforeUnmount, onMounted, shallowRef, watch } from 'vue'
 import { cleanHtml } from './cleanHtml.js'
 import { PROGRESSIVE_LOAD_CHARS, PartialDocument, createDocumentLoader } from './documentLoader.js'
@@ -75,6 +75,15 @@ function meansWholeNote(event, state) {
   return selection.empty && selection.to >= Selection.atEnd(doc).to
 }
 
+// Whether the page's selection runs from the first place of the editor's document to its last.
+function spansAll(view) {
+  const selection = document.getSelection()
+  if (!selection?.anchorNode || !view.dom.contains(selection.anchorNode) || !view.dom.contains(selection.focusNode)) return false
+  const ends = [view.posAtDOM(selection.anchorNode, selection.anchorOffset), view.posAtDOM(selection.focusNode, selection.focusOffset)]
+  const { doc } = view.state
+  return Math.min(...ends) <= Selection.atStart(doc).from && Math.max(...ends) >= Selection.atEnd(doc).to
+}
+
 /**
  * One editor for the life of the calling component. `getContent` reads the host's content;
  * `onUpdate` hears every document change as HTML, never a part of a long note; `onRefresh` runs
@@ -111,14 +120,32 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
     if (held) loader?.finish()
   }
 
+  // The context menu's Select All selects the blocks in so far. A selection that starts and, when
+  // it next changes or at the next key, spans all of them brings the rest in and selects it too.
+  let selectionStarted = false
+  function wholeSelectionFirst(view) {
+    if (!selectionStarted) return
+    selectionStarted = false
+    if (!loader?.pending() || view.isDestroyed || !spansAll(view)) return
+    loader.finish()
+    view.dispatch(view.state.tr.setSelection(new AllSelection(view.state.doc)))
+  }
+  function startSelection(view) {
+    if (!loader?.pending()) return false
+    selectionStarted = true
+    document.addEventListener('selectionchange', () => wholeSelectionFirst(view), { once: true })
+    return false
+  }
+
   const wholeNoteFirst = (handler) => (view, event) => {
+    wholeSelectionFirst(view)
     if (loader?.pending() && meansWholeNote(event, view.state)) loader.finish()
     return handler?.(view, event) ?? false
   }
 
   onMounted(() => {
     loader = lastHtml.length > PROGRESSIVE_LOAD_CHARS ? createDocumentLoader(lastHtml) : null
-    const domEvents = { ...editorProps?.handleDOMEvents, keydown: wholeNoteFirst(editorProps?.handleDOMEvents?.keydown) }
+    const domEvents = { ...editorProps?.handleDOMEvents, keydown: wholeNoteFirst(editorProps?.handleDOMEvents?.keydown), selectstart: startSelection }
     editor.value = new Editor({
       content: loader ? loader.first : cleanHtml(lastHtml),
       extensions: [...extensions, PartialDocument.configure({ loading: () => Boolean(loader?.pending()) })],

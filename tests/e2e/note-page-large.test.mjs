@@ -128,16 +128,18 @@ for (const { name, body, place, keys, shown, expected } of [
   })
 }
 
-for (const { name, key, expected } of [
-  { name: 'typing', key: 'y', expected: '<p>y</p>' },
-  { name: 'Delete', key: 'Delete', expected: '<p></p>' },
+for (const { name, selectAll, key, expected } of [
+  { name: 'typing', selectAll: (page) => page.keyboard.press('Control+a'), key: 'y', expected: '<p>y</p>' },
+  { name: 'Delete', selectAll: (page) => page.keyboard.press('Control+a'), key: 'Delete', expected: '<p></p>' },
+  // As the context menu's Select All does it.
+  { name: 'Delete, selected by the browser', selectAll: (page) => page.evaluate(() => document.execCommand('selectAll')), key: 'Delete', expected: '<p></p>' },
 ]) {
   test(`select all and ${name} as the note shows replace the whole note, and nothing of it comes back`, async () => {
     const { made, context, page } = await openTyped(typedBody(TYPED_SIZE))
     try {
       let since = bed.service.log.length
       await editor(page).focus()
-      await page.keyboard.press('Control+a')
+      await selectAll(page)
       await page.keyboard.press(key)
       await loadAndPause(page)
       assert.equal(await nextPut(made.note.id, since), expected)
