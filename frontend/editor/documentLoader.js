@@ -1,4 +1,4 @@
-import { createDocument } from '@tiptap/core'
+import { Extension, createDocument } from '@tiptap/core'
 import { skipTrailingNodeMeta } from '@tiptap/extensions'
 import { cleanHtml } from './cleanHtml.js'
 
@@ -59,9 +59,12 @@ export function bodyParts(html) {
 
 /**
  * Loads a long body into `editor` part by part: answers the cleaned HTML the editor starts with,
- * and after `start()` appends the rest one part per task, cleaned as it goes in. The appended
- * parts are no edit (no undo step, no update, no autolink, no trailing paragraph). `finish()`
- * appends all that is left at once: before an edit, so that it acts on the whole note.
+ * and after `start()` appends the rest one part per task, cleaned as it goes in, right after the
+ * last block that came in, however the blocks before changed meanwhile: an edit acts at once on
+ * what is in, and what is added after the last block stays before the blocks still to come. The
+ * appended parts are no edit (no undo step, no update, no autolink, no trailing paragraph).
+ * `finish()` appends all that is left at once: before whatever means the whole note. `onLoaded`
+ * hears the last part go in, not a cancel.
  */
 export function createDocumentLoader(html, { firstChars = FIRST_PART_CHARS, chars = LATER_PART_CHARS } = {}) {
   const take = bodyParts(html)
@@ -76,13 +79,14 @@ export function createDocumentLoader(html, { firstChars = FIRST_PART_CHARS, char
   let part = nextPart()
   let editor = null
   let timer = null
+  let onLoaded = null
   // Where the next part goes: right after the parts in, however the document changed meanwhile.
   let end = 0
 
   function follow({ transaction, appendedTransactions }) {
     for (const tr of [transaction, ...appendedTransactions]) {
       const appendedEnd = tr.getMeta(LOADED_END)
-      end = appendedEnd ?? tr.mapping.map(end, -1)
+      end = appendedEnd ?? tr.mapping.map(end, 1)
     }
   }
 
@@ -98,7 +102,10 @@ export function createDocumentLoader(html, { firstChars = FIRST_PART_CHARS, char
     tr.setMeta(LOADED_END, at).setMeta('addToHistory', false).setMeta('preventUpdate', true)
     tr.setMeta('preventAutolink', true).setMeta(skipTrailingNodeMeta, true)
     editor.view.dispatch(tr)
-    if (!part) stop()
+    if (part) return
+    const loaded = onLoaded
+    stop()
+    loaded?.()
   }
 
   function step() {
@@ -112,6 +119,7 @@ export function createDocumentLoader(html, { firstChars = FIRST_PART_CHARS, char
     clearTimeout(timer)
     timer = null
     part = ''
+    onLoaded = null
     editor?.off('transaction', follow)
     editor = null
   }
@@ -120,9 +128,10 @@ export function createDocumentLoader(html, { firstChars = FIRST_PART_CHARS, char
     first: cleanHtml(first),
     /** True while parts are still to come. */
     pending: () => editor !== null,
-    start(instance) {
+    start(instance, { onLoaded: loaded = null } = {}) {
       if (!part) return
       editor = instance
+      onLoaded = loaded
       end = editor.state.doc.content.size
       editor.on('transaction', follow)
       // The first part is painted before the next goes in.
@@ -137,3 +146,16 @@ export function createDocumentLoader(html, { firstChars = FIRST_PART_CHARS, char
     cancel: stop,
   }
 }
+
+/**
+ * While `loading()`, the editor adds no empty paragraph at the end of the document after an edit:
+ * the end there is only where the blocks in so far stop.
+ */
+export const PartialDocument = Extension.create({
+  name: 'partialDocument',
+  addOptions: () => ({ loading: () => false }),
+  dispatchTransaction({ transaction, next }) {
+    if (this.options.loading()) transaction.setMeta(skipTrailingNodeMeta, true)
+    next(transaction)
+  },
+})

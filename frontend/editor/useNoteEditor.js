@@ -8,9 +8,10 @@ import Typography from '@tiptap/extension-typography'
 import Underline from '@tiptap/extension-underline'
 import { Placeholder } from '@tiptap/extensions'
 import StarterKit from '@tiptap/starter-kit'
+import { AllSelection, Selection } from '@tiptap/pm/state'
 import { onBeforeUnmount, onMounted, shallowRef, watch } from 'vue'
 import { cleanHtml } from './cleanHtml.js'
-import { PROGRESSIVE_LOAD_CHARS, createDocumentLoader } from './documentLoader.js'
+import { PROGRESSIVE_LOAD_CHARS, PartialDocument, createDocumentLoader } from './documentLoader.js'
 import { createDocumentHtml } from './documentHtml.js'
 import { createNoteDropdown } from './noteDropdown.js'
 import { DragHandle } from './nodes/dragHandle.js'
@@ -62,14 +63,32 @@ export function noteEditorExtensions({ resolveSrc = null, searchNotes = async ()
   ]
 }
 
-const MOVING_KEYS = new Set(['Shift', 'Control', 'Alt', 'Meta', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Escape'])
-const keepsNote = (event) =>
-  (MOVING_KEYS.has(event.key) && !event.ctrlKey && !event.metaKey) || ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'c')
+// Keys whose meaning is the whole note: selecting all of it, going to its end or deleting past
+// what is in so far. Anything else acts on the blocks in while the rest comes in.
+function meansWholeNote(event, state) {
+  const key = event.key
+  const mod = event.ctrlKey || event.metaKey
+  if (mod && !event.altKey && (key.toLowerCase() === 'a' || key === 'End')) return true
+  if (event.metaKey && key === 'ArrowDown') return true
+  if (key !== 'Delete') return false
+  const { selection, doc } = state
+  return selection.empty && selection.to >= Selection.atEnd(doc).to
+}
+
+// Whether the page's selection runs from the first place of the editor's document to its last.
+function spansAll(view) {
+  const selection = document.getSelection()
+  if (!selection?.anchorNode || !view.dom.contains(selection.anchorNode) || !view.dom.contains(selection.focusNode)) return false
+  const ends = [view.posAtDOM(selection.anchorNode, selection.anchorOffset), view.posAtDOM(selection.focusNode, selection.focusOffset)]
+  const { doc } = view.state
+  return Math.min(...ends) <= Selection.atStart(doc).from && Math.max(...ends) >= Selection.atEnd(doc).to
+}
 
 /**
  * One editor for the life of the calling component. `getContent` reads the host's content;
- * `onUpdate` hears every document change as HTML; `onRefresh` runs after changes and selection
- * changes; `editorProps` are ProseMirror's props for paste, drop and clicks.
+ * `onUpdate` hears every document change as HTML, never a part of a long note; `onRefresh` runs
+ * after changes and selection changes; `editorProps` are ProseMirror's props for paste, drop and
+ * clicks. Answers the editor and `flushEdits()`, which raises a change still held back at once.
  */
 export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, onRefresh, onBlur }) {
   const editor = shallowRef(null)
@@ -79,23 +98,57 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
   // The HTML of every change, serialising only what the change touched.
   let documentHtml = null
 
-  // A long note comes in part by part; whatever the user does first waits for the rest, except
-  // moving about and copying, which act on what is shown.
+  // A long note comes in part by part. An edit acts at once on what is in, but its update waits
+  // for the rest, so that a save never holds a part of the note: it goes out once, with the whole
+  // note, when the last part is in, or at once when something needs the content sooner.
   let loader = null
+  let held = false
+
+  function raise(instance) {
+    documentHtml ??= createDocumentHtml(instance.schema)
+    lastHtml = documentHtml(instance.state.doc)
+    onUpdate(lastHtml)
+  }
+
+  function onLoaded() {
+    if (!held) return
+    held = false
+    if (editor.value && !editor.value.isDestroyed) raise(editor.value)
+  }
+
+  function flushEdits() {
+    if (held) loader?.finish()
+  }
+
+  // The context menu's Select All selects the blocks in so far. A selection that starts and, when
+  // it next changes or at the next key, spans all of them brings the rest in and selects it too.
+  let selectionStarted = false
+  function wholeSelectionFirst(view) {
+    if (!selectionStarted) return
+    selectionStarted = false
+    if (!loader?.pending() || view.isDestroyed || !spansAll(view)) return
+    loader.finish()
+    view.dispatch(view.state.tr.setSelection(new AllSelection(view.state.doc)))
+  }
+  function startSelection(view) {
+    if (!loader?.pending()) return false
+    selectionStarted = true
+    document.addEventListener('selectionchange', () => wholeSelectionFirst(view), { once: true })
+    return false
+  }
+
   const wholeNoteFirst = (handler) => (view, event) => {
-    if (!(event.type === 'keydown' && keepsNote(event))) loader?.finish()
+    wholeSelectionFirst(view)
+    if (loader?.pending() && meansWholeNote(event, view.state)) loader.finish()
     return handler?.(view, event) ?? false
   }
 
   onMounted(() => {
     loader = lastHtml.length > PROGRESSIVE_LOAD_CHARS ? createDocumentLoader(lastHtml) : null
-    const domEvents = { ...editorProps?.handleDOMEvents }
-    for (const name of ['keydown', 'beforeinput', 'compositionstart', 'paste', 'cut', 'drop', 'dragstart']) {
-      domEvents[name] = wholeNoteFirst(domEvents[name])
-    }
+    const domEvents = { ...editorProps?.handleDOMEvents, keydown: wholeNoteFirst(editorProps?.handleDOMEvents?.keydown), selectstart: startSelection }
     editor.value = new Editor({
       content: loader ? loader.first : cleanHtml(lastHtml),
-      extensions,
+      extensions: [...extensions, PartialDocument.configure({ loading: () => Boolean(loader?.pending()) })],
       editable: true,
       autofocus: false,
       editorProps: {
@@ -105,23 +158,21 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
         attributes: { class: 'velnor-editor' },
       },
       onUpdate: ({ editor: instance }) => {
-        // A change that came another way: the note is made whole before it is raised.
-        loader?.finish()
-        documentHtml ??= createDocumentHtml(instance.schema)
-        lastHtml = documentHtml(instance.state.doc)
-        onUpdate(lastHtml)
+        if (loader?.pending()) held = true
+        else raise(instance)
         onRefresh()
       },
       onSelectionUpdate: () => onRefresh(),
       onBlur: () => onBlur?.(),
     })
-    loader?.start(editor.value)
+    loader?.start(editor.value, { onLoaded })
   })
 
   watch(getContent, (value) => {
     const next = value ?? ''
     if (next === lastHtml) return
     lastHtml = next
+    held = false
     loader?.cancel()
     editor.value?.commands.setContent(cleanHtml(next), { emitUpdate: false })
   })
@@ -132,5 +183,5 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
     editor.value = null
   })
 
-  return editor
+  return { editor, flushEdits }
 }

@@ -1,10 +1,10 @@
 // A long note opens with its first blocks and takes the rest in the background: the editor ends
-// with the same document as when the whole body goes in at once, every part is cleaned, and the
-// first edit acts on the whole note, so no save ever holds a part of it.
+// with the same document as when the whole body goes in at once, every part is cleaned, an edit
+// acts at once on what is in, and no save ever holds a part of the note.
 import assert from 'node:assert/strict'
 import { after, before, test } from 'node:test'
 import { startTestBed } from './support/setup.mjs'
-import { editor, editorHtml, openNotePage, putsTo } from './support/notePageApp.mjs'
+import { editor, editorHtml, goTo, openNotePage, putsTo } from './support/notePageApp.mjs'
 
 let bed
 before(async () => {
@@ -25,14 +25,14 @@ const BLOCKS = [
   '<p><b>bold left open</p><p>still bold</p></b><li>stray item</li><li>another</li><p>loose</p>text at the top',
   '<p>x <span data-math-inline="" latex="a<b">a</span></p><div data-math-block="" latex="\\frac{1}{2}"></div>',
 ]
-function longBody(size, { tail = '' } = {}) {
+function longBody(size, { tail = '', blocks = BLOCKS } = {}) {
   let body = '<p>First</p>'
-  for (let i = 0; body.length < size; i += 1) body += BLOCKS[i % BLOCKS.length].replaceAll('text', `text ${i}`)
+  for (let i = 0; body.length < size; i += 1) body += blocks[i % blocks.length].replaceAll('text', `text ${i}`)
   return `${body}${tail}<p>${END}</p>`
 }
 
-const openLong = (content) =>
-  openNotePage(bed, (data, userId) => ({ note: data.makeNote(userId, { title: 'Long', content }) }), { clock: false })
+const openLong = (content, options = {}) =>
+  openNotePage(bed, (data, userId) => ({ note: data.makeNote(userId, { title: 'Long', content }) }), { clock: false, ...options })
 const untilWhole = (page) => page.waitForFunction((end) => document.querySelector('.note-editor .ProseMirror')?.lastElementChild?.textContent === end, END)
 
 test('a long note comes in parts and makes the same document as the whole body at once', async () => {
@@ -63,23 +63,144 @@ test('a script in a later part runs nothing and leaves nothing in the editor', a
   }
 })
 
-for (const { name, keys, expected } of [
-  { name: 'typing at the start at once saves the whole note with it', keys: ['Control+Home', 'x'], expected: (stored) => stored.startsWith('<p>xFirst</p>') && stored.includes(END) },
-  { name: 'select all and typing at once replaces the whole note', keys: ['Control+a', 'y'], expected: (stored) => stored === '<p>y</p>' },
+// The typing tests stop the page's clock, so the rest of the note comes in only as a test moves
+// it: a key typed as the note shows always comes before the rest. Their bodies hold no formatting
+// left open, which would leave the rest of the note nowhere to cut.
+const TYPED_SIZE = 200 * 1024
+const typedBody = (size) => longBody(size, { blocks: BLOCKS.filter((block) => !block.includes('left open')) })
+// Only paragraphs: a block added after the last one in is a paragraph of the top level.
+const plainBody = (size) => longBody(0, { tail: '<p>plain</p>'.repeat(size / 12) })
+const openTyped = (content) => openLong(content, { clock: true })
+// Lets the rest of the note come in and the pause before a save pass.
+const loadAndPause = (page) => page.clock.runFor(5000)
+
+// The editor's HTML of `content` taken at once, in the page's editor, which it replaces (raising no update).
+const atOnce = (page, content) =>
+  editor(page).evaluate((element, html) => {
+    element.editor.commands.setContent(html, { emitUpdate: false })
+    return element.editor.getHTML()
+  }, content)
+// Whether a top-level block of the editor reads `text`, and whether all of the note is in.
+const shownNow = (page, text) =>
+  editor(page).evaluate((element, [typed, end]) => ({ typed: [...element.children].some((child) => child.textContent === typed), whole: element.lastElementChild.textContent === end }), [text, END])
+// The content of the next PUT to the note from log position `since`.
+async function nextPut(id, since) {
+  await bed.service.waitForRequest({ method: 'PUT', path: `/api/notes/${id}` }, { since, timeoutMs: 20000 })
+  return putsTo(bed.service, id, since)[0].json.content
+}
+
+for (const { name, body, place, keys, shown, expected } of [
+  {
+    name: 'at the start',
+    body: typedBody,
+    place: (page) => page.keyboard.press('Control+Home'),
+    keys: ['x'],
+    shown: 'xFirst',
+    expected: (whole) => whole.replace('<p>First</p>', '<p>xFirst</p>'),
+  },
+  {
+    name: 'after the last block in',
+    body: plainBody,
+    // Where the blocks in so far end: the new block belongs there, before the blocks still to come.
+    place: (page) => editor(page).evaluate((element) => (element.editor.commands.focus('end'), element.editor.getHTML().length)),
+    keys: ['Enter', 'z'],
+    shown: 'z',
+    expected: (whole, at) => `${whole.slice(0, at)}<p>z</p>${whole.slice(at)}`,
+  },
 ]) {
-  test(name, async () => {
-    const { made, context, page } = await openLong(longBody(160 * 1024))
+  test(`a key typed ${name} as the note shows acts at once, and the save is the whole note with it in its place`, async () => {
+    const content = body(TYPED_SIZE)
+    const { made, context, page } = await openTyped(content)
     try {
+      const since = bed.service.log.length
       await editor(page).focus()
+      const at = await place(page)
       for (const key of keys) await page.keyboard.press(key)
-      const deadline = Date.now() + 10000
-      while (putsTo(bed.service, made.note.id).length === 0 && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 50))
-      const [put] = putsTo(bed.service, made.note.id)
-      assert.ok(put, 'a PUT after the pause')
-      assert.ok(expected(put.json.content), put.json.content.slice(0, 200))
-      assert.equal(bed.service.data.notes.get(made.note.id).content, put.json.content)
+      assert.deepEqual(await shownNow(page, shown), { typed: true, whole: false })
+      await loadAndPause(page)
+      const saved = await nextPut(made.note.id, since)
+      assert.equal(bed.service.data.notes.get(made.note.id).content, saved)
+      assert.equal(await editorHtml(page), saved)
+      assert.equal(saved, expected(await atOnce(page, content), at))
     } finally {
       await context.close()
     }
   })
 }
+
+for (const { name, selectAll, key, expected } of [
+  { name: 'typing', selectAll: (page) => page.keyboard.press('Control+a'), key: 'y', expected: '<p>y</p>' },
+  { name: 'Delete', selectAll: (page) => page.keyboard.press('Control+a'), key: 'Delete', expected: '<p></p>' },
+  // As the context menu's Select All does it.
+  { name: 'Delete, selected by the browser', selectAll: (page) => page.evaluate(() => document.execCommand('selectAll')), key: 'Delete', expected: '<p></p>' },
+]) {
+  test(`select all and ${name} as the note shows replace the whole note, and nothing of it comes back`, async () => {
+    const { made, context, page } = await openTyped(typedBody(TYPED_SIZE))
+    try {
+      let since = bed.service.log.length
+      await editor(page).focus()
+      await selectAll(page)
+      await page.keyboard.press(key)
+      await loadAndPause(page)
+      assert.equal(await nextPut(made.note.id, since), expected)
+      assert.equal(await editorHtml(page), expected)
+      since = bed.service.log.length
+      await page.keyboard.press('w')
+      await loadAndPause(page)
+      assert.equal(await nextPut(made.note.id, since), expected.replace('</p>', 'w</p>'))
+    } finally {
+      await context.close()
+    }
+  })
+}
+
+for (const { name, leave } of [
+  { name: 'switching to another note', leave: (page, made) => goTo(page, `/notes/${made.other.id}`) },
+  { name: 'a reload', leave: (page) => page.reload() },
+]) {
+  test(`a key typed as the note shows, then ${name} before all of it is in, saves the whole note with the key`, async () => {
+    const content = typedBody(TYPED_SIZE)
+    const { made, context, page } = await openNotePage(bed, (data, userId) => ({
+      note: data.makeNote(userId, { title: 'Long', content }),
+      other: data.makeNote(userId, { title: 'Other', content: '<p>other</p>' }),
+    }))
+    try {
+      const since = bed.service.log.length
+      await editor(page).focus()
+      await page.keyboard.press('Control+Home')
+      await page.keyboard.press('x')
+      assert.equal((await shownNow(page, 'xFirst')).whole, false)
+      await leave(page, made)
+      const saved = await nextPut(made.note.id, since)
+      assert.equal(bed.service.data.notes.get(made.note.id).content, saved)
+      await goTo(page, `/notes/${made.note.id}`)
+      await loadAndPause(page)
+      await untilWhole(page)
+      assert.equal(saved, (await atOnce(page, content)).replace('<p>First</p>', '<p>xFirst</p>'))
+    } finally {
+      await context.close()
+    }
+  })
+}
+
+test('a key typed as the note shows is undone after all of it is in, and the note is saved as it was', async () => {
+  const content = typedBody(TYPED_SIZE)
+  const { made, context, page } = await openTyped(content)
+  try {
+    await editor(page).focus()
+    await page.keyboard.press('Control+Home')
+    await page.keyboard.press('x')
+    assert.equal((await shownNow(page, 'xFirst')).whole, false)
+    await page.clock.runFor(100)
+    await untilWhole(page)
+    const since = bed.service.log.length
+    await page.keyboard.press('Control+z')
+    const undone = await editorHtml(page)
+    assert.ok(undone.startsWith('<p>First</p>') && undone.endsWith(`<p>${END}</p>`), undone.slice(0, 200))
+    await loadAndPause(page)
+    assert.equal(await nextPut(made.note.id, since), undone)
+    assert.equal(undone, await atOnce(page, content))
+  } finally {
+    await context.close()
+  }
+})

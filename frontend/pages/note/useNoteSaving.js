@@ -10,9 +10,10 @@ export const SAVED_BADGE_MS = 1000
 
 /**
  * `shownId()` is the note whose fields the page holds ('' while it loads); `fields()` answers
- * its title and content; `onSaved(record)` hears the saves of that note.
+ * its title and content; `onSaved(record)` hears the saves of that note; `flushEdits()` makes
+ * the editor raise a change it still holds back, before anything reads or sends the fields.
  */
-export function useNoteSaving({ notes, shownId, fields, onSaved }) {
+export function useNoteSaving({ notes, shownId, fields, onSaved, flushEdits = () => {} }) {
   const tick = ref(0)
   const failure = ref('')
   const badge = ref(null)
@@ -66,11 +67,18 @@ export function useNoteSaving({ notes, shownId, fields, onSaved }) {
 
   /** True while the shown note has fields not yet stored, or a save of them on its way. */
   const holdsChanges = (id) => {
+    flushEdits()
     void tick.value
     return engine.holdsChanges(id)
   }
 
+  function flush() {
+    flushEdits()
+    return engine.flush()
+  }
+
   function saveNow() {
+    flushEdits()
     const id = shownId()
     if (!id) return Promise.resolve()
     return engine.saveNow(id, fields())
@@ -85,6 +93,7 @@ export function useNoteSaving({ notes, shownId, fields, onSaved }) {
   // Whatever has not reached the service when the page goes (Exit, reload) is stored as an
   // offline change; its own request may die with the page.
   function onPageHide() {
+    flushEdits()
     for (const [id, unsent] of engine.takeUnsent()) {
       try {
         notes.keepUnsent(id, unsent)
@@ -94,7 +103,7 @@ export function useNoteSaving({ notes, shownId, fields, onSaved }) {
     }
   }
 
-  const stopRestartFlush = onBeforeRestart(() => engine.flush())
+  const stopRestartFlush = onBeforeRestart(flush)
   window.addEventListener('pagehide', onPageHide)
   onMounted(() => document.addEventListener('keydown', onKeydown))
   onBeforeUnmount(() => {
@@ -103,13 +112,13 @@ export function useNoteSaving({ notes, shownId, fields, onSaved }) {
     clearTimeout(badgeTimer)
     engine.dispose()
     // Until the flushed saves are through, the page going away still keeps them.
-    void engine.flush().finally(() => window.removeEventListener('pagehide', onPageHide))
+    void flush().finally(() => window.removeEventListener('pagehide', onPageHide))
   })
 
   return {
     badge: badgeView,
     schedule: (id, changed) => engine.schedule(id, changed),
-    flush: () => engine.flush(),
+    flush,
     saveNow,
     send: (id, changed) => engine.saveNow(id, changed),
     holdsChanges,
