@@ -113,7 +113,13 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
   function onLoaded() {
     if (!held) return
     held = false
-    if (editor.value && !editor.value.isDestroyed) raise(editor.value)
+    const instance = editor.value
+    if (!instance || instance.isDestroyed) return
+    // The end is the note's own now: it gets its closing paragraph as after any edit, which
+    // raises the update itself; that paragraph is no step of its own to undo.
+    const before = instance.state.doc
+    instance.view.dispatch(instance.state.tr.setMeta('addToHistory', false))
+    if (instance.state.doc === before) raise(instance)
   }
 
   function flushEdits() {
