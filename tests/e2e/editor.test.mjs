@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict'
 import { randomUUID } from 'node:crypto'
 import { describe, test } from 'node:test'
-import { editorHtml, openEditor, policyViolations, savedContent, typeAtEnd } from './support/editorPage.mjs'
+import { editorFocused, editorHtml, openEditor, policyViolations, savedContent, typeAtEnd } from './support/editorPage.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const bed = sharedTestBed({ app: false, harness: true })
@@ -281,6 +281,7 @@ describe('slash menu and blocks', () => {
           text,
         )
       await shown('Start writing... (type / for commands)')
+      await editorFocused(page)
       await page.keyboard.type('a')
       await shown(null)
       assert.equal(await editorHtml(page), '<p>a</p>')
