@@ -105,18 +105,16 @@ test('an edit during the load is raised once, with the whole note, when the last
   expect(updates).toEqual([typedIntoLongNote()])
 })
 
-test('a note that ends in a list, edited during the load, is raised once with its closing paragraph', async () => {
+test('a note that ends in a list, edited during the load, is raised once with its closing paragraph', () => {
   vi.useFakeTimers()
   const note = `${longNote()}<ul><li><p>last</p></li></ul>`
-  const { editor, updates } = mountedEditor(note)
-  await vi.advanceTimersToNextFrame()
-  vi.advanceTimersToNextTimer()
+  const { editor, flushEdits, updates } = mountedEditor(note)
   editor.commands.insertContentAt(1, 'typed ')
-  for (let i = 0; i < 100 && updates.length === 0; i += 1) vi.advanceTimersToNextTimer()
-  const whole = editorWith(cleanHtml(note)).getHTML().replace('<p>p 0', '<p>typed p 0')
-  expect(updates).toEqual([`${whole}<p></p>`])
+  flushEdits()
+  const loaded = `${editorWith(cleanHtml(note)).getHTML()}<p></p>`
+  expect(updates).toEqual([loaded.replace('<p>p 0', '<p>typed p 0')])
   editor.commands.undo()
-  expect(editor.getHTML()).toBe(`${editorWith(cleanHtml(note)).getHTML()}<p></p>`)
+  expect(editor.getHTML()).toBe(loaded)
 })
 
 test.each([
