@@ -174,8 +174,13 @@ for (const { name, leave } of [
       const saved = await nextPut(made.note.id, since)
       assert.equal(bed.service.data.notes.get(made.note.id).content, saved)
       await goTo(page, `/notes/${made.note.id}`)
-      await loadAndPause(page)
-      await untilWhole(page)
+      // The note comes back after the service answers, in real time; the stopped clock runs on
+      // until all of it is in.
+      await page.waitForFunction(() => document.querySelector('.note-editor .ProseMirror')?.firstElementChild?.textContent === 'xFirst')
+      for (let runs = 0; !(await shownNow(page, 'xFirst')).whole; runs += 1) {
+        assert.ok(runs < 20, 'the rest of the note never came in')
+        await loadAndPause(page)
+      }
       assert.equal(saved, (await atOnce(page, content)).replace('<p>First</p>', '<p>xFirst</p>'))
     } finally {
       await context.close()
