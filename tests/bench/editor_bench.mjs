@@ -14,8 +14,13 @@ const OPEN_RUNS = 5
 
 async function typingLatency(bed, bytes) {
   // Saved a second after the typing stops, as the note page saves.
-  const { context, page } = await openEditor(bed, noteOfSize(bytes), { query: '&saveDelay=1000' })
+  const html = noteOfSize(bytes)
+  const { context, page } = await openEditor(bed, html, { query: '&saveDelay=1000' })
   try {
+    // A long note comes in part by part; the typing measured here is in the whole note, once the
+    // last part is in (the note page's benchmark times the keys typed while it comes in).
+    const blocks = html.match(/<\/(p|h2)>/g).length
+    await page.waitForFunction((count) => window.editorPage.editor().state.doc.childCount >= count, blocks, { timeout: 60000 })
     const dom = await page.evaluateHandle(() => window.editorPage.editor().view.dom)
     await dom.evaluate(recordKeyFrames)
     await page.evaluate(() => window.editorPage.editor().commands.focus('end'))
