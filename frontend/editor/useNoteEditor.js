@@ -1,4 +1,3 @@
-import { Editor } from '@tiptap/vue-3'
 import Highlight from '@tiptap/extension-highlight'
 import Link from '@tiptap/extension-link'
 import { TaskItem, TaskList } from '@tiptap/extension-list'
@@ -14,6 +13,7 @@ import { cleanHtml } from './cleanHtml.js'
 import { PROGRESSIVE_LOAD_CHARS, PartialDocument, createDocumentLoader } from './documentLoader.js'
 import { createDocumentHtml } from './documentHtml.js'
 import { createNoteDropdown } from './noteDropdown.js'
+import { NoteEditor } from './noteEditor.js'
 import { DragHandle } from './nodes/dragHandle.js'
 import { Image } from './nodes/image.js'
 import { MathBlock } from './nodes/mathBlock.js'
@@ -152,7 +152,7 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
   onMounted(() => {
     loader = lastHtml.length > PROGRESSIVE_LOAD_CHARS ? createDocumentLoader(lastHtml) : null
     const domEvents = { ...editorProps?.handleDOMEvents, keydown: wholeNoteFirst(editorProps?.handleDOMEvents?.keydown), selectstart: startSelection }
-    editor.value = new Editor({
+    editor.value = new NoteEditor({
       content: loader ? loader.first : cleanHtml(lastHtml),
       extensions: [...extensions, PartialDocument.configure({ loading: () => Boolean(loader?.pending()) })],
       editable: true,
