@@ -1,7 +1,9 @@
 import { fileURLToPath } from 'node:url'
 import { defineConfig } from 'vite'
 import vue from '@vitejs/plugin-vue'
+import { primeVueOptions } from './frontend/styles/primevuePreset.js'
 import { preloadStartPages } from './tools/preload_start_pages.mjs'
+import { primevueCommonTheme } from './tools/primevue_common_theme.mjs'
 import { thirdPartyLicenses } from './tools/third_party_licenses.mjs'
 
 const root = fileURLToPath(new URL('./frontend', import.meta.url))
@@ -29,7 +31,7 @@ export default defineConfig({
   root,
   // Absolute base: a reloaded deep route such as /notes/42 must still find /assets/.
   base: '/',
-  plugins: [woff2FontsOnly(), vue(), thirdPartyLicenses(), preloadStartPages()],
+  plugins: [woff2FontsOnly(), vue(), thirdPartyLicenses(), preloadStartPages(), primevueCommonTheme({ theme: primeVueOptions.theme })],
   define: {
     __VELNOR_DEFAULT_SERVER_URL__: JSON.stringify(defaultServerUrl),
   },

@@ -17,9 +17,18 @@ import { createAuthStore } from './core/stores/auth.js'
 import { createNotesStore } from './core/stores/notes.js'
 import { createTagsStore } from './core/stores/tags.js'
 import { authRequest } from './core/transport.js'
-import { primeVueOptions } from './styles/primevuePreset.js'
+import { installPrimeVue } from './styles/primevuePreset.js'
 
 window.__velnorMainStarted = performance.now()
+
+// The text and icon fonts are asked for now, so that they are in when the first frame is laid out:
+// laid out before them, that frame looks up the system's fallback fonts, one by one for every
+// family and size, and is laid out again when they arrive. A font that fails to load leaves the
+// fallback, as it would anyway.
+for (const font of ['1em "Inter Variable"', '1em primeicons']) document.fonts.load(font).catch(() => {})
+
+// The collation data the notebooks' order needs is loaded off this thread meanwhile.
+new Worker(new URL('./core/collationWarmup.js', import.meta.url), { type: 'module' })
 
 registerUseApi(useApi)
 
@@ -36,9 +45,5 @@ router = createAppRouter(useAuthStore)
 
 registerClientServices()
 
-createApp(App)
-  .use(createPinia())
-  .use(router)
-  .use(PrimeVue, primeVueOptions)
-  .use(ConfirmationService)
-  .mount('#app')
+const app = createApp(App).use(createPinia()).use(router)
+installPrimeVue(app, PrimeVue).use(ConfirmationService).mount('#app')

@@ -1,9 +1,21 @@
+import { Theme } from '@primeuix/styled'
 import { definePreset } from '@primeuix/themes'
 import Aura from '@primeuix/themes/aura'
 import { markRaw } from 'vue'
 
+// The PrimeVue components the pages show, and those they show inside them (a confirmation is a
+// dialog with buttons, a button may carry a badge). PrimeVue turns every token of its preset into
+// CSS variables at each start, and Aura holds tokens for some ninety components: only these keep
+// theirs.
+export const SHOWN_COMPONENTS = Object.freeze(['badge', 'button', 'colorpicker', 'confirmdialog', 'dialog', 'progressspinner', 'ripple'])
+
+const auraForShownComponents = {
+  ...Aura,
+  components: Object.fromEntries(SHOWN_COMPONENTS.map((name) => [name, Aura.components[name]])),
+}
+
 // Aura with the program's orange as the primary colour and its own neutral surfaces.
-export const VelnorPreset = definePreset(Aura, {
+export const VelnorPreset = definePreset(auraForShownComponents, {
   semantic: {
     primary: {
       50: '#FFF3ED',
@@ -63,4 +75,24 @@ export const primeVueOptions = {
     preset: VelnorPreset,
     options: { darkModeSelector: '.dark' },
   }),
+}
+
+// The style sheets PrimeVue makes from the preset for every page, which the build writes into
+// index.html (tools/primevue_common_theme.mjs).
+export const COMMON_THEME_SHEETS = Object.freeze(['primitive-variables', 'semantic-variables', 'global-variables', 'global-style'])
+
+/**
+ * Installs PrimeVue on `app` with the program's theme. When the page holds the common sheets the
+ * build made for that theme, PrimeVue is installed with none and then given it with the sheets
+ * counted as made: installed with it, PrimeVue would make them again.
+ */
+export function installPrimeVue(app, PrimeVue, options = primeVueOptions, doc = document) {
+  const built = COMMON_THEME_SHEETS.every((id) => doc.head.querySelector(`style[data-primevue-style-id="${id}"]`))
+  if (!built) return app.use(PrimeVue, options)
+  app.use(PrimeVue, { ...options, theme: 'none' })
+  // PrimeVue hears the new theme and takes it into its options; setting it clears what counts as
+  // loaded, so the mark comes after, before PrimeVue next looks.
+  Theme.setTheme(options.theme)
+  Theme.setLoadedStyleName('common')
+  return app
 }
