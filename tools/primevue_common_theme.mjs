@@ -1,8 +1,8 @@
 // A Vite plugin: the style sheets PrimeVue makes from the theme's preset for every page (its
 // primitive, semantic and global variables and its global style) are made at build time and
 // written into index.html, where PrimeVue's own start would make them at every start: turning the
-// preset into CSS takes longer than a frame. The front end tells PrimeVue they are in place
-// (`markCommonThemeLoaded`), and PrimeVue still makes each component's own sheets as it shows one.
+// preset into CSS takes longer than a frame. The front end has PrimeVue take them as made
+// (`installPrimeVue`), and PrimeVue still makes each component's own sheets as it shows one.
 import BaseStyle from '@primevue/core/base/style'
 import { Theme, css } from '@primeuix/styled'
 import { minifyCSS } from '@primeuix/utils/object'
