@@ -20,7 +20,7 @@ import { BLANK_PATH, startStaticServer } from '../e2e/support/staticServer.mjs'
 import { installBridgeStub } from '../e2e/support/bridgeStub.mjs'
 import { cachedNote } from './support/cachedNotes.mjs'
 
-const LOAD_RUNS = 7
+const LOAD_RUNS = 15
 const EDIT_RUNS = 41
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]
@@ -116,17 +116,20 @@ async function measure(count, rootCount, notebookCount) {
     }))
   }
 
-  // Fresh pages and reloads take turns, so that both meet the machine's load alike; a first load,
-  // not counted, fills the HTTP cache and gives the first reload a loaded page to leave.
+  // A first load, not counted, fills the HTTP cache. The fresh pages come first, with that page
+  // left on an empty page of the origin, as a start of the program meets no other page of the app
+  // at work; then the reloads, each leaving the loaded page.
   await load(page)
+  await page.goto(server.url + BLANK_PATH)
   const starts = []
-  const reloads = []
   for (let run = 0; run < LOAD_RUNS; run += 1) {
     const fresh = await context.newPage()
     starts.push(await load(fresh))
     await fresh.close()
-    reloads.push(await load(page))
   }
+  await load(page)
+  const reloads = []
+  for (let run = 0; run < LOAD_RUNS; run += 1) reloads.push(await load(page))
 
   // One root note's title changes the way the store changes it (its entry replaced): the time
   // until the sidebar's DOM holds the new title.
