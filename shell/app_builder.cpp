@@ -17,6 +17,7 @@
 #include "asset_scheme_handler.h"
 #include "builtin/builtin_services.h"
 #include "desktop_url_opener.h"
+#include "engine_switches.h"
 #include "executable_path.h"
 #include "fatal.h"
 #include "paths/base_directory_resolver.h"
@@ -87,6 +88,7 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext co
     for (auto& service : builder.services_) service->before_gui(arguments);
 
     register_app_scheme();
+    apply_engine_switches();
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     auto* application = new QApplication(builder.argc_, builder.argv_);
     application->setApplicationName(QString::fromStdString(*context.configuration.product_name));
