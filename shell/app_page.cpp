@@ -68,10 +68,30 @@ QWebEnginePage* AppPage::createWindow(WebWindowType) {
     return new ForwardingPage(app_, profile(), this);
 }
 
+// Without the dialog service the engine's own boxes stand in; their titles name the page's
+// address.
+void AppPage::javaScriptAlert(const QUrl& security_origin, const QString& message) {
+    auto* dialogs = app_.find_service<DialogService>();
+    if (!dialogs) return QWebEnginePage::javaScriptAlert(security_origin, message);
+    dialogs->alert_for_page(QWebEngineView::forPage(this), message);
+}
+
 bool AppPage::javaScriptConfirm(const QUrl& security_origin, const QString& message) {
     auto* dialogs = app_.find_service<DialogService>();
     if (!dialogs) return QWebEnginePage::javaScriptConfirm(security_origin, message);
     return dialogs->confirm_for_page(QWebEngineView::forPage(this), message);
+}
+
+bool AppPage::javaScriptPrompt(const QUrl& security_origin, const QString& message,
+                               const QString& default_text, QString* result) {
+    auto* dialogs = app_.find_service<DialogService>();
+    if (!dialogs)
+        return QWebEnginePage::javaScriptPrompt(security_origin, message, default_text, result);
+    const auto answer =
+        dialogs->prompt_for_page(QWebEngineView::forPage(this), message, default_text);
+    if (!answer) return false;
+    *result = *answer;
+    return true;
 }
 
 }  // namespace velnor::shell

@@ -9,7 +9,8 @@ class App;
 // A page of one of the program's windows: it stays on the app origin. Links and
 // window.open to outside http(s), mailto and tel addresses go to the system opener; a
 // dropped file is the page's to handle and never replaces it; a renderer that crashed is
-// started again on the same page.
+// started again on the same page. The page's alert, confirm and prompt are the program's
+// own boxes, titled with its name.
 class AppPage : public QWebEnginePage {
     Q_OBJECT
   public:
@@ -18,7 +19,10 @@ class AppPage : public QWebEnginePage {
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptAlert(const QUrl& security_origin, const QString& message) override;
     bool javaScriptConfirm(const QUrl& security_origin, const QString& message) override;
+    bool javaScriptPrompt(const QUrl& security_origin, const QString& message,
+                          const QString& default_text, QString* result) override;
 
   private:
     App& app_;

@@ -10,6 +10,7 @@ packages=(
   libbrotli-dev libsodium-dev libxcb1-dev libx11-dev
   libgtest-dev libgmock-dev clang-format clang libclang-rt-14-dev python3
   xvfb xauth xdotool xclip x11-utils trayer dbus dbus-x11 dunst chromium minisign
+  desktop-file-utils
   ca-certificates openssl
 )
 missing=()

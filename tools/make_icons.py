@@ -87,7 +87,8 @@ def png(size, rgba):
 
 def main():
     root = Path(__file__).resolve().parent.parent
-    for name, size in (("32x32.png", 32), ("128x128.png", 128), ("128x128@2x.png", 256)):
+    for name, size in (("32x32.png", 32), ("48x48.png", 48), ("128x128.png", 128),
+                       ("128x128@2x.png", 256)):
         (root / "icons" / name).write_bytes(png(size, render(size)))
     pixels = render(32)
     lines = [", ".join(f"0x{b:02x}" for b in pixels[i:i + 16]) for i in range(0, len(pixels), 16)]

@@ -9,10 +9,9 @@ namespace velnor::shell {
 namespace {
 
 constexpr std::pair<ScriptedDialog, const char*> kDialogNames[] = {
-    {ScriptedDialog::Open, "open"},
-    {ScriptedDialog::Save, "save"},
-    {ScriptedDialog::Message, "message"},
-    {ScriptedDialog::Confirm, "confirm"},
+    {ScriptedDialog::Open, "open"},       {ScriptedDialog::Save, "save"},
+    {ScriptedDialog::Message, "message"}, {ScriptedDialog::Confirm, "confirm"},
+    {ScriptedDialog::Prompt, "prompt"},
 };
 
 std::string dialog_name(ScriptedDialog dialog) {
@@ -42,6 +41,7 @@ Result<ScriptedAnswer> parse_answer(const QJsonObject& entry) {
     } else if (entry.value("path").isString()) {
         answer.paths = QStringList{entry.value("path").toString()};
     }
+    if (entry.value("text").isString()) answer.text = entry.value("text").toString();
     const QString button = entry.value("button").toString("ok");
     if (button != "ok" && button != "cancel")
         return Error{"scripted answer with unknown button \"" + button.toStdString() + "\""};
@@ -113,6 +113,13 @@ void ScriptedDialogBackend::show_message(const MessageRequest& request, QWidget*
                                                              : ScriptedDialog::Confirm);
     if (!answer) return done(Error{answer.error()});
     done(answer->button);
+}
+
+void ScriptedDialogBackend::ask_text(const TextRequest& request, QWidget*, TextAnswer done) {
+    text_requests_.push_back(request);
+    auto answer = take(ScriptedDialog::Prompt);
+    if (!answer) return done(Error{answer.error()});
+    done(answer->text);
 }
 
 std::unique_ptr<DialogBackend> make_file_scripted_dialog_backend(QString answers_file) {

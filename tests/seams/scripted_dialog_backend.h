@@ -12,13 +12,14 @@
 namespace velnor::shell {
 
 // Which dialog an answer is meant for: a pick of files or folders, a save, a message box
-// with only OK, or a box that also offers Cancel.
-enum class ScriptedDialog { Open, Save, Message, Confirm };
+// with only OK, a box that also offers Cancel, or a question answered with text.
+enum class ScriptedDialog { Open, Save, Message, Confirm, Prompt };
 
 struct ScriptedAnswer {
     ScriptedDialog dialog = ScriptedDialog::Open;
     std::optional<QStringList> paths;  // nothing: the user cancelled
     MessageAnswer button = MessageAnswer::Ok;
+    std::optional<QString> text = std::nullopt;  // nothing: the user cancelled
 };
 
 // Answers from a queue instead of the user; a dialog of another kind than the next answer
@@ -30,6 +31,7 @@ class ScriptedDialogBackend : public DialogBackend {
 
     void pick_files(const FileDialogRequest& request, QWidget* parent, FilesAnswer done) override;
     void show_message(const MessageRequest& request, QWidget* parent, ButtonAnswer done) override;
+    void ask_text(const TextRequest& request, QWidget* parent, TextAnswer done) override;
 
     [[nodiscard]] const std::vector<FileDialogRequest>& file_requests() const {
         return file_requests_;
@@ -37,6 +39,7 @@ class ScriptedDialogBackend : public DialogBackend {
     [[nodiscard]] const std::vector<MessageRequest>& message_requests() const {
         return message_requests_;
     }
+    [[nodiscard]] const std::vector<TextRequest>& text_requests() const { return text_requests_; }
 
   protected:
     // Lets a subclass fill the queue just before an answer is taken.
@@ -48,11 +51,13 @@ class ScriptedDialogBackend : public DialogBackend {
 
     std::vector<FileDialogRequest> file_requests_;
     std::vector<MessageRequest> message_requests_;
+    std::vector<TextRequest> text_requests_;
 };
 
 // A JSON array of answers: {"dialog": "save", "path": "/x"}, {"dialog": "open", "paths":
 // ["/a", "/b"]}, {"dialog": "open", "path": null} (cancelled), {"dialog": "message"},
-// {"dialog": "confirm", "button": "ok" | "cancel"}.
+// {"dialog": "confirm", "button": "ok" | "cancel"}, {"dialog": "prompt", "text": "typed"},
+// {"dialog": "prompt", "text": null} (cancelled).
 [[nodiscard]] Result<std::vector<ScriptedAnswer>> parse_scripted_answers(const QByteArray& json);
 
 // Reads the answers file again before every dialog and takes the entry after those already

@@ -42,18 +42,27 @@ struct MessageRequest {
     QString cancel_label;
 };
 
+// A question answered with a line of text, as a page's window.prompt asks it.
+struct TextRequest {
+    QString title;
+    QString message;
+    QString default_text;
+};
+
 // Shows modal UI without blocking the event loop: each call answers its callback exactly
 // once, later, on the UI thread. Picked paths are absolute; nothing means cancelled.
 class DialogBackend {
   public:
     using FilesAnswer = std::function<void(Result<std::optional<QStringList>>)>;
     using ButtonAnswer = std::function<void(Result<MessageAnswer>)>;
+    using TextAnswer = std::function<void(Result<std::optional<QString>>)>;
 
     virtual ~DialogBackend() = default;
     virtual void pick_files(const FileDialogRequest& request, QWidget* parent,
                             FilesAnswer done) = 0;
     virtual void show_message(const MessageRequest& request, QWidget* parent,
                               ButtonAnswer done) = 0;
+    virtual void ask_text(const TextRequest& request, QWidget* parent, TextAnswer done) = 0;
 };
 
 }  // namespace velnor::shell

@@ -1,6 +1,7 @@
 // Routes the page's window.alert to the host's message box, which does not hold up the
-// page: alert returns at once. window.confirm stays the page's own, blocking and answering
-// true or false, which the host shows through the same dialogs.
+// page: alert returns at once. window.confirm and window.prompt stay the page's own, blocking
+// and answering true or false, or the text typed (null when cancelled), which the host
+// shows through the same dialogs.
 (function () {
   'use strict'
   const bridge = window.nativeBridge

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QPointer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
@@ -14,6 +15,7 @@
 #include "builtin_script.h"
 #include "dialog_requests.h"
 #include "fatal.h"
+#include "proposed_name.h"
 #include "qt_dialog_backend.h"
 #include "services/fs/fs_service.h"
 
@@ -23,6 +25,23 @@ namespace {
 PickDepth depth_of(const FileDialogRequest& request) {
     if (!request.directory) return PickDepth::Path;
     return request.recursive ? PickDepth::Recursive : PickDepth::DirectEntries;
+}
+
+// Shows a dialog through `show` and waits for its answer in a local loop: the engine's own
+// dialogs and a download's save path must be answered before the caller goes on. A loop
+// ended without an answer (the program exits meanwhile) gives `unanswered`; an answer that
+// comes after that finds nobody waiting.
+template <typename Answer, typename Show>
+Answer answered_now(Answer unanswered, Show show) {
+    QEventLoop loop;
+    QPointer<QEventLoop> waiting(&loop);
+    auto answer = std::make_shared<std::optional<Answer>>();
+    show([answer, waiting](Answer given) {
+        *answer = std::move(given);
+        if (waiting) waiting->quit();
+    });
+    if (!answer->has_value()) loop.exec();
+    return answer->has_value() ? std::move(**answer) : std::move(unanswered);
 }
 
 }  // namespace
@@ -55,7 +74,7 @@ void DialogService::pick(App& app, const ServiceCall& call, FileDialogKind kind,
     // Picks join the file-system service's list only when that service is registered.
     FsService* fs = app.find_service<FsService>();
     const FileDialogRequest asked = request.value();
-    backend_->pick_files(
+    show_file_dialog(
         asked, app.windows().find_window(call.window_label),
         [fs, asked, reply = std::move(reply)](Result<std::optional<QStringList>> picked) {
             if (!picked) return reply(Error{picked.error()});
@@ -82,20 +101,24 @@ void DialogService::message(App& app, const ServiceCall& call, MessageButtons bu
                            });
 }
 
+void DialogService::show_file_dialog(FileDialogRequest request, QWidget* parent,
+                                     DialogBackend::FilesAnswer done) {
+    if (request.kind == FileDialogKind::Save)
+        request.default_path = dialog_safe_proposed_path(request.default_path);
+    backend_->pick_files(request, parent, std::move(done));
+}
+
 std::optional<QString> DialogService::save_path_now(QWidget* parent, const QString& suggested) {
     FileDialogRequest request;
     request.kind = FileDialogKind::Save;
     request.default_path = suggested;
-    QEventLoop loop;
-    std::optional<std::optional<QString>> chosen;
-    backend_->pick_files(request, parent, [&](Result<std::optional<QStringList>> picked) {
-        chosen.emplace();
-        if (picked.ok() && picked.value() && !picked.value()->isEmpty())
-            *chosen = picked.value()->front();
-        loop.quit();
+    return answered_now<std::optional<QString>>(std::nullopt, [&](auto answer) {
+        show_file_dialog(request, parent, [answer](Result<std::optional<QStringList>> picked) {
+            if (!picked.ok() || !picked.value() || picked.value()->isEmpty())
+                return answer(std::nullopt);
+            answer(picked.value()->front());
+        });
     });
-    if (!chosen) loop.exec();
-    return *chosen;
 }
 
 void DialogService::attach(App& app) {
@@ -120,14 +143,31 @@ bool DialogService::confirm_for_page(QWidget* parent, const QString& message) {
     request.title = QCoreApplication::applicationName();
     request.message = message;
     request.buttons = MessageButtons::OkCancel;
-    QEventLoop loop;
-    std::optional<bool> confirmed;
-    backend_->show_message(request, parent, [&](Result<MessageAnswer> answer) {
-        confirmed = answer.ok() && answer.value() == MessageAnswer::Ok;
-        loop.quit();
+    return answered_now(false, [&](auto answer) {
+        backend_->show_message(request, parent, [answer](Result<MessageAnswer> clicked) {
+            answer(clicked.ok() && clicked.value() == MessageAnswer::Ok);
+        });
     });
-    if (!confirmed) loop.exec();
-    return *confirmed;
+}
+
+std::optional<QString> DialogService::prompt_for_page(QWidget* parent, const QString& message,
+                                                      const QString& default_text) {
+    const TextRequest request{QCoreApplication::applicationName(), message, default_text};
+    return answered_now<std::optional<QString>>(std::nullopt, [&](auto answer) {
+        backend_->ask_text(request, parent, [answer](Result<std::optional<QString>> text) {
+            answer(text.ok() ? text.value() : std::nullopt);
+        });
+    });
+}
+
+void DialogService::alert_for_page(QWidget* parent, const QString& message) {
+    MessageRequest request;
+    request.title = QCoreApplication::applicationName();
+    request.message = message;
+    // The page only waits for the box to close; what closed it does not matter.
+    (void)answered_now(true, [&](auto answer) {
+        backend_->show_message(request, parent, [answer](Result<MessageAnswer>) { answer(true); });
+    });
 }
 
 std::unique_ptr<HostService> init_dialog_plugin(std::unique_ptr<DialogBackend> backend) {

@@ -10,7 +10,7 @@ namespace velnor::shell {
 
 // "dialog": open and save dialogs, whose picks the file-system service then admits for the
 // rest of the run, and message boxes; its page script routes window.alert here, and the
-// pages' window.confirm comes here from the host.
+// pages' window.confirm and window.prompt come here from the host.
 class DialogService : public CommandTableService {
   public:
     explicit DialogService(std::unique_ptr<DialogBackend> backend);
@@ -18,9 +18,13 @@ class DialogService : public CommandTableService {
     [[nodiscard]] std::string name() const override { return "dialog"; }
     [[nodiscard]] std::vector<QString> page_scripts() const override;
 
-    // The page's own window.confirm: a box with OK and Cancel, answered before this returns
-    // (the page waits for it). A box that cannot be shown answers Cancel.
+    // The page's own dialogs, which the page waits for: each is answered before it returns.
+    // A confirm that cannot be shown answers Cancel, a prompt nothing.
     [[nodiscard]] bool confirm_for_page(QWidget* parent, const QString& message);
+    [[nodiscard]] std::optional<QString> prompt_for_page(QWidget* parent, const QString& message,
+                                                         const QString& default_text);
+    // Where the page script does not reach (a frame, or a page before the script ran).
+    void alert_for_page(QWidget* parent, const QString& message);
 
     // Every download a page starts asks the user where to save it; cancelled, it is
     // dropped.
@@ -29,6 +33,10 @@ class DialogService : public CommandTableService {
   private:
     void pick(App& app, const ServiceCall& call, FileDialogKind kind, CommandReply reply);
     void message(App& app, const ServiceCall& call, MessageButtons buttons, CommandReply reply);
+    // Every file dialog goes through here, which makes a save's proposed name one the dialog
+    // keeps.
+    void show_file_dialog(FileDialogRequest request, QWidget* parent,
+                          DialogBackend::FilesAnswer done);
     // The save dialog, answered before this returns.
     [[nodiscard]] std::optional<QString> save_path_now(QWidget* parent, const QString& suggested);
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -118,6 +119,24 @@ class QtDialogBackend : public DialogBackend {
             (*once)(Answer(box->clickedButton() == ok ? MessageAnswer::Ok : MessageAnswer::Cancel));
         });
         box->open();
+    }
+
+    void ask_text(const TextRequest& request, QWidget* parent, TextAnswer done) override {
+        auto* dialog = new QInputDialog(parent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowTitle(request.title);
+        dialog->setLabelText(request.message);
+        dialog->setTextValue(request.default_text);
+
+        using Answer = Result<std::optional<QString>>;
+        auto once = answer_once<Answer>(dialog, std::move(done), Answer(std::nullopt));
+        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, once](int result) {
+            if (result == QDialog::Accepted)
+                (*once)(Answer(std::optional(dialog->textValue())));
+            else
+                (*once)(Answer(std::nullopt));
+        });
+        dialog->open();
     }
 };
 

@@ -6,7 +6,7 @@
 
 namespace velnor::shell {
 
-// Qt's file dialogs and message boxes, opened window-modal with open().
+// Qt's file dialogs, message boxes and text questions, opened window-modal with open().
 std::unique_ptr<DialogBackend> make_qt_dialog_backend();
 
 }  // namespace velnor::shell

@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <map>
 #include <memory>
@@ -51,6 +54,37 @@ class RecordingOpener : public shell::UrlOpener {
     std::vector<QUrl>& opened_;
 };
 
+// The dialog of type T once it is up, modal over the application.
+template <typename T>
+T* shown() {
+    T* found = nullptr;
+    spin_until([&] { return (found = qobject_cast<T*>(QApplication::activeModalWidget())); });
+    return found;
+}
+
+// Runs `act` on the box of type T once the call made next has put it up over `window`,
+// after checking that it is the program's own: titled with its name, modal over the window.
+template <typename T, typename Act>
+void when_shown(QWidget* window, Act act) {
+    QTimer::singleShot(0, [window, act] {
+        T* box = shown<T>();
+        if (!box) {
+            // Whatever came up instead must go, or the waiting call never returns.
+            if (QWidget* other = QApplication::activeModalWidget()) other->close();
+            FAIL() << "no " << T::staticMetaObject.className() << " came up";
+        }
+        EXPECT_EQ(box->windowTitle(), QCoreApplication::applicationName());
+        EXPECT_EQ(box->parentWidget(), window);
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        act(box);
+    });
+}
+
+void press_escape(QWidget* dialog) {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog, &escape);
+}
+
 QByteArray file_bytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -60,6 +94,12 @@ QByteArray file_bytes(const QString& path) {
 // service on scripted answers and a recording URL opener.
 class HostServices : public testing::Test {
   protected:
+    virtual std::unique_ptr<shell::DialogBackend> dialog_backend() {
+        auto backend = std::make_unique<shell::ScriptedDialogBackend>();
+        dialogs_ = backend.get();
+        return backend;
+    }
+
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         root_ = QDir(dir_.path()).canonicalPath();
@@ -72,12 +112,10 @@ class HostServices : public testing::Test {
             return Error{shell::kUnknownPath};
         };
 
-        auto backend = std::make_unique<shell::ScriptedDialogBackend>();
-        dialogs_ = backend.get();
         std::vector<std::unique_ptr<shell::HostService>> services;
         services.push_back(std::make_unique<shell::FsService>(resolve));
         services.push_back(shell::init_shell_plugin());
-        services.push_back(shell::init_dialog_plugin(std::move(backend)));
+        services.push_back(shell::init_dialog_plugin(dialog_backend()));
         app_ = std::make_unique<shell::App>(
             config::build_app_context(assets::embedded_asset_table()), shell::StateRegistry{},
             std::move(services), nullptr, nullptr, QStringList{}, new QWebEngineProfile(),
@@ -139,6 +177,20 @@ TEST_F(HostServices, SavedPathOutsideTheScopeIsWrittenAndReadBack) {
     const QString beside = at("elsewhere/other.json");
     EXPECT_EQ(write(beside, "x").error, "forbidden path: " + beside.toStdString());
     EXPECT_FALSE(QFile::exists(beside));
+}
+
+TEST_F(HostServices, PagePromptsAnswerTheTypedTextOrNothing) {
+    dialogs_->queue({ScriptedDialog::Prompt, std::nullopt, MessageAnswer::Ok, "https://a.example"});
+    dialogs_->queue({ScriptedDialog::Prompt, std::nullopt, MessageAnswer::Ok, std::nullopt});
+    auto* dialog = app_->find_service<shell::DialogService>();
+    EXPECT_EQ(dialog->prompt_for_page(nullptr, "Image URL", "https://"), "https://a.example");
+    EXPECT_EQ(dialog->prompt_for_page(nullptr, "Image URL", "https://"), std::nullopt);
+    ASSERT_EQ(dialogs_->text_requests().size(), 2u);
+    EXPECT_EQ(dialogs_->text_requests()[0].title, QCoreApplication::applicationName());
+    EXPECT_EQ(dialogs_->text_requests()[0].message, "Image URL");
+    EXPECT_EQ(dialogs_->text_requests()[0].default_text, "https://");
+    // A box the backend cannot show answers like a cancelled one.
+    EXPECT_EQ(dialog->prompt_for_page(nullptr, "Image URL", ""), std::nullopt);
 }
 
 TEST_F(HostServices, CancelledDialogsAnswerNullAndAdmitNothing) {
@@ -279,17 +331,102 @@ TEST(ScriptedAnswersFile, ParsesEveryKindAndRefusesUnknownOnes) {
         {"dialog": "open", "paths": ["/a", "/b"]},
         {"dialog": "open", "path": null},
         {"dialog": "message"},
-        {"dialog": "confirm", "button": "cancel"}])");
+        {"dialog": "confirm", "button": "cancel"},
+        {"dialog": "prompt", "text": "typed"},
+        {"dialog": "prompt", "text": null}])");
     ASSERT_TRUE(answers.ok()) << answers.error();
-    ASSERT_EQ(answers->size(), 5u);
+    ASSERT_EQ(answers->size(), 7u);
     EXPECT_EQ((*answers)[0].paths, QStringList{"/a/b.json"});
     EXPECT_EQ((*answers)[1].paths, (QStringList{"/a", "/b"}));
     EXPECT_EQ((*answers)[2].paths, std::nullopt);
     EXPECT_EQ((*answers)[3].dialog, ScriptedDialog::Message);
     EXPECT_EQ((*answers)[4].button, MessageAnswer::Cancel);
+    EXPECT_EQ((*answers)[5].text, "typed");
+    EXPECT_EQ((*answers)[6].dialog, ScriptedDialog::Prompt);
+    EXPECT_EQ((*answers)[6].text, std::nullopt);
     for (const char* bad :
          {"{}", R"([{"dialog": "print"}])", R"([{"dialog": "confirm", "button": "yes"}])"})
         EXPECT_FALSE(shell::parse_scripted_answers(bad).ok()) << bad;
+}
+
+// The same App with Qt's own dialogs, answered here as the user would.
+class HostServicesOnQtDialogs : public HostServices {
+  protected:
+    std::unique_ptr<shell::DialogBackend> dialog_backend() override {
+        return shell::make_qt_dialog_backend();
+    }
+    void TearDown() override {
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+// A save dialog given the proposed name and accepted as it stands, as Return in its name
+// field does, saves under exactly that name, each '"' of it made '-'.
+TEST_F(HostServicesOnQtDialogs, ASaveDialogAcceptedAsOfferedSavesTheProposedName) {
+    ASSERT_TRUE(QDir().mkpath(at("elsewhere/with \"quotes\"")));
+    struct Case {
+        QString proposed;
+        QString saved;
+    };
+    const Case cases[] = {
+        {"Say \"hi\" now.md", "Say -hi- now.md"},
+        {"Say \"hi\" now.html", "Say -hi- now.html"},
+        {"\"quoted\"", "-quoted-"},
+        {"a \"b\" \"c\".md", "a -b- -c-.md"},
+        {"Plan.md", "Plan.md"},
+        {"it's 3 × 2 € — “naïve”.md", "it's 3 × 2 € — “naïve”.md"},
+        // Only the name is read as text; the folder is opened as it is.
+        {"with \"quotes\"/Plan.md", "with \"quotes\"/Plan.md"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed.toStdString());
+        auto answer =
+            start("plugin:dialog|save",
+                  {{"options", QJsonObject{{"defaultPath", at("elsewhere/" + c.proposed)}}}});
+        auto* dialog = shown<QFileDialog>();
+        ASSERT_NE(dialog, nullptr);
+        static_cast<QDialog*>(dialog)->accept();
+        ASSERT_TRUE(spin_until([&] { return answer->replies > 0; }));
+        EXPECT_EQ(answer->value.value_or(QJsonValue()).toString(), at("elsewhere/" + c.saved))
+            << answer->error.value_or("");
+        spin_until([] { return QApplication::activeModalWidget() == nullptr; });
+    }
+}
+
+// The page's prompt, confirm and alert: the program's own boxes, titled with its name and
+// modal over the page's window, waited for by the page.
+TEST_F(HostServicesOnQtDialogs, PageDialogsAreTheProgramsOwnBoxes) {
+    QWidget window;
+    window.show();
+    auto* dialogs = app_->find_service<shell::DialogService>();
+    when_shown<QInputDialog>(&window, [](QInputDialog* box) {
+        EXPECT_EQ(box->labelText(), "Image URL");
+        EXPECT_EQ(box->textValue(), "https://");
+        press_escape(box);
+    });
+    EXPECT_EQ(dialogs->prompt_for_page(&window, "Image URL", "https://"), std::nullopt);
+
+    when_shown<QInputDialog>(&window, [](QInputDialog* box) {
+        box->setTextValue("https://example.com/a.png");
+        box->accept();
+    });
+    EXPECT_EQ(dialogs->prompt_for_page(&window, "Image URL", "https://"),
+              "https://example.com/a.png");
+
+    when_shown<QMessageBox>(&window, [](QMessageBox* box) {
+        EXPECT_EQ(box->text(), "Delete?");
+        press_escape(box);
+    });
+    EXPECT_FALSE(dialogs->confirm_for_page(&window, "Delete?"));
+
+    when_shown<QMessageBox>(&window, [](QMessageBox* box) {
+        EXPECT_EQ(box->text(), "Saved");
+        box->defaultButton()->click();
+    });
+    dialogs->alert_for_page(&window, "Saved");
 }
 
 // Qt's own dialogs: the call returns at once, the dialog is modal over its window, and
@@ -304,13 +441,6 @@ class QtDialogs : public testing::Test {
     void TearDown() override {
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         window_.reset();
-    }
-
-    template <typename T>
-    static T* shown() {
-        T* found = nullptr;
-        spin_until([&] { return (found = qobject_cast<T*>(QApplication::activeModalWidget())); });
-        return found;
     }
 
     QTemporaryDir dir_;
