@@ -1,11 +1,13 @@
 // axe-core on the note page inside the real program, whose engine is older than the browser of
-// the e2e tests: nothing found but the theme's colours and link style, which are printed.
+// the e2e tests: nothing found but the theme's colours and link style, which are printed; and
+// every control named in the engine's own accessibility tree.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { launch, makeHome } from './support/harness.mjs'
 import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { AXE_VERSION, axeViolations, describeViolations, findingLines, splitFindings } from '../e2e/support/axe.mjs'
+import { badlyNamed, controlNames } from '../e2e/support/controlNames.mjs'
 import { seededAccount } from '../e2e/support/seededAccount.mjs'
 
 let service
@@ -14,7 +16,7 @@ before(async () => {
 })
 after(() => service?.close())
 
-test(`axe ${AXE_VERSION} finds nothing on the note page in the program but the theme's colours`, async () => {
+test(`the note page in the program: axe ${AXE_VERSION} finds nothing but the theme's colours, and every control has a name`, async () => {
   const { account, note } = seededAccount(service)
   const home = makeHome()
   const app = await launch({ home })
@@ -31,6 +33,7 @@ test(`axe ${AXE_VERSION} finds nothing on the note page in the program but the t
     const { counting, reported } = splitFindings(await axeViolations(main))
     for (const line of findingLines('note page in the program', reported)) console.log(`reported only: ${line}`)
     assert.deepEqual(counting, [], describeViolations('note page in the program', counting))
+    assert.deepEqual(badlyNamed(await controlNames(app.context, main)), [], 'controls without a name of words')
   } finally {
     await app.close()
     home.remove()

@@ -30,9 +30,12 @@ export async function controlNames(context, page) {
   const session = await context.newCDPSession(page)
   try {
     const { nodes } = await session.send('Accessibility.getFullAXTree')
-    return nodes
+    const controls = nodes
       .filter((node) => !node.ignored && CONTROL_ROLES.has(node.role?.value))
       .map((node) => ({ role: node.role.value, name: String(node.name?.value ?? '') }))
+    // A page always has some: none means the tree was not read.
+    if (controls.length === 0) throw new Error(`the accessibility tree of ${page.url()} holds no control`)
+    return controls
   } finally {
     await session.detach().catch(() => {})
   }
