@@ -6,6 +6,7 @@ import assert from 'node:assert/strict'
 import { launch, makeHome } from './support/harness.mjs'
 import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
+import { settleAnimations } from '../e2e/support/animations.mjs'
 import { AXE_VERSION, axeViolations, describeViolations, findingLines, splitFindings } from '../e2e/support/axe.mjs'
 import { badlyNamed, controlNames } from '../e2e/support/controlNames.mjs'
 import { seededAccount } from '../e2e/support/seededAccount.mjs'
@@ -29,7 +30,7 @@ test(`the note page in the program: axe ${AXE_VERSION} finds nothing but the the
     await main.locator('.notes-area .tree-row').first().waitFor({ timeout: 30000 })
     const engine = await main.evaluate(() => navigator.userAgent.match(/Chrome\/(\d+)/)?.[1])
     console.log(`engine: Chromium ${engine}`)
-    await main.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished)))
+    await settleAnimations(main)
     const { counting, reported } = splitFindings(await axeViolations(main))
     for (const line of findingLines('note page in the program', reported)) console.log(`reported only: ${line}`)
     assert.deepEqual(counting, [], describeViolations('note page in the program', counting))

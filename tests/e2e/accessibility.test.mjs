@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import { openApp } from './support/app.mjs'
+import { settleAnimations } from './support/animations.mjs'
 import { AXE_VERSION, axeViolations, describeViolations, findingLines, splitFindings } from './support/axe.mjs'
 import { badlyNamed, controlNames } from './support/controlNames.mjs'
 import { seededAccount } from './support/seededAccount.mjs'
@@ -81,7 +82,7 @@ for (const view of VIEWS) {
     const { context, page } = await view.open(seededAccount(bed.service))
     try {
       // A finding made in the middle of a transition would move from run to run.
-      await page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished)))
+      await settleAnimations(page)
       const { counting, reported } = splitFindings(await axeViolations(page))
       for (const line of findingLines(view.name, reported)) console.log(`reported only: ${line}`)
       assert.deepEqual(counting, [], describeViolations(view.name, counting))

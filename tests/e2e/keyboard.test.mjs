@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import { openApp, waitForPath } from './support/app.mjs'
+import { settleAnimations } from './support/animations.mjs'
 import { seededAccount } from './support/seededAccount.mjs'
 import { addAccount, preparedPage } from './support/session.mjs'
 import { openSettings, showTab } from './support/settingsApp.mjs'
@@ -13,10 +14,10 @@ import { sessionStorageFor } from './support/syncApp.mjs'
 const bed = sharedTestBed()
 
 /** What has the focus: its part of the page, a short name, and whether the eye can see it there. */
-function focused(page) {
-  return page.evaluate(async () => {
-    // A control that fades in on focus is judged once it has.
-    await Promise.all(document.getAnimations().map((animation) => animation.finished))
+async function focused(page) {
+  // A control that fades in on focus is judged once it has.
+  await settleAnimations(page)
+  return page.evaluate(() => {
     const element = document.activeElement
     if (!element || element === document.body) return { part: 'none', name: '', shown: false }
     const part = element.closest('.ProseMirror')
@@ -175,6 +176,39 @@ test('on the home page the composer and the cards open with the keyboard', async
     await page.locator('.note-card', { hasText: 'Plan' }).focus()
     await page.keyboard.press('Enter')
     await waitForPath(page, `/notes/${note.id}`)
+  } finally {
+    await context.close()
+  }
+})
+
+test('on a narrow window the closed drawer takes no focus; opened from the menu button it keeps the focus and gives it back', async () => {
+  const { account } = seededAccount(bed.service)
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, account), {
+    contextOptions: { viewport: { width: 700, height: 900 } },
+  })
+  try {
+    await page.goto(`${bed.appUrl}/`)
+    await page.locator('.notes-area .tree-row').first().waitFor({ state: 'attached' })
+    await page.keyboard.press('Tab')
+    assert.deepEqual(await focused(page), { part: 'page', name: 'Menu', shown: true })
+    await page.keyboard.press('Tab')
+    assert.equal((await focused(page)).name, 'Search')
+
+    await page.keyboard.press('Shift+Tab')
+    await page.keyboard.press('Enter')
+    await page.waitForFunction(() => document.activeElement?.closest('aside'))
+    const stops = []
+    for (let presses = 0; presses < 30; presses += 1) {
+      await page.keyboard.press('Tab')
+      stops.push(await focused(page))
+    }
+    assert.deepEqual([...new Set(stops.map((stop) => stop.part))], ['sidebar'])
+    assert.deepEqual(hidden(stops), [], 'stops where the focus did not show')
+    await tabTo(page, '.drawer-close')
+    await page.keyboard.press('Enter')
+    await page.waitForFunction(() => document.activeElement?.matches('.narrow-btn[title="Menu"]'))
+    await page.keyboard.press('Tab')
+    assert.equal((await focused(page)).name, 'Search', 'the drawer, closed again, takes no focus')
   } finally {
     await context.close()
   }
