@@ -316,10 +316,13 @@ for (const entry of DIALOGS) {
       await page.keyboard.press('Enter')
       await page.locator(entry.dialog).waitFor()
       await page.waitForFunction((wanted) => Boolean(document.activeElement?.closest(wanted)), entry.dialog)
+      const stops = []
       for (const key of [...Array(8).fill('Tab'), ...Array(8).fill('Shift+Tab')]) {
         await page.keyboard.press(key)
         assert.ok(await focusIn(page, entry.dialog), `after ${key} the focus is still in the dialog`)
+        stops.push(await focused(page))
       }
+      assert.deepEqual(hidden(stops), [], 'stops where the focus did not show')
       await entry.close(page)
       await page.locator(entry.dialog).waitFor({ state: 'detached' })
       await page.waitForFunction((wanted) => document.activeElement?.matches(wanted), opener)
