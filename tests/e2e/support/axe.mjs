@@ -13,7 +13,8 @@ export const AXE_VERSION = JSON.parse(readFileSync(createRequire(import.meta.url
 
 /**
  * Runs axe on the whole document of `page` and answers its violations, each as
- * {id, impact, targets}: the rule, how much it matters, and the elements it found. A rule that
+ * {id, impact, targets, texts}: the rule, how much it matters, the elements it found and the
+ * start of their text. A rule that
  * could not run in the page (an engine without something axe uses, say) throws: its finding would
  * otherwise be missing without a word.
  */
@@ -27,6 +28,7 @@ export async function axeViolations(page) {
         id: violation.id,
         impact: violation.impact,
         targets: violation.nodes.map((node) => node.target.join(' ')),
+        texts: violation.nodes.map((node) => document.querySelector(node.target.join(' '))?.textContent.trim().slice(0, 40) ?? ''),
       })),
       failedRules: results.incomplete.filter((rule) => rule.error).map((rule) => `${rule.id}: ${rule.error.message}`),
     }
@@ -43,11 +45,12 @@ export function splitFindings(violations) {
   }
 }
 
-/** One line per rule: "view: impact rule ×count: elements", for the run's output. */
+/** One line per rule: "view: impact rule ×count: element "text" | …", for the run's output. */
 export function findingLines(view, violations) {
-  return violations.map(
-    (violation) => `${view}: ${violation.impact} ${violation.id} ×${violation.targets.length}: ${violation.targets.join(' | ')}`,
-  )
+  return violations.map((violation) => {
+    const found = violation.targets.map((target, index) => `${target} ${JSON.stringify(violation.texts[index])}`)
+    return `${view}: ${violation.impact} ${violation.id} ×${violation.targets.length}: ${found.join(' | ')}`
+  })
 }
 
 /** A failure message naming every counting violation with the elements it found. */
