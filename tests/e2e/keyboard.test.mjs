@@ -214,105 +214,62 @@ test('on a narrow window the closed drawer takes no focus; opened from the menu 
   }
 })
 
+const onNote = ({ note }) => `/notes/${note.id}`
+
 /**
- * Each dialog: `open(page, data)` shows the view, focuses the control that opens the dialog and
- * answers its selector; `close` closes the dialog from the keyboard.
+ * Each dialog: the view it opens on (`path`, or the settings page), what the test adds first
+ * (`seed`) and does there (`prepare`), the control that opens it, and how the keyboard closes it:
+ * Escape, or Enter on the control `closer`.
  */
 const DIALOGS = [
-  {
-    name: 'search',
-    dialog: '.search-dialog',
-    async open(page) {
-      await page.goto(`${bed.appUrl}/`)
-      return '.top-btn[title="Search (Ctrl+K)"]'
-    },
-    close: (page) => page.keyboard.press('Escape'),
-  },
-  {
-    name: 'sharing',
-    dialog: '.share-dialog',
-    async open(page, { note }) {
-      await page.goto(`${bed.appUrl}/notes/${note.id}`)
-      return '.note-action[title="Share"]'
-    },
-    async close(page) {
-      await tabTo(page, '.share-close')
-      await page.keyboard.press('Enter')
-    },
-  },
+  { name: 'search', path: () => '/', opener: '.top-btn[title="Search (Ctrl+K)"]', dialog: '.search-dialog', closer: 'Escape' },
+  { name: 'sharing', path: onNote, opener: '.note-action[title="Share"]', dialog: '.share-dialog', closer: '.share-close' },
   {
     name: 'delete confirmation',
+    path: onNote,
+    opener: '.note-action[title="Delete"]',
     dialog: '.p-confirmdialog',
-    async open(page, { note }) {
-      await page.goto(`${bed.appUrl}/notes/${note.id}`)
-      return '.note-action[title="Delete"]'
-    },
-    async close(page) {
-      await tabTo(page, '.p-confirmdialog-reject-button')
-      await page.keyboard.press('Enter')
-    },
+    closer: '.p-confirmdialog-reject-button',
   },
   {
     name: 'tag creation',
+    path: () => '/',
+    prepare: (page) => page.locator('.tag-section-toggle').click(),
+    opener: '.tag-section .tag-add-btn',
     dialog: '.p-dialog',
-    async open(page) {
-      await page.goto(`${bed.appUrl}/`)
-      await page.locator('.tag-section-toggle').click()
-      return '.tag-section .tag-add-btn'
-    },
-    async close(page) {
-      await tabTo(page, '.velnor-btn-text')
-      await page.keyboard.press('Enter')
-    },
+    closer: '.velnor-btn-text',
   },
   {
     name: 'attachment preview',
+    path: onNote,
+    seed: ({ note }) => bed.service.data.addAttachment(note.id, { filename: 'notes.txt', mimeType: 'text/plain', bytes: 'plain words' }),
+    prepare: (page) => page.locator('.note-action[title="Toggle attachments panel"]').click(),
+    opener: '.attachment-name',
     dialog: '.attachment-preview',
-    async open(page, { note }) {
-      bed.service.data.addAttachment(note.id, { filename: 'notes.txt', mimeType: 'text/plain', bytes: 'plain words' })
-      await page.goto(`${bed.appUrl}/notes/${note.id}`)
-      await page.locator('.note-action[title="Toggle attachments panel"]').click()
-      return '.attachment-name'
-    },
-    async close(page) {
-      await tabTo(page, '.preview-header .note-action[title="Close"]')
-      await page.keyboard.press('Enter')
-    },
+    closer: '.preview-header .note-action[title="Close"]',
   },
   {
     name: 'API key revocation',
+    seed: ({ account }) => bed.service.data.addApiKey(account.user.id, { name: 'Editor plug-in' }),
+    prepare: (page) => showTab(page, 'Plan'),
+    opener: '.btn-key-revoke',
     dialog: '.revoke-dialog',
-    async open(page, { account }) {
-      bed.service.data.addApiKey(account.user.id, { name: 'Editor plug-in' })
-      await showTab(page, 'Plan')
-      return '.btn-key-revoke'
-    },
-    async close(page) {
-      await tabTo(page, '.revoke-cancel')
-      await page.keyboard.press('Enter')
-    },
-    settings: true,
+    closer: '.revoke-cancel',
   },
-  {
-    name: 'licences',
-    dialog: '.licenses-dialog',
-    async open() {
-      return '.licenses-link'
-    },
-    close: (page) => page.keyboard.press('Escape'),
-    settings: true,
-  },
+  { name: 'licences', opener: '.licenses-link', dialog: '.licenses-dialog', closer: 'Escape' },
 ]
 
 for (const entry of DIALOGS) {
   test(`the ${entry.name} dialog takes the focus, keeps it on Tab and Shift+Tab, and gives it back when it closes`, async () => {
     const seeded = seededAccount(bed.service)
-    const { context, page } = entry.settings
-      ? await openSettings(bed, seeded.account)
-      : await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, seeded.account))
+    entry.seed?.(seeded)
+    const { context, page } = entry.path
+      ? await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, seeded.account))
+      : await openSettings(bed, seeded.account)
     try {
-      const opener = await entry.open(page, seeded)
-      await page.locator(opener).first().focus()
+      if (entry.path) await page.goto(bed.appUrl + entry.path(seeded))
+      await entry.prepare?.(page)
+      await page.locator(entry.opener).first().focus()
       await page.keyboard.press('Enter')
       await page.locator(entry.dialog).waitFor()
       await page.waitForFunction((wanted) => Boolean(document.activeElement?.closest(wanted)), entry.dialog)
@@ -323,9 +280,14 @@ for (const entry of DIALOGS) {
         stops.push(await focused(page))
       }
       assert.deepEqual(hidden(stops), [], 'stops where the focus did not show')
-      await entry.close(page)
+      if (entry.closer === 'Escape') {
+        await page.keyboard.press('Escape')
+      } else {
+        await tabTo(page, entry.closer)
+        await page.keyboard.press('Enter')
+      }
       await page.locator(entry.dialog).waitFor({ state: 'detached' })
-      await page.waitForFunction((wanted) => document.activeElement?.matches(wanted), opener)
+      await page.waitForFunction((wanted) => document.activeElement?.matches(wanted), entry.opener)
     } finally {
       await context.close()
     }
