@@ -45,6 +45,21 @@ export function useLibraryDialogTabs() {
 }
 
 /**
+ * For a component-library dialog whose close button is hidden, on its `show`: the library would
+ * give its first focus to that button and so leave the focus behind the overlay. The focus goes
+ * to `target()`, else to the dialog itself (which needs a tabindex of -1), once the library has
+ * noted where the focus was, so that it hands it back on closing. A plain focus() draws the ring
+ * for keyboard users only, as the look of a dialog opened with the mouse stays as it was.
+ */
+export const focusShownDialog =
+  (target = () => null) =>
+  () =>
+    nextTick(() => {
+      const dialog = [...document.querySelectorAll('.p-dialog[aria-modal="true"]')].at(-1)
+      ;(target() ?? dialog)?.focus()
+    })
+
+/**
  * For the page's own dialogs: ties the focus to the dialog element that the ref `dialog` holds
  * while `isOpen()` is true. On opening, the focus moves to `initialFocus()`, else to the dialog's
  * first control, unless the dialog took it itself; on closing, or when the component goes while
