@@ -160,22 +160,48 @@ test('on the note page Tab goes through the sidebar, the top bar and the title t
 })
 
 test('on the home page the composer and the cards open with the keyboard', async () => {
-  const { account, note } = seededAccount(bed.service)
+  const { account } = seededAccount(bed.service)
   const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, account))
   try {
     await page.goto(`${bed.appUrl}/`)
     await page.locator('.note-card', { hasText: 'Plan' }).waitFor()
-    await page.locator('.composer').focus()
+    const stops = await tabTo(page, '.composer')
     await page.keyboard.press('Enter')
     await page.waitForFunction(() => document.activeElement?.matches('.composer-input'))
     await page.keyboard.press('Tab')
     assert.ok(await isFocused(page, '.composer-close'), 'Tab goes from the text to " Close "')
+    stops.push(await focused(page))
     await page.keyboard.press('Enter')
     await page.locator('.composer-closed').waitFor()
 
-    await page.locator('.note-card', { hasText: 'Plan' }).focus()
+    stops.push(...(await tabTo(page, '.note-card')))
+    assert.deepEqual(hidden(stops), [], 'stops where the focus did not show')
+    const cardTitle = await page.evaluate(() => document.activeElement.querySelector('.note-card-title').textContent)
     await page.keyboard.press('Enter')
-    await waitForPath(page, `/notes/${note.id}`)
+    await page.waitForFunction((title) => document.querySelector('textarea.note-title')?.value === title, cardTitle)
+  } finally {
+    await context.close()
+  }
+})
+
+test('in the attachments panel Enter opens the file picker, and Tab shows a row\'s buttons', async () => {
+  const { account, note } = seededAccount(bed.service)
+  bed.service.data.addAttachment(note.id, { filename: 'notes.txt', mimeType: 'text/plain', bytes: 'plain words' })
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, account))
+  try {
+    await page.goto(`${bed.appUrl}/notes/${note.id}`)
+    await page.locator('.note-action[title="Toggle attachments panel"]').click()
+    await page.locator('.attachment-name').waitFor()
+    const stops = await tabTo(page, '.upload-btn')
+    const chooser = page.waitForEvent('filechooser')
+    await page.keyboard.press('Enter')
+    const since = bed.service.log.length
+    await (await chooser).setFiles({ name: 'picked.txt', mimeType: 'text/plain', buffer: Buffer.from('picked') })
+    await bed.service.waitForRequest({ method: 'POST', path: `/api/notes/${note.id}/attachments` }, { since })
+
+    stops.push(...(await tabTo(page, '.attachment-row .download-btn')))
+    stops.push(...(await tabTo(page, '.attachment-row .delete-btn', 1)))
+    assert.deepEqual(hidden(stops), [], 'stops where the focus did not show')
   } finally {
     await context.close()
   }
