@@ -161,7 +161,8 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
         handleKeyPress: insertTypedText,
         ...editorProps,
         handleDOMEvents: domEvents,
-        attributes: { class: 'velnor-editor' },
+        // The placeholder names the body only while it is empty; a screen reader needs it always.
+        attributes: { class: 'velnor-editor', 'aria-label': EMPTY_DOCUMENT_PLACEHOLDER, 'aria-multiline': 'true' },
       },
       onUpdate: ({ editor: instance }) => {
         if (loader?.pending()) held = true

@@ -5,7 +5,8 @@ export const tagColor = (tag, fallback) => tag?.color || fallback
 
 // The program's dialog classes on PrimeVue's dialog parts.
 export const dialogPassThrough = {
-  root: { class: 'velnor-dialog' },
+  // Focusable, so that it can take the first focus in place of its hidden close button.
+  root: { class: 'velnor-dialog', tabindex: '-1' },
   header: { class: 'velnor-dialog-header' },
   content: { class: 'velnor-dialog-content' },
   footer: { class: 'velnor-dialog-footer' },

@@ -1,0 +1,321 @@
+// The built app with the keyboard alone, against the fake service: a walk from the sign-in page
+// to a new note typed and saved, the order of the note page's stops with the focus shown at each,
+// and the dialogs keeping the focus while open and giving it back when they close.
+import assert from 'node:assert/strict'
+import { test } from 'node:test'
+import { openApp, waitForPath } from './support/app.mjs'
+import { settleAnimations } from './support/animations.mjs'
+import { seededAccount } from './support/seededAccount.mjs'
+import { addAccount, preparedPage } from './support/session.mjs'
+import { openSettings, showTab } from './support/settingsApp.mjs'
+import { sharedTestBed } from './support/setup.mjs'
+import { sessionStorageFor } from './support/syncApp.mjs'
+
+const bed = sharedTestBed()
+
+/** What has the focus: its part of the page, a short name, and whether the eye can see it there. */
+async function focused(page) {
+  // A control that fades in on focus is judged once it has.
+  await settleAnimations(page)
+  return page.evaluate(() => {
+    const element = document.activeElement
+    if (!element || element === document.body) return { part: 'none', name: '', shown: false }
+    const part = element.closest('.ProseMirror')
+      ? 'editor'
+      : element.closest('aside')
+        ? 'sidebar'
+        : element.closest('.note-top-bar')
+          ? 'top bar'
+          : element.closest('.note-body')
+            ? 'body'
+            : element.closest('[role="dialog"]')
+              ? 'dialog'
+              : 'page'
+    const name = (element.getAttribute('aria-label') || element.getAttribute('title') || element.textContent || element.placeholder || '')
+      .trim()
+      .replace(/\s+/g, ' ')
+      .slice(0, 40)
+    // A text field shows its caret; any other control needs a ring or a shadow of its own.
+    const typesText = element.isContentEditable || element.matches('textarea, input:not([type="checkbox"], [type="radio"], [type="color"], [type="file"])')
+    const style = getComputedStyle(element)
+    const ring = (style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0) || style.boxShadow !== 'none'
+    const visible = element.checkVisibility({ opacityProperty: true, visibilityProperty: true })
+    return { part, name, shown: visible && (typesText || ring) }
+  })
+}
+
+/** Presses Tab until the focused element matches `selector`; answers every stop on the way. */
+async function tabTo(page, selector, limit = 60) {
+  const stops = []
+  for (let presses = 0; presses < limit; presses += 1) {
+    await page.keyboard.press('Tab')
+    stops.push(await focused(page))
+    if (await page.evaluate((wanted) => document.activeElement?.matches(wanted), selector)) return stops
+  }
+  assert.fail(`Tab never reached ${selector}; it went ${stops.map((stop) => stop.name).join(' → ')}`)
+}
+
+const hidden = (stops) => stops.filter((stop) => !stop.shown).map((stop) => `${stop.part}: ${stop.name}`)
+const focusIn = (page, selector) => page.evaluate((wanted) => Boolean(document.activeElement?.closest(wanted)), selector)
+const isFocused = (page, selector) => page.evaluate((wanted) => Boolean(document.activeElement?.matches(wanted)), selector)
+const editorFocused = (page) => page.waitForFunction(() => document.activeElement?.classList.contains('ProseMirror'))
+
+/** Waits for saves of note `id` until the service holds `fields`. */
+async function waitForSaved(id, fields) {
+  let since = 0
+  for (;;) {
+    const stored = bed.service.data.notes.get(id)
+    if (Object.entries(fields).every(([key, value]) => stored?.[key] === value)) return
+    const save = await bed.service.waitForRequest({ method: 'PUT', path: `/api/notes/${id}` }, { since })
+    since = bed.service.log.indexOf(save) + 1
+  }
+}
+
+test('from the sign-in page to a new note typed and saved with Tab, Enter, Space and typing alone', async () => {
+  const account = addAccount(bed.service)
+  const { context, page } = await openApp(bed, '/login')
+  try {
+    const stops = await tabTo(page, '#email')
+    await page.keyboard.type(account.email)
+    stops.push(...(await tabTo(page, '#password', 1)))
+    await page.keyboard.type(account.password)
+    await page.keyboard.press('Enter')
+    await waitForPath(page, '/')
+    await page.locator('.notes-area .tree-row').first().waitFor()
+
+    const toNewNote = await tabTo(page, '.sidebar .action:nth-child(1)')
+    assert.equal(toNewNote.at(-1).name, 'New Note')
+    stops.push(...toNewNote)
+    const since = bed.service.log.length
+    await page.keyboard.press('Space')
+    const created = await bed.service.waitForRequest({ method: 'POST', path: '/api/notes' }, { since })
+    await page.waitForFunction(() => location.pathname.startsWith('/notes/') && document.activeElement?.matches('textarea.note-title'))
+    const id = decodeURIComponent(new URL(page.url()).pathname.split('/').at(-1))
+    assert.equal(created.json.title, '')
+
+    await page.keyboard.type('Keyboard plan')
+    await page.keyboard.press('Tab')
+    await editorFocused(page)
+    await page.keyboard.type('typed by keyboard')
+    await page.keyboard.press('Enter')
+    await page.keyboard.type('and saved')
+    await waitForSaved(id, { title: 'Keyboard plan', content: '<p>typed by keyboard</p><p>and saved</p>' })
+
+    assert.deepEqual(hidden(stops), [], 'stops where the focus did not show')
+  } finally {
+    await context.close()
+  }
+})
+
+test('on the note page Tab goes through the sidebar, the top bar and the title to the editor, Shift+Tab back to the tags, with the focus shown at each stop', async () => {
+  const { account, note } = seededAccount(bed.service)
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, account))
+  try {
+    await page.goto(`${bed.appUrl}/notes/${note.id}`)
+    await page.locator('.note-tags .tag-chip').waitFor()
+    await page.locator('.notes-area .tree-row').first().waitFor()
+    // Opened, the notebook and the tag list show their rows to the keyboard too.
+    await page.locator('.notebook-row .row-label', { hasText: 'Projects' }).focus()
+    await page.keyboard.press('Enter')
+    await page.locator('.notebook-notes .note-row').waitFor()
+    await page.locator('.tag-section-toggle').focus()
+    await page.keyboard.press('Space')
+    await page.locator('.tag-row').waitFor()
+    // Tab starts again from the top of the page, as after a fresh load.
+    await page.evaluate(() => {
+      const start = document.createElement('span')
+      start.tabIndex = -1
+      document.body.prepend(start)
+      start.focus()
+    })
+
+    const stops = await tabTo(page, '.ProseMirror', 80)
+    const parts = stops.map((stop) => stop.part).filter((part, index, all) => part !== all[index - 1])
+    assert.deepEqual(parts, ['sidebar', 'top bar', 'body', 'editor'])
+    const names = (part) => stops.filter((stop) => stop.part === part).map((stop) => stop.name)
+    for (const name of ['Velnor', 'Search (Ctrl+K)', 'New Note', 'Plan', 'Projects', 'New note in notebook', 'Delete notebook', 'Ideas', 'Trash', 'Tags', 'Add tag', 'work', 'Edit tag', 'Delete tag', 'Account settings', 'Settings']) {
+      assert.ok(names('sidebar').includes(name), `the sidebar stops hold "${name}": ${names('sidebar').join(', ')}`)
+    }
+    assert.deepEqual(names('top bar'), ['Home', 'Toggle Markdown source', 'Toggle attachments panel', 'Pin', 'Share', 'Export', 'Delete'])
+    // Tab in the title hands the caret to the editor, past the tags; Shift+Tab goes back to them.
+    assert.deepEqual(names('body'), ['Untitled'])
+    const back = []
+    for (const _ of ['Add tag', 'Remove tag']) {
+      await page.keyboard.press('Shift+Tab')
+      back.push(await focused(page))
+    }
+    assert.deepEqual(back.map((stop) => stop.name), ['Add tag', 'Remove tag'])
+    assert.deepEqual(hidden([...stops, ...back]), [], 'stops where the focus did not show')
+
+    // The keys act on the rows they reach: Enter on a note row opens it, on a tag filters by it.
+    await page.locator('.notebook-notes .note-row', { hasText: 'Ideas' }).focus()
+    await page.keyboard.press('Enter')
+    await page.waitForFunction(() => document.querySelector('textarea.note-title')?.value === 'Ideas')
+    await page.locator('.tag-row .tag-name').focus()
+    await page.keyboard.press('Enter')
+    await page.locator('.tag-filter-banner').waitFor()
+  } finally {
+    await context.close()
+  }
+})
+
+test('on the home page the composer and the cards open with the keyboard', async () => {
+  const { account } = seededAccount(bed.service)
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, account))
+  try {
+    await page.goto(`${bed.appUrl}/`)
+    await page.locator('.note-card', { hasText: 'Plan' }).waitFor()
+    const stops = await tabTo(page, '.composer')
+    await page.keyboard.press('Enter')
+    await page.waitForFunction(() => document.activeElement?.matches('.composer-input'))
+    await page.keyboard.press('Tab')
+    assert.ok(await isFocused(page, '.composer-close'), 'Tab goes from the text to " Close "')
+    stops.push(await focused(page))
+    await page.keyboard.press('Enter')
+    await page.locator('.composer-closed').waitFor()
+
+    stops.push(...(await tabTo(page, '.note-card')))
+    assert.deepEqual(hidden(stops), [], 'stops where the focus did not show')
+    const cardTitle = await page.evaluate(() => document.activeElement.querySelector('.note-card-title').textContent)
+    await page.keyboard.press('Enter')
+    await page.waitForFunction((title) => document.querySelector('textarea.note-title')?.value === title, cardTitle)
+  } finally {
+    await context.close()
+  }
+})
+
+test('in the attachments panel Enter opens the file picker, and Tab shows a row\'s buttons', async () => {
+  const { account, note } = seededAccount(bed.service)
+  bed.service.data.addAttachment(note.id, { filename: 'notes.txt', mimeType: 'text/plain', bytes: 'plain words' })
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, account))
+  try {
+    await page.goto(`${bed.appUrl}/notes/${note.id}`)
+    await page.locator('.note-action[title="Toggle attachments panel"]').click()
+    await page.locator('.attachment-name').waitFor()
+    const stops = await tabTo(page, '.upload-btn')
+    const chooser = page.waitForEvent('filechooser')
+    await page.keyboard.press('Enter')
+    const since = bed.service.log.length
+    await (await chooser).setFiles({ name: 'picked.txt', mimeType: 'text/plain', buffer: Buffer.from('picked') })
+    await bed.service.waitForRequest({ method: 'POST', path: `/api/notes/${note.id}/attachments` }, { since })
+
+    stops.push(...(await tabTo(page, '.attachment-row .download-btn')))
+    stops.push(...(await tabTo(page, '.attachment-row .delete-btn', 1)))
+    assert.deepEqual(hidden(stops), [], 'stops where the focus did not show')
+  } finally {
+    await context.close()
+  }
+})
+
+test('on a narrow window the closed drawer takes no focus; opened from the menu button it keeps the focus and gives it back', async () => {
+  const { account } = seededAccount(bed.service)
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, account), {
+    contextOptions: { viewport: { width: 700, height: 900 } },
+  })
+  try {
+    await page.goto(`${bed.appUrl}/`)
+    await page.locator('.notes-area .tree-row').first().waitFor({ state: 'attached' })
+    await page.keyboard.press('Tab')
+    assert.deepEqual(await focused(page), { part: 'page', name: 'Menu', shown: true })
+    await page.keyboard.press('Tab')
+    assert.equal((await focused(page)).name, 'Search')
+
+    await page.keyboard.press('Shift+Tab')
+    await page.keyboard.press('Enter')
+    await page.waitForFunction(() => document.activeElement?.closest('aside'))
+    const stops = []
+    for (let presses = 0; presses < 30; presses += 1) {
+      await page.keyboard.press('Tab')
+      stops.push(await focused(page))
+    }
+    assert.deepEqual([...new Set(stops.map((stop) => stop.part))], ['sidebar'])
+    assert.deepEqual(hidden(stops), [], 'stops where the focus did not show')
+    await tabTo(page, '.drawer-close')
+    await page.keyboard.press('Enter')
+    await page.waitForFunction(() => document.activeElement?.matches('.narrow-btn[title="Menu"]'))
+    await page.keyboard.press('Tab')
+    assert.equal((await focused(page)).name, 'Search', 'the drawer, closed again, takes no focus')
+  } finally {
+    await context.close()
+  }
+})
+
+const onNote = ({ note }) => `/notes/${note.id}`
+
+/**
+ * Each dialog: the view it opens on (`path`, or the settings page), what the test adds first
+ * (`seed`) and does there (`prepare`), the control that opens it, and how the keyboard closes it:
+ * Escape, or Enter on the control `closer`.
+ */
+const DIALOGS = [
+  { name: 'search', path: () => '/', opener: '.top-btn[title="Search (Ctrl+K)"]', dialog: '.search-dialog', closer: 'Escape' },
+  { name: 'sharing', path: onNote, opener: '.note-action[title="Share"]', dialog: '.share-dialog', closer: '.share-close' },
+  {
+    name: 'delete confirmation',
+    path: onNote,
+    opener: '.note-action[title="Delete"]',
+    dialog: '.p-confirmdialog',
+    closer: '.p-confirmdialog-reject-button',
+  },
+  {
+    name: 'tag creation',
+    path: () => '/',
+    prepare: (page) => page.locator('.tag-section-toggle').click(),
+    opener: '.tag-section .tag-add-btn',
+    dialog: '.p-dialog',
+    closer: '.velnor-btn-text',
+  },
+  {
+    name: 'attachment preview',
+    path: onNote,
+    seed: ({ note }) => bed.service.data.addAttachment(note.id, { filename: 'notes.txt', mimeType: 'text/plain', bytes: 'plain words' }),
+    prepare: (page) => page.locator('.note-action[title="Toggle attachments panel"]').click(),
+    opener: '.attachment-name',
+    dialog: '.attachment-preview',
+    closer: '.preview-header .note-action[title="Close"]',
+  },
+  {
+    name: 'API key revocation',
+    seed: ({ account }) => bed.service.data.addApiKey(account.user.id, { name: 'Editor plug-in' }),
+    prepare: (page) => showTab(page, 'Plan'),
+    opener: '.btn-key-revoke',
+    dialog: '.revoke-dialog',
+    closer: '.revoke-cancel',
+  },
+  { name: 'licences', opener: '.licenses-link', dialog: '.licenses-dialog', closer: 'Escape' },
+]
+
+for (const entry of DIALOGS) {
+  test(`the ${entry.name} dialog takes the focus, keeps it on Tab and Shift+Tab, and gives it back when it closes`, async () => {
+    const seeded = seededAccount(bed.service)
+    entry.seed?.(seeded)
+    const { context, page } = entry.path
+      ? await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, seeded.account))
+      : await openSettings(bed, seeded.account)
+    try {
+      if (entry.path) await page.goto(bed.appUrl + entry.path(seeded))
+      await entry.prepare?.(page)
+      await page.locator(entry.opener).first().focus()
+      await page.keyboard.press('Enter')
+      await page.locator(entry.dialog).waitFor()
+      await page.waitForFunction((wanted) => Boolean(document.activeElement?.closest(wanted)), entry.dialog)
+      const stops = []
+      for (const key of [...Array(8).fill('Tab'), ...Array(8).fill('Shift+Tab')]) {
+        await page.keyboard.press(key)
+        assert.ok(await focusIn(page, entry.dialog), `after ${key} the focus is still in the dialog`)
+        stops.push(await focused(page))
+      }
+      assert.deepEqual(hidden(stops), [], 'stops where the focus did not show')
+      if (entry.closer === 'Escape') {
+        await page.keyboard.press('Escape')
+      } else {
+        await tabTo(page, entry.closer)
+        await page.keyboard.press('Enter')
+      }
+      await page.locator(entry.dialog).waitFor({ state: 'detached' })
+      await page.waitForFunction((wanted) => document.activeElement?.matches(wanted), entry.opener)
+    } finally {
+      await context.close()
+    }
+  })
+}
