@@ -2,6 +2,7 @@
 // Markdown to the editor's HTML (its task lists included). The global marked stays untouched.
 import { Marked } from 'marked'
 import TurndownService from 'turndown'
+import { cleanHtml } from './cleanHtml.js'
 
 const BLOCKS = new Set(['P', 'DIV', 'LI', 'UL', 'OL', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'PRE', 'BLOCKQUOTE', 'BR'])
 
@@ -74,8 +75,15 @@ turndown.addRule('noteLink', {
   replacement: (_content, node) => `[[${(node.textContent ?? '').replace(/^📄\s*/u, '')}]]`,
 })
 
-/** The note's HTML as Markdown. */
+/** HTML as Markdown, by the rules above: HTML that has been through the one cleaning. */
 export const htmlToMarkdown = (html) => turndown.turndown(html ?? '')
+
+/**
+ * A note's stored HTML as Markdown, for the view and the export. turndown walks DOM properties
+ * that named form controls in raw note HTML stand in for (an input named "parentNode" sends it
+ * round for ever), so the HTML goes through the one cleaning first, which drops such names.
+ */
+export const noteToMarkdown = (html) => htmlToMarkdown(cleanHtml(html))
 
 const marked = new Marked()
 marked.use({

@@ -2,7 +2,7 @@
 // out of the note page's first load. A failed load is forgotten, so the next use tries again.
 let loading = null
 
-/** The converters module ({ htmlToMarkdown, markdownToHtml }), loaded on first use. */
+/** The converters module (its callers use `noteToMarkdown` and `createBlockRenderer`), loaded on first use. */
 export function loadConverters() {
   if (!loading) {
     loading = import('./converters.js').catch((error) => {

@@ -23,7 +23,8 @@ function editorWith(content) {
   return editor
 }
 
-const paragraphs = (count, word) => Array.from({ length: count }, (_, i) => `<p>${word} ${i} <strong>bold</strong> <a href="https://example.com/${i}">link</a></p>`).join('')
+const paragraphs = (count, word, filler = '') =>
+  Array.from({ length: count }, (_, i) => `<p>${word} ${i} <strong>bold</strong> <a href="https://example.com/${i}">link</a>${filler}</p>`).join('')
 
 test.each([
   ['after a paragraph', '<p>a</p><ul><li><p>b</p></li></ul>', 1, '<ul>'],
@@ -87,8 +88,11 @@ function mountedEditor(content) {
   return { editor: handle.editor.value, flushEdits: handle.flushEdits, updates }
 }
 
-// Just past the size at which a note comes in parts.
-const longNote = () => paragraphs(Math.ceil(PROGRESSIVE_LOAD_CHARS / 70), 'p')
+// Just past the size at which a note comes in parts, in four parts. Long paragraphs: the cuts
+// and the parts are what these tests are about, and building editors in this DOM takes time by
+// the node, not by the character.
+const LONG_PARAGRAPH_FILLER = ' and more words'.repeat(64)
+const longNote = () => paragraphs(Math.ceil(PROGRESSIVE_LOAD_CHARS / 1000), 'p', LONG_PARAGRAPH_FILLER)
 let longWhole = null
 // The long note typed into at its start, as the editor writes it when it takes the note at once.
 const typedIntoLongNote = () => (longWhole ??= editorWith(cleanHtml(longNote())).getHTML()).replace('<p>p 0', '<p>typed p 0')
