@@ -90,7 +90,7 @@ AppWindow::AppWindow(App& app, const config::WindowSettings& settings, WindowLis
     }
 
     view_ = new QWebEngineView(this);
-    page_ = new AppPage(app, app.profile(), view_);
+    page_ = new AppPage(app.page_ports(), app.profile(), view_);
     app.install_page_scripts(page_);
     auto* channel = new QWebChannel(page_);
     channel->registerObject(QStringLiteral("velnorBridge"), new BridgeEndpoint(app, label_, page_));
