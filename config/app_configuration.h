@@ -18,7 +18,7 @@ struct AppSection {
 };
 
 // The settings of the services that need any: the updater alone.
-struct PluginSettings {
+struct ServiceSettings {
     UpdaterSettings updater;
 };
 
@@ -27,7 +27,7 @@ struct AppConfiguration {
     std::optional<std::string> version;
     std::string identifier;
     AppSection app;
-    PluginSettings plugin_settings;
+    ServiceSettings plugin_settings;
 };
 
 struct PackageIdentity {

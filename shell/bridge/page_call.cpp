@@ -26,8 +26,8 @@ CallDecision decide_page_call(const PageCallContext& context, const PageCall& ca
         context.authority, call.key, call.window_label, call.window_label, origin);
 
     constexpr std::string_view kPrefix = "plugin:";
-    const bool is_plugin = call.key.starts_with(kPrefix);
-    const bool proceeds = is_plugin ? grants.has_value()
+    const bool is_service_call = call.key.starts_with(kPrefix);
+    const bool proceeds = is_service_call ? grants.has_value()
                                     : (origin.kind == config::OriginKind::Local &&
                                        !context.authority.has_app_manifest) ||
                                           grants.has_value();
@@ -37,7 +37,7 @@ CallDecision decide_page_call(const PageCallContext& context, const PageCall& ca
         return decision;
     }
 
-    if (!is_plugin) {
+    if (!is_service_call) {
         decision.route = CallRoute::OwnCommand;
         decision.command = call.key;
         return decision;

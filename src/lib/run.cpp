@@ -1,5 +1,9 @@
 #include "run.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "app_builder.h"
 #include "commands.h"
 #include "context_thread.h"
@@ -20,6 +24,8 @@
 namespace velnor {
 
 int run(int& argc, char** argv, RunSeams seams) {
+    // Chromium refuses to start as root unless its sandbox is off.
+    if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     shell::AppBuilder builder(argc, argv);
 
     // The host services, in this order, each handed the others it works with.

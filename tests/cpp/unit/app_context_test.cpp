@@ -55,7 +55,7 @@ TEST(AppContext, DefinesOneWindowMain) {
 }
 
 TEST(AppContext, HoldsTheUpdaterSettingsAlone) {
-    // The updater is the one service with settings: PluginSettings holds nothing else.
+    // The updater is the one service with settings: ServiceSettings holds nothing else.
     const UpdaterSettings& updater = context().configuration.plugin_settings.updater;
 
     const std::vector<std::string>& endpoints = updater.endpoints;
