@@ -46,8 +46,6 @@ class CallArgs {
     [[nodiscard]] Error invalid(std::string_view key, std::string_view problem) const;
     [[nodiscard]] Error missing(std::string_view key) const;
 
-    [[nodiscard]] const std::string& command() const { return command_; }
-
   private:
     CallArgs(std::string command, QJsonObject object, std::string shown_as);
 

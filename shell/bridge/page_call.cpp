@@ -28,9 +28,9 @@ CallDecision decide_page_call(const PageCallContext& context, const PageCall& ca
     constexpr std::string_view kPrefix = "plugin:";
     const bool is_service_call = call.key.starts_with(kPrefix);
     const bool proceeds = is_service_call ? grants.has_value()
-                                    : (origin.kind == config::OriginKind::Local &&
-                                       !context.authority.has_app_manifest) ||
-                                          grants.has_value();
+                                          : (origin.kind == config::OriginKind::Local &&
+                                             !context.authority.has_app_manifest) ||
+                                                grants.has_value();
     if (!proceeds) {
         decision.route = CallRoute::Reject;
         decision.error = not_allowed_text(call.key);

@@ -66,8 +66,8 @@ void get_quick_note_shortcut(shell::App& app, const ProgramServices&, const Call
     reply(QJsonValue(QString::fromStdString(app.get_app_state<ShortcutConfig>().shortcut())));
 }
 
-void set_quick_note_shortcut(shell::App& app, const ProgramServices& services,
-                             const CallArgs& args, CommandReply& reply) {
+void set_quick_note_shortcut(shell::App& app, const ProgramServices& services, const CallArgs& args,
+                             CommandReply& reply) {
     auto text = args.text("shortcut");
     if (!text) return reply(Error{text.error()});
     const std::string new_text = text->toStdString();

@@ -68,18 +68,17 @@ void DialogService::pick(App& app, const ServiceCall& call, FileDialogKind kind,
     auto request = read_file_dialog_request(kind, CallArgs(command, call.args));
     if (!request) return reply(Error{request.error()});
     const FileDialogRequest asked = request.value();
-    show_file_dialog(
-        asked, app.windows().find_window(call.window_label),
-        [picks = picks_, asked, reply = std::move(reply)](
-            Result<std::optional<QStringList>> picked) {
-            if (!picked) return reply(Error{picked.error()});
-            if (!picked.value() || picked.value()->isEmpty()) return reply(QJsonValue());
-            const QStringList& paths = *picked.value();
-            if (picks)
-                for (const QString& path : paths) picks->allow_picked(path, depth_of(asked));
-            if (asked.multiple) return reply(QJsonValue(QJsonArray::fromStringList(paths)));
-            reply(QJsonValue(paths.front()));
-        });
+    auto answer = [picks = picks_, asked,
+                   reply = std::move(reply)](Result<std::optional<QStringList>> picked) {
+        if (!picked) return reply(Error{picked.error()});
+        if (!picked.value() || picked.value()->isEmpty()) return reply(QJsonValue());
+        const QStringList& paths = *picked.value();
+        if (picks)
+            for (const QString& path : paths) picks->allow_picked(path, depth_of(asked));
+        if (asked.multiple) return reply(QJsonValue(QJsonArray::fromStringList(paths)));
+        reply(QJsonValue(paths.front()));
+    };
+    show_file_dialog(asked, app.windows().find_window(call.window_label), std::move(answer));
 }
 
 void DialogService::message(App& app, const ServiceCall& call, CommandReply reply) {

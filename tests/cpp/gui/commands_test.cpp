@@ -59,7 +59,8 @@ class Commands : public testing::Test {
         keys_ = shortcut_backend.get();
         auto notification_backend = std::make_unique<shell::FakeNotificationBackend>();
         notifications_ = notification_backend.get();
-        auto notification_service = shell::init_notification_plugin(std::move(notification_backend));
+        auto notification_service =
+            shell::init_notification_plugin(std::move(notification_backend));
         auto shortcut_service = shell::init_global_shortcut_plugin(std::move(shortcut_backend));
         shortcuts_ = shortcut_service.get();
         program_.emplace(ProgramServices{*shortcut_service, *notification_service});

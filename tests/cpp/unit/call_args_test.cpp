@@ -28,7 +28,8 @@ QJsonValue as_json(const QString& value) { return QJsonValue(value); }
 template <typename T>
 Outcome outcome_of(const Result<T>& read) {
     if (!read) return {"", read.error()};
-    return {QJsonDocument(QJsonArray{as_json(read.value())}).toJson(QJsonDocument::Compact)
+    return {QJsonDocument(QJsonArray{as_json(read.value())})
+                .toJson(QJsonDocument::Compact)
                 .toStdString(),
             ""};
 }
@@ -69,8 +70,7 @@ TEST_P(CallArgsRead, GivesTheValueOrTheOneWording) {
     EXPECT_EQ(got.value, c.expected.value);
 }
 
-const std::string kMissing =
-    kPrefix + "command set_start_minimized missing required key enabled";
+const std::string kMissing = kPrefix + "command set_start_minimized missing required key enabled";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CallArgsRead,
@@ -113,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                  text,
                  {"[\"yes\"]", ""}},
         ReadCase{"OptionalAbsent", QJsonObject{}, optional_flag, {"-", ""}},
-        ReadCase{"OptionalNull", QJsonObject{{"enabled", QJsonValue::Null}}, optional_text,
-                 {"-", ""}},
+        ReadCase{
+            "OptionalNull", QJsonObject{{"enabled", QJsonValue::Null}}, optional_text, {"-", ""}},
         ReadCase{"OptionalOfTheWrongType",
                  QJsonObject{{"enabled", "no"}},
                  optional_flag,
