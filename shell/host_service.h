@@ -61,9 +61,9 @@ class PageCommandService : public HostService {
     [[nodiscard]] bool has_command(std::string_view command) const {
         return commands_.find(command) != commands_.end();
     }
-    // Only for a command it has.
+    // Only for a command it has (the check asks has_command first).
     void invoke(App& app, const ServiceCall& call, CommandReply reply) const {
-        commands_.find(call.command)->second(app, call, std::move(reply));
+        commands_.at(call.command)(app, call, std::move(reply));
     }
 
   protected:
