@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs'
 import { fileURLToPath } from 'node:url'
 import { defineConfig } from 'vite'
 import vue from '@vitejs/plugin-vue'
@@ -7,7 +8,10 @@ import { primevueCommonTheme } from './tools/primevue_common_theme.mjs'
 import { thirdPartyLicenses } from './tools/third_party_licenses.mjs'
 
 const root = fileURLToPath(new URL('./frontend', import.meta.url))
-const defaultServerUrl = process.env.VELNOR_DEFAULT_SERVER_URL || 'https://notes.velnor.example'
+// The CMake build hands over its setting; a build of the front end alone takes the project's.
+const defaultServerUrl =
+  process.env.VELNOR_DEFAULT_SERVER_URL ||
+  readFileSync(new URL('./config/default_server_url.txt', import.meta.url), 'utf8').trim()
 
 // Icon and formula style sheets list every font in several formats; the engine reads woff2, so
 // only those stay and the others are never bundled.

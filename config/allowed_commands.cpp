@@ -3,7 +3,10 @@
 namespace velnor::config {
 namespace {
 
-// Grouped by the manifest whose permissions each key corresponds to.
+// Most of these granted keys have no handler: a page's call of one passes the check and is
+// answered "Command <name> not found". Only the commands the services add (their
+// add_command tables) do anything. Grouped by the manifest whose permissions each key
+// corresponds to.
 constexpr AllowedCommandData kAllowedCommands[] = {
     // core:app
     {"plugin:app|bundle_type", 1},

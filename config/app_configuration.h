@@ -1,35 +1,25 @@
 #pragma once
 
-#include <QJsonObject>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "semantic_version.h"
+#include "updater_settings.h"
 #include "window_settings.h"
 
 namespace velnor::config {
 
+// The pages get no content-security policy, frozen prototypes, asset protocol or global
+// service object: nothing here switches any of them on. How the program is built and
+// packaged is CMake's business (packaging/), not the running program's.
 struct AppSection {
     std::vector<WindowSettings> window_list;
-    // No content-security policy is added to the pages or served files.
-    std::optional<std::string> security_csp;
-    bool freeze_prototype = false;
-    bool asset_protocol_enabled = false;
-    bool with_global_api = false;
 };
 
-// Used when the program is built, not while it runs.
-struct BuildSection {
-    std::string dev_url;  // the Vite development server on the developer's machine
-    std::string frontend_dist = "../dist";
-};
-
-// Describes the installer; the program's own code does not read it.
-struct BundleSection {
-    std::vector<std::string> icon;
-    std::string linux_package_release = "1";
+// The settings of the services that need any: the updater alone.
+struct ServiceSettings {
+    UpdaterSettings updater;
 };
 
 struct AppConfiguration {
@@ -37,9 +27,7 @@ struct AppConfiguration {
     std::optional<std::string> version;
     std::string identifier;
     AppSection app;
-    BuildSection build;
-    BundleSection bundle;
-    std::map<std::string, QJsonObject> plugin_settings;
+    ServiceSettings plugin_settings;
 };
 
 struct PackageIdentity {

@@ -1,10 +1,8 @@
 #include "app_context.h"
 
-#include <QUrl>
 #include <stdexcept>
 
 #include "capabilities.h"
-#include "updater_settings.h"
 
 namespace velnor::config {
 namespace {
@@ -23,13 +21,7 @@ AppContext build_app_context(assets::AssetTable assets) {
     configuration.identifier = kIdentifier;
     configuration.app.window_list.push_back(main_window_settings());
 
-    configuration.build.dev_url = "http://localhost:1420/";
-    if (!QUrl(QString::fromStdString(configuration.build.dev_url), QUrl::StrictMode).isValid())
-        fail("invalid development address");
-    configuration.build.frontend_dist = "../dist";
-    configuration.bundle.icon = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
-                                 "icons/icon.icns", "icons/icon.ico"};
-    configuration.plugin_settings.emplace("updater", updater_settings());
+    configuration.plugin_settings.updater = updater_settings();
 
     auto asset_provider = std::make_unique<assets::AssetTable>(std::move(assets));
 
@@ -40,14 +32,8 @@ AppContext build_app_context(assets::AssetTable assets) {
     auto authority = build_capabilities();
     if (!authority) fail(authority.error());
 
-    return AppContext{std::move(configuration),
-                      std::move(asset_provider),
-                      default_window_icon(),
-                      std::nullopt,
-                      std::nullopt,
-                      std::move(identity),
-                      std::move(authority).value(),
-                      std::nullopt};
+    return AppContext{std::move(configuration), std::move(asset_provider), default_window_icon(),
+                      std::move(identity), std::move(authority).value()};
 }
 
 }  // namespace velnor::config

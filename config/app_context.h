@@ -2,8 +2,6 @@
 
 #include <memory>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "app_configuration.h"
 #include "asset_table.h"
@@ -16,12 +14,10 @@ namespace velnor::config {
 struct AppContext {
     AppConfiguration configuration;
     std::unique_ptr<assets::AssetTable> asset_provider;
+    // The window's and the tray's icon alike.
     std::optional<RawImage> default_icon;
-    std::optional<std::vector<uint8_t>> app_icon;
-    std::optional<RawImage> tray_icon;
     PackageIdentity package_identity;
     CommandAuthority command_authority;
-    std::optional<std::vector<std::string>> plugin_page_scripts;
 };
 
 // Builds the context from constants. A conversion that fails is a defect of the program:

@@ -31,8 +31,6 @@ CommandAuthority build_command_authority(ManifestMap manifests, ResolvedTables r
     authority.denied = std::move(resolved.denied);
     authority.command_scopes = std::move(resolved.command_scopes);
     authority.global_scopes = std::move(resolved.global_scopes);
-    for (const auto& [id, scope] : authority.command_scopes)
-        authority.command_scope_cache.emplace(id, std::any());
     authority.has_app_manifest = resolved.has_app_manifest;
     return authority;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QJsonValue>
-#include <any>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -49,19 +48,15 @@ struct ResolvedTables {
     bool has_app_manifest = false;
 };
 
-// What every call from a page is checked against. Nothing but the two caches changes
-// after start-up; the manifests are held for the life of the application and no check
-// reads them.
+// What every call from a page is checked against. Nothing in it changes after start-up,
+// so it is read without a lock; the manifests are held for the life of the application and
+// no check reads them. A service that turns a scope into its own form keeps that form itself.
 struct CommandAuthority {
     ManifestMap manifests;
     AllowedCommandTable allowed;
     AllowedCommandTable denied;
     std::map<uint64_t, ScopeRecord> command_scopes;
     std::map<std::string, ScopeRecord> global_scopes;
-    // Where a service keeps a scope once turned into its own form: one slot per command
-    // scope, empty at start, and one store for global scopes by service name.
-    std::map<uint64_t, std::any> command_scope_cache;
-    std::map<std::string, std::any, std::less<>> global_scope_cache;
     bool has_app_manifest = false;
 };
 

@@ -1,6 +1,5 @@
 #include "updater_settings.h"
 
-#include <QJsonArray>
 #include <QUrl>
 
 #include "app_configuration.h"
@@ -15,11 +14,8 @@ std::string update_check_url_template() {
            "/api/app-releases/update-check/{{target}}/{{current_version}}";
 }
 
-QJsonObject updater_settings() {
-    QJsonObject settings;
-    settings.insert("endpoints", QJsonArray{QString::fromStdString(update_check_url_template())});
-    settings.insert("pubkey", QString::fromUtf8(VELNOR_RELEASE_PUBKEY));
-    return settings;
+UpdaterSettings updater_settings() {
+    return UpdaterSettings{{update_check_url_template()}, VELNOR_RELEASE_PUBKEY};
 }
 
 }  // namespace velnor::config

@@ -15,7 +15,6 @@
 #include "app_window.h"
 #include "builtin_script.h"
 #include "fatal.h"
-#include "url_opener.h"
 
 namespace velnor::shell {
 namespace {
@@ -34,8 +33,7 @@ QWebEngineScript document_script(const QString& name, const QString& source) {
 
 App::App(config::AppContext context, StateRegistry states,
          std::vector<std::unique_ptr<HostService>> services, CommandHandler command_handler,
-         SetupStep setup, QStringList arguments, QWebEngineProfile* profile,
-         std::unique_ptr<UrlOpener> opener)
+         SetupStep setup, QStringList arguments, QWebEngineProfile* profile, PagePorts page_ports)
     : context_(std::move(context)),
       states_(std::move(states)),
       services_(std::move(services)),
@@ -43,13 +41,17 @@ App::App(config::AppContext context, StateRegistry states,
       setup_(std::move(setup)),
       arguments_(std::move(arguments)),
       profile_(profile),
-      opener_(std::move(opener)),
+      page_ports_(page_ports),
       ipc_invoke_key_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {
     bridge_script_ =
         read_builtin_script(":/qtwebchannel/qwebchannel.js") + "\n" +
         read_builtin_script(":/velnor/bridge/bridge.js")
             .replace("__VELNOR_IPC_INVOKE_KEY__", QString::fromStdString(ipc_invoke_key_));
-    for (auto& service : services_) service->attach(*this);
+    for (auto& service : services_) {
+        if (const auto* commands = dynamic_cast<const PageCommandService*>(service.get()))
+            page_command_services_.emplace(service->name(), commands);
+        service->attach(*this);
+    }
 }
 
 App::~App() {
@@ -58,12 +60,6 @@ App::~App() {
     windows.insert(windows.end(), windows_.prepared().begin(), windows_.prepared().end());
     for (AppWindow* w : windows) delete w;
     delete profile_;
-}
-
-HostService* App::find_service(std::string_view name) const {
-    for (const auto& s : services_)
-        if (s->name() == name) return s.get();
-    return nullptr;
 }
 
 void App::install_page_scripts(QWebEnginePage* page) const {
@@ -77,10 +73,11 @@ void App::install_page_scripts(QWebEnginePage* page) const {
 }
 
 void App::handle_page_call(PageCall call, CommandReply reply) {
-    const PageCallContext check{ipc_invoke_key_, context_.command_authority, authority_lock_,
+    const PageCallContext check{ipc_invoke_key_, context_.command_authority,
                                 [this](std::string_view service, std::string_view command) {
-                                    HostService* s = find_service(service);
-                                    return s && s->has_command(command);
+                                    const auto it = page_command_services_.find(service);
+                                    return it != page_command_services_.end() &&
+                                           it->second->has_command(command);
                                 }};
     CallDecision decision = decide_page_call(check, call);
     switch (decision.route) {
@@ -98,7 +95,8 @@ void App::handle_page_call(PageCall call, CommandReply reply) {
             ServiceCall service_call{decision.command,   call.args,
                                      call.window_label,  std::move(decision.grants),
                                      call.page_channels, call.document};
-            find_service(decision.service)->invoke(*this, service_call, std::move(reply));
+            page_command_services_.find(decision.service)
+                ->second->invoke(*this, service_call, std::move(reply));
             return;
         }
     }

@@ -4,18 +4,17 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "app_context.h"
 #include "bridge/page_call.h"
 #include "event_hub.h"
 #include "host_service.h"
+#include "page_ports.h"
 #include "state_registry.h"
-#include "url_opener.h"
 #include "window_manager.h"
 
 class QWebEngineProfile;
@@ -29,14 +28,14 @@ using CommandHandler = std::function<bool(App&, const std::string& name, const Q
                                           const std::string& window_label, CommandReply& reply)>;
 using SetupStep = std::function<Result<void>(App&)>;
 
-// The running application: context, state, services, windows and events.
+// The running application: context, state, services, windows and events. The context,
+// the command authority in it included, never changes once the App exists.
 class App : public QObject {
     Q_OBJECT
   public:
     App(config::AppContext context, StateRegistry states,
         std::vector<std::unique_ptr<HostService>> services, CommandHandler command_handler,
-        SetupStep setup, QStringList arguments, QWebEngineProfile* profile,
-        std::unique_ptr<UrlOpener> opener);
+        SetupStep setup, QStringList arguments, QWebEngineProfile* profile, PagePorts page_ports);
     ~App() override;
 
     [[nodiscard]] const config::AppContext& context() const { return context_; }
@@ -47,22 +46,11 @@ class App : public QObject {
     [[nodiscard]] const StateRegistry& states() const { return states_; }
     WindowManager& windows() { return windows_; }
     EventHub& events() { return events_; }
-    UrlOpener& url_opener() { return *opener_; }
     [[nodiscard]] QWebEngineProfile* profile() const { return profile_; }
+    // What every page of the program's windows is handed.
+    [[nodiscard]] const PagePorts& page_ports() const { return page_ports_; }
     [[nodiscard]] const QStringList& arguments() const { return arguments_; }
     [[nodiscard]] const std::string& ipc_invoke_key() const { return ipc_invoke_key_; }
-    std::mutex& authority_lock() { return authority_lock_; }
-
-    // The registered service of that name, or null: how a page's call finds its service.
-    [[nodiscard]] HostService* find_service(std::string_view name) const;
-    // The registered service of exactly that type, or null: how the host's own code finds
-    // a service it works with.
-    template <typename T>
-    T* find_service() const {
-        for (const auto& s : services_)
-            if (typeid(*s) == typeid(T)) return static_cast<T*>(s.get());
-        return nullptr;
-    }
 
     // The check and dispatch of one call from a page; `reply` runs at most once, and not at
     // all for a call without the run's key.
@@ -82,17 +70,18 @@ class App : public QObject {
     [[nodiscard]] bool restart_requested() const { return restart_requested_; }
 
   private:
-    config::AppContext context_;
+    const config::AppContext context_;
     StateRegistry states_;
     std::vector<std::unique_ptr<HostService>> services_;
+    // The services pages call, by the name in their command keys.
+    std::map<std::string, const PageCommandService*, std::less<>> page_command_services_;
     CommandHandler command_handler_;
     SetupStep setup_;
     QStringList arguments_;
     QWebEngineProfile* profile_;
-    std::unique_ptr<UrlOpener> opener_;
+    PagePorts page_ports_;
     WindowManager windows_;
     EventHub events_;
-    std::mutex authority_lock_;
     std::string ipc_invoke_key_;
     QString bridge_script_;
     bool restart_requested_ = false;

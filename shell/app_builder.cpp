@@ -16,7 +16,6 @@
 #include "app_window.h"
 #include "asset_scheme_handler.h"
 #include "builtin/builtin_services.h"
-#include "desktop_url_opener.h"
 #include "engine_switches.h"
 #include "executable_path.h"
 #include "fatal.h"
@@ -26,11 +25,6 @@
 namespace velnor::shell {
 
 AppBuilder::AppBuilder(int& argc, char** argv) : argc_(argc), argv_(argv) {}
-
-void AppBuilder::add_plugin(std::unique_ptr<HostService> service) {
-    std::erase_if(services_, [&](const auto& s) { return s->name() == service->name(); });
-    services_.push_back(std::move(service));
-}
 
 namespace {
 
@@ -102,10 +96,10 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext co
     if (!profile) return Error{profile.error()};
 
     for (auto& service : builtin_services()) builder.services_.push_back(std::move(service));
-    auto opener = builder.url_opener_ ? std::move(builder.url_opener_) : make_desktop_url_opener();
     return std::make_unique<App>(std::move(context), std::move(builder.states_),
                                  std::move(builder.services_), std::move(builder.command_handler_),
-                                 std::move(builder.setup_), arguments, *profile, std::move(opener));
+                                 std::move(builder.setup_), arguments, *profile,
+                                 builder.page_ports_);
 }
 
 int run_app(std::unique_ptr<App> app) {

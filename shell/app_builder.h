@@ -15,16 +15,23 @@ class AppBuilder {
   public:
     AppBuilder(int& argc, char** argv);
 
-    // A service of the same name added earlier is dropped first.
-    void add_plugin(std::unique_ptr<HostService> service);
+    // Appends a service; one of the same name added earlier is dropped first, so a
+    // collaborator handed the earlier one would be left with nothing (the program's names
+    // differ). Gives the service, to hand to those that work with it.
+    template <typename Service>
+    Service& add_plugin(std::unique_ptr<Service> service) {
+        Service& added = *service;
+        std::erase_if(services_, [&](const auto& s) { return s->name() == added.name(); });
+        services_.push_back(std::move(service));
+        return added;
+    }
     template <typename T>
     void register_app_state(std::unique_ptr<T> state) {
         states_.register_app_state<T>(std::move(state));
     }
     void set_command_handler(CommandHandler handler) { command_handler_ = std::move(handler); }
     void set_setup(SetupStep setup) { setup_ = std::move(setup); }
-    // In place of the system's opener (a test build's recording one).
-    void set_url_opener(std::unique_ptr<UrlOpener> opener) { url_opener_ = std::move(opener); }
+    void set_page_ports(PagePorts ports) { page_ports_ = ports; }
 
   private:
     friend Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext context);
@@ -35,7 +42,7 @@ class AppBuilder {
     StateRegistry states_;
     CommandHandler command_handler_;
     SetupStep setup_;
-    std::unique_ptr<UrlOpener> url_opener_;
+    PagePorts page_ports_;
 };
 
 // Runs the services' pre-GUI step (a second start ends here), then makes the GUI

@@ -4,10 +4,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include "app.h"
 #include "app_origin.h"
-#include "services/dialog/dialog_service.h"
-#include "url_opener.h"
 
 namespace velnor::shell {
 namespace {
@@ -20,26 +17,26 @@ class ForwardingPage : public QWebEnginePage {
   public:
     static constexpr int kUnusedLifetimeMs = 5000;
 
-    ForwardingPage(App& app, QWebEngineProfile* profile, QObject* opener_page)
-        : QWebEnginePage(profile, opener_page), app_(app) {
+    ForwardingPage(UrlOpener* opener, QWebEngineProfile* profile, QObject* opener_page)
+        : QWebEnginePage(profile, opener_page), opener_(opener) {
         QTimer::singleShot(kUnusedLifetimeMs, this, &QObject::deleteLater);
     }
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-        if (is_openable_url(url)) (void)app_.url_opener().open_url(url);  // best effort
+        if (opener_ && is_openable_url(url)) (void)opener_->open_url(url);  // best effort
         deleteLater();
         return false;
     }
 
   private:
-    App& app_;
+    UrlOpener* opener_;
 };
 
 }  // namespace
 
-AppPage::AppPage(App& app, QWebEngineProfile* profile, QObject* parent)
-    : QWebEnginePage(profile, parent), app_(app) {
+AppPage::AppPage(PagePorts ports, QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent), ports_(ports) {
     settings()->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     // The engine refuses navigator.clipboard.writeText (the copy buttons) unless the page may
     // use the clipboard. Reading stays refused: JavascriptCanPaste is left off. Main frames
@@ -59,36 +56,33 @@ bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool
         url.scheme() == "blob")
         return true;
     if (!is_main_frame) return url.scheme() == "https" || url.scheme() == "http";
-    if (type == NavigationTypeLinkClicked && is_openable_url(url))
-        (void)app_.url_opener().open_url(url);  // best effort, like the link script
+    if (type == NavigationTypeLinkClicked && ports_.opener && is_openable_url(url))
+        (void)ports_.opener->open_url(url);  // best effort, like the link script
     return false;
 }
 
 QWebEnginePage* AppPage::createWindow(WebWindowType) {
-    return new ForwardingPage(app_, profile(), this);
+    return new ForwardingPage(ports_.opener, profile(), this);
 }
 
-// Without the dialog service the engine's own boxes stand in; their titles name the page's
-// address.
+// Without the program's dialogs the engine's own boxes stand in; their titles name the
+// page's address.
 void AppPage::javaScriptAlert(const QUrl& security_origin, const QString& message) {
-    auto* dialogs = app_.find_service<DialogService>();
-    if (!dialogs) return QWebEnginePage::javaScriptAlert(security_origin, message);
-    dialogs->alert_for_page(QWebEngineView::forPage(this), message);
+    if (!ports_.dialogs) return QWebEnginePage::javaScriptAlert(security_origin, message);
+    ports_.dialogs->alert_for_page(QWebEngineView::forPage(this), message);
 }
 
 bool AppPage::javaScriptConfirm(const QUrl& security_origin, const QString& message) {
-    auto* dialogs = app_.find_service<DialogService>();
-    if (!dialogs) return QWebEnginePage::javaScriptConfirm(security_origin, message);
-    return dialogs->confirm_for_page(QWebEngineView::forPage(this), message);
+    if (!ports_.dialogs) return QWebEnginePage::javaScriptConfirm(security_origin, message);
+    return ports_.dialogs->confirm_for_page(QWebEngineView::forPage(this), message);
 }
 
 bool AppPage::javaScriptPrompt(const QUrl& security_origin, const QString& message,
                                const QString& default_text, QString* result) {
-    auto* dialogs = app_.find_service<DialogService>();
-    if (!dialogs)
+    if (!ports_.dialogs)
         return QWebEnginePage::javaScriptPrompt(security_origin, message, default_text, result);
     const auto answer =
-        dialogs->prompt_for_page(QWebEngineView::forPage(this), message, default_text);
+        ports_.dialogs->prompt_for_page(QWebEngineView::forPage(this), message, default_text);
     if (!answer) return false;
     *result = *answer;
     return true;

@@ -2,9 +2,9 @@
 
 #include <QWebEnginePage>
 
-namespace velnor::shell {
+#include "page_ports.h"
 
-class App;
+namespace velnor::shell {
 
 // A page of one of the program's windows: it stays on the app origin. Links and
 // window.open to outside http(s), mailto and tel addresses go to the system opener; a
@@ -14,7 +14,7 @@ class App;
 class AppPage : public QWebEnginePage {
     Q_OBJECT
   public:
-    AppPage(App& app, QWebEngineProfile* profile, QObject* parent);
+    AppPage(PagePorts ports, QWebEngineProfile* profile, QObject* parent);
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
@@ -25,7 +25,7 @@ class AppPage : public QWebEnginePage {
                           const QString& default_text, QString* result) override;
 
   private:
-    App& app_;
+    PagePorts ports_;
 };
 
 }  // namespace velnor::shell

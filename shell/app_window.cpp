@@ -59,6 +59,19 @@ AppWindow::AppWindow(App& app, const config::WindowSettings& settings, WindowLis
     : QWidget(nullptr), app_(app), label_(settings.label) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromStdString(settings.title));
+    set_window_flags(settings);
+    set_geometry(settings);
+    make_web_view();
+    page_->load(app_asset_url(QString::fromStdString(settings.url)));
+    if (listing == WindowListing::Prepared) {
+        app.windows().hold_prepared(this);
+        return;
+    }
+    app.windows().add(this);
+    show_as_configured(settings);
+}
+
+void AppWindow::set_window_flags(const config::WindowSettings& settings) {
     Qt::WindowFlags flags = Qt::Window;
     if (!settings.decorations) flags |= Qt::FramelessWindowHint;
     if (settings.always_on_top) flags |= Qt::WindowStaysOnTopHint;
@@ -70,7 +83,9 @@ AppWindow::AppWindow(App& app, const config::WindowSettings& settings, WindowLis
     }
     if (settings.skip_taskbar) flags |= Qt::Tool;
     setWindowFlags(flags);
+}
 
+void AppWindow::set_geometry(const config::WindowSettings& settings) {
     const QSize size(static_cast<int>(settings.width), static_cast<int>(settings.height));
     resize(size);
     if (settings.min_width || settings.min_height)
@@ -88,12 +103,16 @@ AppWindow::AppWindow(App& app, const config::WindowSettings& settings, WindowLis
             move(area.center() - QPoint(size.width() / 2, size.height() / 2));
         }
     }
+}
 
+// The view with its page, the page's scripts and bridge, and the program's context menu.
+void AppWindow::make_web_view() {
     view_ = new QWebEngineView(this);
-    page_ = new AppPage(app, app.profile(), view_);
-    app.install_page_scripts(page_);
+    page_ = new AppPage(app_.page_ports(), app_.profile(), view_);
+    app_.install_page_scripts(page_);
     auto* channel = new QWebChannel(page_);
-    channel->registerObject(QStringLiteral("velnorBridge"), new BridgeEndpoint(app, label_, page_));
+    channel->registerObject(QStringLiteral("velnorBridge"),
+                            new BridgeEndpoint(app_, label_, page_));
     channel->registerObject(QStringLiteral("velnorChannels"), new PageChannels(page_));
     page_->setWebChannel(channel);
     view_->setPage(page_);
@@ -110,13 +129,9 @@ AppWindow::AppWindow(App& app, const config::WindowSettings& settings, WindowLis
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
+}
 
-    page_->load(app_asset_url(QString::fromStdString(settings.url)));
-    if (listing == WindowListing::Prepared) {
-        app.windows().hold_prepared(this);
-        return;
-    }
-    app.windows().add(this);
+void AppWindow::show_as_configured(const config::WindowSettings& settings) {
     if (settings.maximized) setWindowState(windowState() | Qt::WindowMaximized);
     if (settings.fullscreen) setWindowState(windowState() | Qt::WindowFullScreen);
     if (settings.visible) {

@@ -48,10 +48,16 @@ class AppWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The set-up, in order.
+    void set_window_flags(const config::WindowSettings& settings);
+    void set_geometry(const config::WindowSettings& settings);
+    void make_web_view();
+    void show_as_configured(const config::WindowSettings& settings);
+
     App& app_;
     std::string label_;
-    QWebEngineView* view_;
-    AppPage* page_;
+    QWebEngineView* view_ = nullptr;
+    AppPage* page_ = nullptr;
     std::function<void(WindowEvent&)> handler_;
 };
 

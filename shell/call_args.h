@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,13 +12,51 @@
 
 namespace velnor::shell {
 
-// The one text for an argument a command cannot take:
-// "invalid args `{name}` for command `{command}`: {problem}".
-[[nodiscard]] Error invalid_args(std::string_view command, std::string_view name,
-                                 std::string_view problem);
+// The one reader of a command's arguments, and the one writer of their error texts:
+//   "invalid args `{key}` for command `{command}`: {problem}", where a problem is
+//   "command {command} missing required key {key}" for an absent key and
+//   "invalid type: {what was sent}, expected {a boolean | a string | a sequence | a map}"
+// for a value of another JSON type. There is no conversion: "true" is no boolean. Keys a
+// command does not read are ignored.
+class CallArgs {
+  public:
+    // Arguments that are not a JSON object read as an empty one.
+    CallArgs(std::string_view command, const QJsonValue& args);
 
-// The same for a required argument that is absent: "... command {command} missing required
-// key {name}".
-[[nodiscard]] Error missing_arg(std::string_view command, std::string_view name);
+    // A required key: absent is missing; any other type, null included, is refused.
+    [[nodiscard]] Result<QString> text(std::string_view key) const;
+    [[nodiscard]] Result<bool> flag(std::string_view key) const;
+
+    // An optional key: absent or null is nothing.
+    [[nodiscard]] Result<std::optional<QString>> optional_text(std::string_view key) const;
+    [[nodiscard]] Result<std::optional<bool>> optional_flag(std::string_view key) const;
+    [[nodiscard]] Result<std::optional<QJsonArray>> optional_list(std::string_view key) const;
+
+    // The members of an object-valued key, read by the same rules; the errors of
+    // `shown_as` name that key instead of the member. A key that is absent, null or no
+    // object reads as an empty object.
+    [[nodiscard]] CallArgs members_of(std::string_view key) const;
+    [[nodiscard]] CallArgs members_of(std::string_view key, std::string_view shown_as) const;
+    // The same, but a value that is neither absent, null nor an object is refused.
+    [[nodiscard]] Result<CallArgs> optional_members_of(std::string_view key) const;
+
+    // A key read as the command makes of it itself (a payload, a number it rounds).
+    [[nodiscard]] QJsonValue value(std::string_view key) const;
+
+    [[nodiscard]] Error invalid(std::string_view key, std::string_view problem) const;
+    [[nodiscard]] Error missing(std::string_view key) const;
+
+  private:
+    CallArgs(std::string command, QJsonObject object, std::string shown_as);
+
+    [[nodiscard]] Result<std::optional<QJsonValue>> typed(std::string_view key,
+                                                          QJsonValue::Type type,
+                                                          bool required) const;
+    [[nodiscard]] std::string_view shown(std::string_view key) const;
+
+    std::string command_;
+    QJsonObject object_;
+    std::string shown_as_;  // empty: each key under its own name
+};
 
 }  // namespace velnor::shell

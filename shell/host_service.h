@@ -36,14 +36,14 @@ struct ServiceCall {
     [[nodiscard]] Result<PageChannel> channel(const QJsonValue& argument) const;
 };
 
-// A host service: a named set of commands pages may call as "plugin:<name>|<command>".
+// A host service of the shell: what it adds to the program's start and to its pages.
+// Services whose commands pages call are PageCommandServices.
 class HostService {
   public:
     virtual ~HostService() = default;
 
+    // The name in its command keys, "plugin:<name>|<command>".
     [[nodiscard]] virtual std::string name() const = 0;
-    [[nodiscard]] virtual bool has_command(std::string_view command) const = 0;
-    virtual void invoke(App& app, const ServiceCall& call, CommandReply reply) = 0;
 
     // Runs before the GUI exists: a service may end the process here (a second start).
     virtual void before_gui(const QStringList& /*arguments*/) {}
@@ -53,15 +53,16 @@ class HostService {
     [[nodiscard]] virtual std::vector<QString> page_scripts() const { return {}; }
 };
 
-// A service whose commands are a table from name to handler.
-class CommandTableService : public HostService {
+// A service with commands that pages call, as a table from command name to handler.
+class PageCommandService : public HostService {
   public:
     using Handler = std::function<void(App&, const ServiceCall&, CommandReply)>;
 
-    [[nodiscard]] bool has_command(std::string_view command) const override {
-        return commands_.find(std::string(command)) != commands_.end();
+    [[nodiscard]] bool has_command(std::string_view command) const {
+        return commands_.find(command) != commands_.end();
     }
-    void invoke(App& app, const ServiceCall& call, CommandReply reply) override {
+    // Only for a command it has (the check asks has_command first).
+    void invoke(App& app, const ServiceCall& call, CommandReply reply) const {
         commands_.at(call.command)(app, call, std::move(reply));
     }
 
@@ -71,7 +72,7 @@ class CommandTableService : public HostService {
     }
 
   private:
-    std::map<std::string, Handler> commands_;
+    std::map<std::string, Handler, std::less<>> commands_;
 };
 
 }  // namespace velnor::shell

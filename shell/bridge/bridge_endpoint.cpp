@@ -43,7 +43,6 @@ void BridgeEndpoint::invoke(const QString& run_key, qint64 document, int id, con
                   key.toStdString(),
                   args,
                   window_label_,
-                  window_label_,
                   page_->url(),
                   page_->findChild<PageChannels*>(),
                   document_};

@@ -22,26 +22,22 @@ CallDecision decide_page_call(const PageCallContext& context, const PageCall& ca
     if (call.run_key != context.ipc_invoke_key) return decision;  // Drop: unanswered
 
     const config::CallOrigin origin = classify_origin(call.page_url);
-    std::optional<std::vector<config::CommandGrant>> grants;
-    {
-        std::lock_guard lock(context.authority_lock);
-        grants = config::find_grants(context.authority, call.key, call.window_label,
-                                     call.webview_label, origin);
-    }
+    std::optional<std::vector<config::CommandGrant>> grants = config::find_grants(
+        context.authority, call.key, call.window_label, call.window_label, origin);
 
     constexpr std::string_view kPrefix = "plugin:";
-    const bool is_plugin = call.key.starts_with(kPrefix);
-    const bool proceeds = is_plugin ? grants.has_value()
-                                    : (origin.kind == config::OriginKind::Local &&
-                                       !context.authority.has_app_manifest) ||
-                                          grants.has_value();
+    const bool is_service_call = call.key.starts_with(kPrefix);
+    const bool proceeds = is_service_call ? grants.has_value()
+                                          : (origin.kind == config::OriginKind::Local &&
+                                             !context.authority.has_app_manifest) ||
+                                                grants.has_value();
     if (!proceeds) {
         decision.route = CallRoute::Reject;
         decision.error = not_allowed_text(call.key);
         return decision;
     }
 
-    if (!is_plugin) {
+    if (!is_service_call) {
         decision.route = CallRoute::OwnCommand;
         decision.command = call.key;
         return decision;

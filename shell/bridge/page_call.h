@@ -5,7 +5,6 @@
 #include <QUrl>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,14 +14,14 @@
 
 namespace velnor::shell {
 
-// One call as the transport hands it over. The labels come from the host's own record of
-// the calling page, never from the message.
+// One call as the transport hands it over. The label comes from the host's own record of
+// the calling page, never from the message; each window holds one web view, which goes by
+// the window's label.
 struct PageCall {
     std::string run_key;
     std::string key;  // as the page sent it
     QJsonValue args;
     std::string window_label;
-    std::string webview_label;
     QUrl page_url;
     QPointer<PageChannels> page_channels = nullptr;
     uint64_t document = 0;  // the calling document's id (BridgeEndpoint)
@@ -43,22 +42,24 @@ struct CallDecision {
     std::vector<config::CommandGrant> grants;
 };
 
-// What the check needs besides the call.
+// What the check needs besides the call. The authority never changes after start-up, so
+// checks read it without a lock.
 struct PageCallContext {
     std::string_view ipc_invoke_key;
     const config::CommandAuthority& authority;
-    std::mutex& authority_lock;
     // Whether a registered service of that name has that command.
     std::function<bool(std::string_view service, std::string_view command)> service_has_command;
 };
 
 [[nodiscard]] config::CallOrigin classify_origin(const QUrl& page_url);
 
-// The command check and routing of one call; the own-command "not found" answer is the
-// command handler's, since only it knows its names.
+// The command check and routing of one call. An own command the handler does not know is
+// answered with not_found_text by the caller, since only the handler knows its names.
 [[nodiscard]] CallDecision decide_page_call(const PageCallContext& context, const PageCall& call);
 
-std::string not_allowed_text(std::string_view key);
-std::string not_found_text(std::string_view name);
+// "Command {key} not allowed by ACL"
+[[nodiscard]] std::string not_allowed_text(std::string_view key);
+// "Command {name} not found": the one answer for a command no service or handler takes.
+[[nodiscard]] std::string not_found_text(std::string_view name);
 
 }  // namespace velnor::shell

@@ -12,11 +12,15 @@
 namespace velnor::shell {
 namespace {
 
-QString text_arg(const QJsonValue& args, const char* name) {
-    return args.toObject().value(QLatin1String(name)).toString();
+// The event a call names: a text that is not empty.
+Result<std::string> event_name(const CallArgs& args) {
+    auto event = args.text("event");
+    if (!event) return Error{event.error()};
+    if (event->isEmpty()) return args.missing("event");
+    return event->toStdString();
 }
 
-class AppInfoService : public CommandTableService {
+class AppInfoService : public PageCommandService {
   public:
     AppInfoService() {
         add_command("version", [](App& app, const ServiceCall&, CommandReply reply) {
@@ -36,40 +40,42 @@ class AppInfoService : public CommandTableService {
     std::string name() const override { return "app"; }
 };
 
-class EventService : public CommandTableService {
+class EventService : public PageCommandService {
   public:
     EventService() {
         add_command("listen", [](App& app, const ServiceCall& call, CommandReply reply) {
-            const QString event = text_arg(call.args, "event");
-            if (event.isEmpty()) return reply(missing_arg("listen", "event"));
+            const CallArgs args("listen", call.args);
+            auto event = event_name(args);
+            if (!event) return reply(Error{event.error()});
             auto* endpoint = find_endpoint(app, call.window_label);
             if (!endpoint) return reply(Error{"no page for window " + call.window_label});
-            const int handler = call.args.toObject().value("handler").toInt();
+            const int handler = args.value("handler").toInt();
             reply(QJsonValue(static_cast<qint64>(
-                app.events().listen(endpoint, call.document, event.toStdString(), handler))));
+                app.events().listen(endpoint, call.document, *event, handler))));
         });
         add_command("unlisten", [](App& app, const ServiceCall& call, CommandReply reply) {
-            const QString event = text_arg(call.args, "event");
-            if (event.isEmpty()) return reply(missing_arg("unlisten", "event"));
-            app.events().unlisten(
-                call.window_label, event.toStdString(),
-                static_cast<uint64_t>(call.args.toObject().value("eventId").toInteger()));
+            const CallArgs args("unlisten", call.args);
+            auto event = event_name(args);
+            if (!event) return reply(Error{event.error()});
+            app.events().unlisten(call.window_label, *event,
+                                  static_cast<uint64_t>(args.value("eventId").toInteger()));
             reply(QJsonValue());
         });
         add_command("emit", [](App& app, const ServiceCall& call, CommandReply reply) {
-            const QString event = text_arg(call.args, "event");
-            if (event.isEmpty()) return reply(missing_arg("emit", "event"));
-            app.events().emit_event(event.toStdString(), call.args.toObject().value("payload"));
+            const CallArgs args("emit", call.args);
+            auto event = event_name(args);
+            if (!event) return reply(Error{event.error()});
+            app.events().emit_event(*event, args.value("payload"));
             reply(QJsonValue());
         });
         add_command("emit_to", [](App& app, const ServiceCall& call, CommandReply reply) {
-            const QString event = text_arg(call.args, "event");
-            if (event.isEmpty()) return reply(missing_arg("emit_to", "event"));
-            const QJsonValue target = call.args.toObject().value("target");
+            const CallArgs args("emit_to", call.args);
+            auto event = event_name(args);
+            if (!event) return reply(Error{event.error()});
+            const QJsonValue target = args.value("target");
             const QString label =
                 target.isObject() ? target.toObject().value("label").toString() : target.toString();
-            app.events().emit_to(label.toStdString(), event.toStdString(),
-                                 call.args.toObject().value("payload"));
+            app.events().emit_to(label.toStdString(), *event, args.value("payload"));
             reply(QJsonValue());
         });
     }
@@ -83,7 +89,7 @@ class EventService : public CommandTableService {
 };
 
 // Window commands act on the calling window only.
-class WindowService : public CommandTableService {
+class WindowService : public PageCommandService {
   public:
     WindowService() {
         add_command("close", [](App& app, const ServiceCall& call, CommandReply reply) {
@@ -92,7 +98,7 @@ class WindowService : public CommandTableService {
         });
         add_command("destroy", [](App& app, const ServiceCall& call, CommandReply reply) {
             // A page names the window it means to destroy; only its own may go.
-            const QString label = text_arg(call.args, "label");
+            const QString label = CallArgs("destroy", call.args).value("label").toString();
             if (!label.isEmpty() && label.toStdString() != call.window_label)
                 return reply(Error{"a page may only destroy its own window, not \"" +
                                    label.toStdString() + "\""});

@@ -9,14 +9,13 @@
 
 namespace velnor::shell {
 
-Result<MenuEntry> new_menu_item(App&, std::string id, std::string label, bool enabled) {
-    if (id.empty()) return Error{"a menu item needs an id"};
+MenuEntry new_menu_item(std::string id, std::string label, bool enabled) {
     return MenuEntry{std::move(id), std::move(label), enabled, false};
 }
 
-Result<MenuEntry> new_separator_item(App&) { return MenuEntry{{}, {}, true, true}; }
+MenuEntry new_separator_item() { return MenuEntry{{}, {}, true, true}; }
 
-Result<Menu> new_menu(App&, std::vector<MenuEntry> entries) { return Menu{std::move(entries)}; }
+Menu new_menu(std::vector<MenuEntry> entries) { return Menu{std::move(entries)}; }
 
 std::optional<config::RawImage> get_default_icon(const App& app) {
     return app.context().default_icon;

@@ -27,9 +27,9 @@ struct Menu {
     std::vector<MenuEntry> entries;
 };
 
-Result<MenuEntry> new_menu_item(App& app, std::string id, std::string label, bool enabled);
-Result<MenuEntry> new_separator_item(App& app);
-Result<Menu> new_menu(App& app, std::vector<MenuEntry> entries);
+MenuEntry new_menu_item(std::string id, std::string label, bool enabled);
+MenuEntry new_separator_item();
+Menu new_menu(std::vector<MenuEntry> entries);
 
 // A copy of the configuration's default window icon, or nothing.
 std::optional<config::RawImage> get_default_icon(const App& app);

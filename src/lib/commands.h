@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host_service.h"
+#include "program_services.h"
 
 namespace velnor::shell {
 class App;
@@ -13,7 +14,7 @@ namespace velnor {
 
 // The program's own seven commands. Answers a call it knows through `reply` and gives
 // true; gives false, without answering, for any other name.
-bool dispatch_command(shell::App& app, const std::string& name, const QJsonValue& args,
-                      const std::string& window_label, shell::CommandReply& reply);
+bool dispatch_command(shell::App& app, const ProgramServices& services, const std::string& name,
+                      const QJsonValue& args, shell::CommandReply& reply);
 
 }  // namespace velnor

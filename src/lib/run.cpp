@@ -1,5 +1,9 @@
 #include "run.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "app_builder.h"
 #include "commands.h"
 #include "context_thread.h"
@@ -9,7 +13,7 @@
 #include "services/fs/fs_service.h"
 #include "services/global_shortcut/global_shortcut_service.h"
 #include "services/notification/notification_service.h"
-#include "services/opener/shell_service.h"
+#include "services/opener/opener_service.h"
 #include "services/process/process_service.h"
 #include "services/single_instance/single_instance_service.h"
 #include "services/updater/updater_service.h"
@@ -20,27 +24,35 @@
 namespace velnor {
 
 int run(int& argc, char** argv, RunSeams seams) {
+    // Chromium refuses to start as root unless its sandbox is off.
+    if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     shell::AppBuilder builder(argc, argv);
 
-    // The host services, in this order.
+    // The host services, in this order, each handed the others it works with.
     builder.add_plugin(shell::init_single_instance_plugin(&on_second_instance));
-    builder.add_plugin(shell::init_fs_plugin());
-    builder.add_plugin(shell::init_notification_plugin());
-    builder.add_plugin(shell::init_shell_plugin());
-    builder.add_plugin(shell::init_dialog_plugin(std::move(seams.dialogs)));
-    builder.add_plugin(shell::init_global_shortcut_plugin());
+    auto& fs = builder.add_plugin(shell::init_fs_plugin());
+    auto& notifications = builder.add_plugin(shell::init_notification_plugin());
+    auto& opener = builder.add_plugin(shell::init_shell_plugin(std::move(seams.url_opener)));
+    auto& dialogs =
+        builder.add_plugin(shell::init_dialog_plugin(fs.picks(), std::move(seams.dialogs)));
+    auto& shortcuts = builder.add_plugin(shell::init_global_shortcut_plugin());
     builder.add_plugin(shell::init_autostart_plugin({QStringLiteral("--autostart")}));
     builder.add_plugin(shell::init_updater_plugin());
     builder.add_plugin(shell::init_process_plugin());
+    builder.set_page_ports({&dialogs, &opener});
+    const ProgramServices program{shortcuts, notifications};
 
     // The defaults hold until setup has read the settings files.
     builder.register_app_state(
         std::make_unique<ShortcutConfig>(std::string(DEFAULT_QUICK_NOTE_SHORTCUT)));
     builder.register_app_state(std::make_unique<StartupConfig>(false));
 
-    if (seams.url_opener) builder.set_url_opener(std::move(seams.url_opener));
-    builder.set_command_handler(&dispatch_command);
-    builder.set_setup(&setup_app);
+    builder.set_command_handler([program](shell::App& app, const std::string& name,
+                                          const QJsonValue& args, const std::string&,
+                                          shell::CommandReply& reply) {
+        return dispatch_command(app, program, name, args, reply);
+    });
+    builder.set_setup([&shortcuts](shell::App& app) { return setup_app(app, shortcuts); });
 
     config::AppContext context = build_context_on_thread(
         [] { return config::build_app_context(assets::embedded_asset_table()); });

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "services/dialog/dialog_backend.h"
-#include "url_opener.h"
+#include "services/opener/url_opener.h"
 
 namespace velnor {
 

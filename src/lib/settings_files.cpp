@@ -8,28 +8,13 @@
 #include "app.h"
 #include "fatal.h"
 #include "paths/base_directory_resolver.h"
-#include "settings_state.h"
 
 namespace velnor {
-namespace {
 
-constexpr const char* kShortcutFile = "shortcut.txt";
-constexpr const char* kStartMinimizedFile = "start_minimized.txt";
-
-std::filesystem::path settings_file(const shell::App& app, const char* name) {
+std::filesystem::path settings_file_path(const shell::App& app, const SettingsFile& setting) {
     auto folder = shell::app_data_folder(app.context().configuration.identifier);
     if (!folder) shell::fatal("cannot resolve the settings folder: " + folder.error());
-    return std::filesystem::path(QFile::encodeName(*folder).toStdString()) / name;
-}
-
-}  // namespace
-
-std::filesystem::path shortcut_file_path(const shell::App& app) {
-    return settings_file(app, kShortcutFile);
-}
-
-std::filesystem::path start_minimized_file_path(const shell::App& app) {
-    return settings_file(app, kStartMinimizedFile);
+    return std::filesystem::path(QFile::encodeName(*folder).toStdString()) / setting.file;
 }
 
 std::string settings_text_from_bytes(const QByteArray& bytes) {
@@ -48,13 +33,17 @@ std::string read_settings_text(const std::filesystem::path& path) {
     return settings_text_from_bytes(bytes);
 }
 
+std::string read_setting(const std::filesystem::path& path, const SettingsFile& setting) {
+    std::string text = read_settings_text(path);
+    return text.empty() ? std::string(setting.default_text) : text;
+}
+
 bool read_start_minimized(const std::filesystem::path& path) {
-    return read_settings_text(path) == "true";
+    return read_setting(path, kStartMinimizedSetting) == "true";
 }
 
 std::string read_shortcut(const std::filesystem::path& path) {
-    std::string text = read_settings_text(path);
-    return text.empty() ? std::string(DEFAULT_QUICK_NOTE_SHORTCUT) : text;
+    return read_setting(path, kShortcutSetting);
 }
 
 Result<void> write_settings_file(const std::filesystem::path& path, std::string_view content) {

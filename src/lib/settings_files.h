@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "result.h"
+#include "settings_state.h"
 
 namespace velnor::shell {
 class App;
@@ -13,16 +14,31 @@ class App;
 
 namespace velnor {
 
-// The two settings files in the user's settings folder (shell::app_data_folder). The program
-// ends when there is no folder.
-[[nodiscard]] std::filesystem::path shortcut_file_path(const shell::App& app);
-[[nodiscard]] std::filesystem::path start_minimized_file_path(const shell::App& app);
+// One setting the program keeps in a plain text file of its own, without a line end, in
+// the user's settings folder (shell::app_data_folder).
+struct SettingsFile {
+    std::string_view file;
+    // What a missing, unreadable or empty file reads as.
+    std::string_view default_text;
+};
+
+// The settings files: the quick-note shortcut and the start-minimized flag.
+inline constexpr SettingsFile kShortcutSetting{"shortcut.txt", DEFAULT_QUICK_NOTE_SHORTCUT};
+inline constexpr SettingsFile kStartMinimizedSetting{"start_minimized.txt", "false"};
+
+// The setting's file in the user's settings folder. The program ends when there is no
+// folder.
+[[nodiscard]] std::filesystem::path settings_file_path(const shell::App& app,
+                                                       const SettingsFile& setting);
 
 // The file's text without leading and trailing Unicode white space; a file that is
 // missing, unreadable or not UTF-8 reads as empty.
 [[nodiscard]] std::string read_settings_text(const std::filesystem::path& path);
 // The same rule for bytes already read.
 [[nodiscard]] std::string settings_text_from_bytes(const QByteArray& bytes);
+// The trimmed text, or the setting's default when nothing is left.
+[[nodiscard]] std::string read_setting(const std::filesystem::path& path,
+                                       const SettingsFile& setting);
 
 // True only for exactly "true" once trimmed.
 [[nodiscard]] bool read_start_minimized(const std::filesystem::path& path);

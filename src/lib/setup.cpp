@@ -29,20 +29,18 @@ bool has_autostart_flag(const QStringList& arguments) {
 
 shell::AppWindow* get_main_window(shell::App& app) { return app.windows().find_window("main"); }
 
-Result<void> setup_app(shell::App& app) {
-    const bool start_minimized = read_start_minimized(start_minimized_file_path(app));
+Result<void> setup_app(shell::App& app, shell::GlobalShortcutService& shortcuts) {
+    const bool start_minimized =
+        read_start_minimized(settings_file_path(app, kStartMinimizedSetting));
     app.get_app_state<StartupConfig>().set_start_minimized(start_minimized);
 
-    const std::string shortcut_text = read_shortcut(shortcut_file_path(app));
+    const std::string shortcut_text = read_shortcut(settings_file_path(app, kShortcutSetting));
     app.get_app_state<ShortcutConfig>().set_shortcut(shortcut_text);
 
     // A text that does not parse, or a combination another program holds, leaves the
     // program without a shortcut until the settings page sets one; nothing is reported.
-    if (auto shortcut = shell::parse_shortcut_text(shortcut_text)) {
-        auto* shortcuts = app.find_service<shell::GlobalShortcutService>();
-        if (!shortcuts) shell::fatal("state not managed for type 'global_shortcut_service'");
-        (void)shortcuts->register_shortcut(*shortcut, &on_quick_note_shortcut);
-    }
+    if (auto shortcut = shell::parse_shortcut_text(shortcut_text))
+        (void)shortcuts.register_shortcut(*shortcut, &on_quick_note_shortcut);
 
     if (auto tray = build_tray(app); !tray) return tray;
 

@@ -1,11 +1,35 @@
 #include "tray_menu.h"
 
+#include <string_view>
+
 #include "app.h"
 #include "fatal.h"
 #include "quick_note_window.h"
 #include "window_handlers.h"
 
 namespace velnor {
+namespace {
+
+void sync_now(shell::App& app) { app.events().emit_event("tray-sync", QJsonValue::Null); }
+void exit_program(shell::App& app) { app.exit_app(0); }
+
+// The tray menu, in order: each item's id, label and what choosing it does. An entry
+// without an id is a separator.
+struct TrayMenuItem {
+    std::string_view id;
+    std::string_view label;
+    void (*action)(shell::App&);
+};
+
+constexpr TrayMenuItem kTrayMenu[] = {
+    {"new_note", "New Note", &open_quick_note_window},
+    {{}, {}, nullptr},
+    {"show", "Show Velnor", &show_main_window},
+    {"sync", "Sync Now", &sync_now},
+    {"exit", "Exit", &exit_program},
+};
+
+}  // namespace
 
 shell::TrayIconBuilder& tray_tooltip_step(shell::TrayIconBuilder& builder) {
     return builder.tooltip("Velnor");
@@ -19,35 +43,22 @@ void on_tray_icon_click(shell::App& app, const shell::TrayPointerEvent& event) {
 }
 
 void on_tray_menu_event(shell::App& app, const shell::TrayMenuEvent& event) {
-    if (event.id == "new_note") {
-        open_quick_note_window(app);
-    } else if (event.id == "show") {
-        show_main_window(app);
-    } else if (event.id == "sync") {
-        app.events().emit_event("tray-sync", QJsonValue::Null);
-    } else if (event.id == "exit") {
-        app.exit_app(0);
-    }
+    for (const TrayMenuItem& item : kTrayMenu)
+        if (!item.id.empty() && item.id == event.id) return item.action(app);
 }
 
 Result<void> build_tray(shell::App& app) {
     std::vector<shell::MenuEntry> entries;
-    for (auto item :
-         {shell::new_menu_item(app, "new_note", "New Note", true), shell::new_separator_item(app),
-          shell::new_menu_item(app, "show", "Show Velnor", true),
-          shell::new_menu_item(app, "sync", "Sync Now", true),
-          shell::new_menu_item(app, "exit", "Exit", true)}) {
-        if (!item) return Error{item.error()};
-        entries.push_back(std::move(item).value());
-    }
-    auto menu = shell::new_menu(app, std::move(entries));
-    if (!menu) return Error{menu.error()};
+    for (const TrayMenuItem& item : kTrayMenu)
+        entries.push_back(item.id.empty() ? shell::new_separator_item()
+                                          : shell::new_menu_item(std::string(item.id),
+                                                                 std::string(item.label), true));
 
     auto icon = shell::get_default_icon(app);
     if (!icon) shell::fatal("failed to load tray icon");
 
     shell::TrayIconBuilder builder;
-    builder.icon(*icon).menu(std::move(menu).value()).show_menu_on_left_click(false);
+    builder.icon(*icon).menu(shell::new_menu(std::move(entries))).show_menu_on_left_click(false);
     tray_tooltip_step(builder)
         .on_menu_event(&on_tray_menu_event)
         .on_tray_icon_event(&on_tray_icon_click);

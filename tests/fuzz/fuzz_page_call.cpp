@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 #include <string_view>
 
 #include "app_origin.h"
@@ -49,11 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QJsonDocument::fromJson(QByteArray(input.data(), static_cast<qsizetype>(input.size())))
             .object();
 
-    std::mutex lock;
-    const PageCallContext context{kRunKey, authority(), lock,
+    const PageCallContext context{kRunKey, authority(),
                                   [](std::string_view, std::string_view) { return true; }};
-    const PageCall call{std::string(run_key), std::string(key),    args,
-                        std::string(window),  std::string(window), url};
+    const PageCall call{std::string(run_key), std::string(key), args, std::string(window), url};
     const auto decision = decide_page_call(context, call);
 
     if (run_key != kRunKey && decision.route != CallRoute::Drop) std::abort();

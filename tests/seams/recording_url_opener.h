@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "url_opener.h"
+#include "services/opener/url_opener.h"
 
 namespace velnor::shell {
 

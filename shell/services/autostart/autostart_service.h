@@ -10,7 +10,7 @@ namespace velnor::shell {
 
 // "autostart": logon start of this program with the configured launch arguments, through
 // the platform's backend.
-class AutostartService : public CommandTableService {
+class AutostartService : public PageCommandService {
   public:
     explicit AutostartService(QStringList launch_arguments);
     std::string name() const override { return "autostart"; }

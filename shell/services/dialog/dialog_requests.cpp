@@ -1,44 +1,25 @@
 #include "dialog_requests.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QRegularExpression>
-
-#include "call_args.h"
 
 namespace velnor::shell {
 namespace {
 
-Error invalid(const char* command, const char* name, const std::string& problem) {
-    return invalid_args(command, name, problem);
-}
-
-bool absent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
-
-// Reads an optional member of one JSON type into `out`.
-Result<void> optional_text(const QJsonObject& object, const char* name, const char* command,
-                           QString& out) {
-    const QJsonValue value = object.value(QLatin1String(name));
-    if (absent(value)) return {};
-    if (!value.isString()) return invalid(command, name, "expected a text");
-    out = value.toString();
+// Reads an optional member into `out`, which keeps its value when the member is absent.
+template <typename T, typename Read>
+Result<void> read_into(Read read, T& out) {
+    auto value = read();
+    if (!value) return Error{value.error()};
+    if (*value) out = **value;
     return {};
 }
 
-Result<void> optional_flag(const QJsonObject& object, const char* name, const char* command,
-                           bool& out) {
-    const QJsonValue value = object.value(QLatin1String(name));
-    if (absent(value)) return {};
-    if (!value.isBool()) return invalid(command, name, "expected true or false");
-    out = value.toBool();
-    return {};
-}
-
-Result<std::vector<FileFilter>> read_filters(const QJsonValue& value, const char* command) {
+Result<std::vector<FileFilter>> read_filters(const CallArgs& options) {
     std::vector<FileFilter> filters;
-    if (absent(value)) return filters;
-    if (!value.isArray()) return invalid(command, "filters", "expected a list");
-    for (const QJsonValue& entry : value.toArray()) {
+    auto list = options.optional_list("filters");
+    if (!list) return Error{list.error()};
+    if (!*list) return filters;
+    for (const QJsonValue& entry : **list) {
         const QJsonObject object = entry.toObject();
         FileFilter filter;
         filter.name = object.value("name").toString();
@@ -46,12 +27,11 @@ Result<std::vector<FileFilter>> read_filters(const QJsonValue& value, const char
             // Extensions go into a dialog's name filter, whose syntax they must not change.
             const QString text = extension.toString();
             if (text.isEmpty() || text.contains(QRegularExpression("[\\s()/]")))
-                return invalid(command, "filters",
-                               "expected extensions without blanks, "
-                               "brackets or slashes");
+                return options.invalid("filters",
+                                       "expected extensions without blanks, brackets or slashes");
             filter.extensions << text;
         }
-        if (filter.extensions.isEmpty()) return invalid(command, "filters", "empty extensions");
+        if (filter.extensions.isEmpty()) return options.invalid("filters", "empty extensions");
         filters.push_back(std::move(filter));
     }
     return filters;
@@ -59,45 +39,39 @@ Result<std::vector<FileFilter>> read_filters(const QJsonValue& value, const char
 
 }  // namespace
 
-Result<FileDialogRequest> read_file_dialog_request(FileDialogKind kind, const char* command,
-                                                   const QJsonValue& args) {
-    const QJsonValue options_value = args.toObject().value("options");
-    if (!absent(options_value) && !options_value.isObject())
-        return invalid(command, "options", "expected an object");
-    const QJsonObject options = options_value.toObject();
+Result<FileDialogRequest> read_file_dialog_request(FileDialogKind kind, const CallArgs& args) {
+    auto options = args.optional_members_of("options");
+    if (!options) return Error{options.error()};
     FileDialogRequest request;
     request.kind = kind;
-    for (const auto& step : {optional_text(options, "title", command, request.title),
-                             optional_text(options, "defaultPath", command, request.default_path),
-                             optional_flag(options, "multiple", command, request.multiple),
-                             optional_flag(options, "directory", command, request.directory),
-                             optional_flag(options, "recursive", command, request.recursive)})
+    for (const auto& step :
+         {read_into([&] { return options->optional_text("title"); }, request.title),
+          read_into([&] { return options->optional_text("defaultPath"); }, request.default_path),
+          read_into([&] { return options->optional_flag("multiple"); }, request.multiple),
+          read_into([&] { return options->optional_flag("directory"); }, request.directory),
+          read_into([&] { return options->optional_flag("recursive"); }, request.recursive)})
         if (!step) return Error{step.error()};
-    auto filters = read_filters(options.value("filters"), command);
+    auto filters = read_filters(*options);
     if (!filters) return Error{filters.error()};
     request.filters = std::move(filters).value();
     if (kind == FileDialogKind::Save) request.multiple = request.directory = false;
     return request;
 }
 
-Result<MessageRequest> read_message_request(MessageButtons buttons, const char* command,
-                                            const QJsonValue& args, const QString& default_title) {
-    const QJsonObject object = args.toObject();
-    const QJsonValue message = object.value("message");
-    if (absent(message))
-        return invalid(command, "message",
-                       std::string("command ") + command + " missing required key message");
-    if (!message.isString()) return invalid(command, "message", "expected a text");
+Result<MessageRequest> read_message_request(const CallArgs& args, const QString& default_title) {
+    auto message = args.text("message");
+    if (!message) return Error{message.error()};
 
     MessageRequest request;
-    request.buttons = buttons;
-    request.message = message.toString();
+    request.buttons = MessageButtons::Ok;
+    request.message = message.value();
     request.title = default_title;
     QString kind;
-    for (const auto& step : {optional_text(object, "title", command, request.title),
-                             optional_text(object, "kind", command, kind),
-                             optional_text(object, "okLabel", command, request.ok_label),
-                             optional_text(object, "cancelLabel", command, request.cancel_label)})
+    for (const auto& step :
+         {read_into([&] { return args.optional_text("title"); }, request.title),
+          read_into([&] { return args.optional_text("kind"); }, kind),
+          read_into([&] { return args.optional_text("okLabel"); }, request.ok_label),
+          read_into([&] { return args.optional_text("cancelLabel"); }, request.cancel_label)})
         if (!step) return Error{step.error()};
     if (kind.isEmpty() || kind == "info")
         request.kind = MessageKind::Info;
@@ -106,7 +80,7 @@ Result<MessageRequest> read_message_request(MessageButtons buttons, const char* 
     else if (kind == "error")
         request.kind = MessageKind::Error;
     else
-        return invalid(command, "kind", "expected \"info\", \"warning\" or \"error\"");
+        return args.invalid("kind", "expected \"info\", \"warning\" or \"error\"");
     return request;
 }
 

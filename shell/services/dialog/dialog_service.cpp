@@ -14,10 +14,8 @@
 #include "app_window.h"
 #include "builtin_script.h"
 #include "dialog_requests.h"
-#include "fatal.h"
 #include "proposed_name.h"
 #include "qt_dialog_backend.h"
-#include "services/fs/fs_service.h"
 
 namespace velnor::shell {
 namespace {
@@ -46,8 +44,9 @@ Answer answered_now(Answer unanswered, Show show) {
 
 }  // namespace
 
-DialogService::DialogService(std::unique_ptr<DialogBackend> backend)
-    : backend_(std::move(backend)) {
+DialogService::DialogService(std::unique_ptr<DialogBackend> backend,
+                             std::shared_ptr<ScopeWidening> picks)
+    : backend_(std::move(backend)), picks_(std::move(picks)) {
     add_command("open", [this](App& app, const ServiceCall& call, CommandReply reply) {
         pick(app, call, FileDialogKind::Open, std::move(reply));
     });
@@ -55,10 +54,7 @@ DialogService::DialogService(std::unique_ptr<DialogBackend> backend)
         pick(app, call, FileDialogKind::Save, std::move(reply));
     });
     add_command("message", [this](App& app, const ServiceCall& call, CommandReply reply) {
-        message(app, call, MessageButtons::Ok, std::move(reply));
-    });
-    add_command("confirm", [this](App& app, const ServiceCall& call, CommandReply reply) {
-        message(app, call, MessageButtons::OkCancel, std::move(reply));
+        message(app, call, std::move(reply));
     });
 }
 
@@ -69,35 +65,30 @@ std::vector<QString> DialogService::page_scripts() const {
 void DialogService::pick(App& app, const ServiceCall& call, FileDialogKind kind,
                          CommandReply reply) {
     const char* command = kind == FileDialogKind::Save ? "save" : "open";
-    auto request = read_file_dialog_request(kind, command, call.args);
+    auto request = read_file_dialog_request(kind, CallArgs(command, call.args));
     if (!request) return reply(Error{request.error()});
-    // Picks join the file-system service's list only when that service is registered.
-    FsService* fs = app.find_service<FsService>();
     const FileDialogRequest asked = request.value();
-    show_file_dialog(
-        asked, app.windows().find_window(call.window_label),
-        [fs, asked, reply = std::move(reply)](Result<std::optional<QStringList>> picked) {
-            if (!picked) return reply(Error{picked.error()});
-            if (!picked.value() || picked.value()->isEmpty()) return reply(QJsonValue());
-            const QStringList& paths = *picked.value();
-            if (fs)
-                for (const QString& path : paths) fs->scope().allow_picked(path, depth_of(asked));
-            if (asked.multiple) return reply(QJsonValue(QJsonArray::fromStringList(paths)));
-            reply(QJsonValue(paths.front()));
-        });
+    auto answer = [picks = picks_, asked,
+                   reply = std::move(reply)](Result<std::optional<QStringList>> picked) {
+        if (!picked) return reply(Error{picked.error()});
+        if (!picked.value() || picked.value()->isEmpty()) return reply(QJsonValue());
+        const QStringList& paths = *picked.value();
+        if (picks)
+            for (const QString& path : paths) picks->allow_picked(path, depth_of(asked));
+        if (asked.multiple) return reply(QJsonValue(QJsonArray::fromStringList(paths)));
+        reply(QJsonValue(paths.front()));
+    };
+    show_file_dialog(asked, app.windows().find_window(call.window_label), std::move(answer));
 }
 
-void DialogService::message(App& app, const ServiceCall& call, MessageButtons buttons,
-                            CommandReply reply) {
-    const char* command = buttons == MessageButtons::Ok ? "message" : "confirm";
+void DialogService::message(App& app, const ServiceCall& call, CommandReply reply) {
     auto request =
-        read_message_request(buttons, command, call.args, QCoreApplication::applicationName());
+        read_message_request(CallArgs("message", call.args), QCoreApplication::applicationName());
     if (!request) return reply(Error{request.error()});
     backend_->show_message(request.value(), app.windows().find_window(call.window_label),
-                           [buttons, reply = std::move(reply)](Result<MessageAnswer> answer) {
+                           [reply = std::move(reply)](Result<MessageAnswer> answer) {
                                if (!answer) return reply(Error{answer.error()});
-                               if (buttons == MessageButtons::Ok) return reply(QJsonValue());
-                               reply(QJsonValue(answer.value() == MessageAnswer::Ok));
+                               reply(QJsonValue());
                            });
 }
 
@@ -170,8 +161,10 @@ void DialogService::alert_for_page(QWidget* parent, const QString& message) {
     });
 }
 
-std::unique_ptr<HostService> init_dialog_plugin(std::unique_ptr<DialogBackend> backend) {
-    return std::make_unique<DialogService>(backend ? std::move(backend) : make_qt_dialog_backend());
+std::unique_ptr<DialogService> init_dialog_plugin(std::shared_ptr<ScopeWidening> picks,
+                                                  std::unique_ptr<DialogBackend> backend) {
+    return std::make_unique<DialogService>(backend ? std::move(backend) : make_qt_dialog_backend(),
+                                           std::move(picks));
 }
 
 }  // namespace velnor::shell

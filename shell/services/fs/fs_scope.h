@@ -36,11 +36,18 @@ enum class PickDepth { Path, DirectEntries, Recursive };
 
 [[nodiscard]] std::string forbidden_path_text(const QString& path);
 
+// What a path the user picked in a dialog widens: the file-system service's run-time list.
+class ScopeWidening {
+  public:
+    virtual ~ScopeWidening() = default;
+    virtual void allow_picked(const QString& path, PickDepth depth) = 0;
+};
+
 // The file-system service's run-time list, to which dialog picks are added for the rest of
 // the run, and the decision on a requested path. Safe to use from any thread.
-class FileSystemScope {
+class FileSystemScope : public ScopeWidening {
   public:
-    void allow_picked(const QString& path, PickDepth depth);
+    void allow_picked(const QString& path, PickDepth depth) override;
 
     // The resolved path to read or write when `requested` (absolute, no "..") is admitted;
     // otherwise "forbidden path: " and `requested`. Deny patterns come first, then the

@@ -1,9 +1,9 @@
 #include "fs_service.h"
 
-#include <QJsonObject>
 #include <mutex>
 
 #include "app.h"
+#include "call_args.h"
 #include "path_argument.h"
 #include "text_files.h"
 #include "worker_reply.h"
@@ -16,7 +16,6 @@ namespace {
 std::vector<config::ScopeRecord> grant_scope_records(App& app, const ServiceCall& call) {
     std::vector<config::ScopeRecord> records;
     const config::CommandAuthority& authority = app.context().command_authority;
-    std::lock_guard lock(app.authority_lock());
     for (const auto& grant : call.grants) {
         if (!grant.scope_id) continue;
         if (auto it = authority.command_scopes.find(*grant.scope_id);
@@ -26,17 +25,16 @@ std::vector<config::ScopeRecord> grant_scope_records(App& app, const ServiceCall
     return records;
 }
 
-Result<WriteOptions> read_write_options(const QJsonObject& args) {
-    const QJsonObject options = args.value(QLatin1String("options")).toObject();
+// Its errors name `options` as a whole.
+Result<WriteOptions> read_write_options(const CallArgs& args) {
+    const CallArgs options = args.members_of("options", "options");
     WriteOptions result;
     for (auto [key, field] :
          {std::pair{"append", &result.append}, std::pair{"create", &result.create},
           std::pair{"createNew", &result.create_new}}) {
-        const QJsonValue value = options.value(QLatin1String(key));
-        if (value.isUndefined() || value.isNull()) continue;
-        if (!value.isBool())
-            return invalid_argument("write_text_file", "options", "expected true or false");
-        *field = value.toBool();
+        auto value = options.optional_flag(key);
+        if (!value) return Error{value.error()};
+        if (*value) *field = **value;
     }
     return result;
 }
@@ -45,20 +43,20 @@ Result<WriteOptions> read_write_options(const QJsonObject& args) {
 
 // The configured global scope: its folders are resolved (links followed) once, on the
 // first call's worker.
-struct FsService::Judge {
+struct FsService::ConfiguredScope {
     std::vector<config::ScopeRecord> records;
     BaseDirectoryResolver resolve;
     std::once_flag once;
     CompiledScope compiled;
 
-    const CompiledScope& configured() {
+    const CompiledScope& compiled_once() {
         std::call_once(once, [this] { compiled = compile_scope(records, resolve); });
         return compiled;
     }
 };
 
 FsService::FsService(BaseDirectoryResolver resolve)
-    : resolve_(std::move(resolve)), judge_(std::make_shared<Judge>()) {
+    : resolve_(std::move(resolve)), configured_(std::make_shared<ConfiguredScope>()) {
     add_command("read_text_file", [this](App& app, const ServiceCall& call, CommandReply reply) {
         read_text_file(app, call, std::move(reply));
     });
@@ -73,23 +71,22 @@ void FsService::attach(App& app) {
         if (identifier.empty()) identifier = config::kIdentifier;
         resolve_ = system_base_directories(std::move(identifier));
     }
-    judge_->resolve = resolve_;
+    configured_->resolve = resolve_;
     const config::CommandAuthority& authority = app.context().command_authority;
-    std::lock_guard lock(app.authority_lock());
     if (auto it = authority.global_scopes.find(name()); it != authority.global_scopes.end())
-        judge_->records.push_back(it->second);
+        configured_->records.push_back(it->second);
 }
 
 Result<std::pair<QString, FsService::Admission>> FsService::admit(App& app, const ServiceCall& call,
                                                                   const char* command) const {
-    auto requested = read_path_argument(command, call.args.toObject(), resolve_);
+    auto requested = read_path_argument(command, call.args, resolve_);
     if (!requested) return Error{requested.error()};
-    Admission decide = [judge = judge_, scope = scope_, resolve = resolve_,
+    Admission decide = [global_scope = configured_, scope = scope_, resolve = resolve_,
                         extra = grant_scope_records(app, call),
                         path = requested.value()]() -> Result<QString> {
-        if (extra.empty()) return scope->authorize(path, judge->configured());
+        if (extra.empty()) return scope->authorize(path, global_scope->compiled_once());
         CompiledScope configured = compile_scope(extra, resolve);
-        const CompiledScope& global = judge->configured();
+        const CompiledScope& global = global_scope->compiled_once();
         configured.allow.insert(configured.allow.end(), global.allow.begin(), global.allow.end());
         configured.deny.insert(configured.deny.end(), global.deny.begin(), global.deny.end());
         return scope->authorize(path, configured);
@@ -112,19 +109,15 @@ void FsService::read_text_file(App& app, const ServiceCall& call, CommandReply r
 }
 
 void FsService::write_text_file(App& app, const ServiceCall& call, CommandReply reply) const {
-    const QJsonObject args = call.args.toObject();
-    const QJsonValue contents = args.value(QLatin1String("contents"));
-    if (!contents.isString())
-        return reply(invalid_argument("write_text_file", "contents",
-                                      contents.isUndefined()
-                                          ? "command write_text_file missing required key contents"
-                                          : "expected a text"));
+    const CallArgs args("write_text_file", call.args);
+    auto contents = args.text("contents");
+    if (!contents) return reply(Error{contents.error()});
     auto options = read_write_options(args);
     if (!options) return reply(Error{options.error()});
     auto path = admit(app, call, "write_text_file");
     if (!path) return reply(Error{path.error()});
     reply_from_worker(
-        [path = std::move(path).value(), bytes = contents.toString().toUtf8(),
+        [path = std::move(path).value(), bytes = contents->toUtf8(),
          options = options.value()]() -> Result<QJsonValue> {
             auto resolved = path.second();
             if (!resolved) return Error{resolved.error()};
@@ -135,6 +128,6 @@ void FsService::write_text_file(App& app, const ServiceCall& call, CommandReply 
         std::move(reply));
 }
 
-std::unique_ptr<HostService> init_fs_plugin() { return std::make_unique<FsService>(); }
+std::unique_ptr<FsService> init_fs_plugin() { return std::make_unique<FsService>(); }
 
 }  // namespace velnor::shell

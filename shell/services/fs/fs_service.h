@@ -12,7 +12,7 @@ namespace velnor::shell {
 
 // "fs": whole text files read and written within the file-system scope and the paths the
 // user picked in a dialog during this run.
-class FsService : public CommandTableService {
+class FsService : public PageCommandService {
   public:
     // Without a resolver, base directories are the system's folders for the application.
     explicit FsService(BaseDirectoryResolver resolve = {});
@@ -21,10 +21,10 @@ class FsService : public CommandTableService {
     void attach(App& app) override;
 
     // The run-time list the dialog service adds picks to.
-    FileSystemScope& scope() { return *scope_; }
+    [[nodiscard]] std::shared_ptr<ScopeWidening> picks() const { return scope_; }
 
   private:
-    struct Judge;
+    struct ConfiguredScope;
     // Decides on the worker, where links are resolved, the resolved path to use.
     using Admission = std::function<Result<QString>()>;
     [[nodiscard]] Result<std::pair<QString, Admission>> admit(App& app, const ServiceCall& call,
@@ -35,9 +35,9 @@ class FsService : public CommandTableService {
     BaseDirectoryResolver resolve_;
     std::shared_ptr<FileSystemScope> scope_ = std::make_shared<FileSystemScope>();
     // The service's global scope, compiled on first use.
-    std::shared_ptr<Judge> judge_;
+    std::shared_ptr<ConfiguredScope> configured_;
 };
 
-std::unique_ptr<HostService> init_fs_plugin();
+std::unique_ptr<FsService> init_fs_plugin();
 
 }  // namespace velnor::shell

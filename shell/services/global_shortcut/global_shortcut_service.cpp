@@ -5,10 +5,6 @@ namespace velnor::shell {
 GlobalShortcutService::GlobalShortcutService(std::unique_ptr<GlobalShortcutBackend> backend)
     : backend_(std::move(backend)) {}
 
-void GlobalShortcutService::invoke(App&, const ServiceCall& call, CommandReply reply) {
-    reply(Error{"Command plugin:global-shortcut|" + call.command + " not found"});
-}
-
 void GlobalShortcutService::attach(App& app) {
     app_ = &app;
     if (!backend_) {

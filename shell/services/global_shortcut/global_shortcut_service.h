@@ -20,8 +20,6 @@ class GlobalShortcutService : public HostService {
     explicit GlobalShortcutService(std::unique_ptr<GlobalShortcutBackend> backend = nullptr);
 
     [[nodiscard]] std::string name() const override { return "global-shortcut"; }
-    [[nodiscard]] bool has_command(std::string_view) const override { return false; }
-    void invoke(App& app, const ServiceCall& call, CommandReply reply) override;
     void attach(App& app) override;
 
     // The handler hears every press and release of the combination until it is

@@ -5,10 +5,6 @@ namespace velnor::shell {
 NotificationService::NotificationService(std::unique_ptr<NotificationBackend> backend)
     : backend_(backend ? std::move(backend) : make_system_notification_backend()) {}
 
-void NotificationService::invoke(App&, const ServiceCall& call, CommandReply reply) {
-    reply(Error{"Command plugin:notification|" + call.command + " not found"});
-}
-
 void NotificationService::show_notification(const QString& title, const QString& body,
                                             NotificationBackend::Done done) {
     backend_->show(Notification{title, body}, std::move(done));

@@ -14,8 +14,6 @@ class NotificationService : public HostService {
     explicit NotificationService(std::unique_ptr<NotificationBackend> backend = nullptr);
 
     [[nodiscard]] std::string name() const override { return "notification"; }
-    [[nodiscard]] bool has_command(std::string_view) const override { return false; }
-    void invoke(App& app, const ServiceCall& call, CommandReply reply) override;
 
     // `done` runs once, on the UI thread, with the error text when nothing was shown.
     void show_notification(const QString& title, const QString& body,

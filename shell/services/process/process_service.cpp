@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app.h"
+#include "call_args.h"
 
 namespace velnor::shell {
 namespace {
@@ -14,7 +15,7 @@ constexpr int kReplyGraceMs = 50;
 
 ProcessService::ProcessService() {
     add_command("exit", [](App& app, const ServiceCall& call, CommandReply reply) {
-        const int code = call.args.toObject().value("code").toInt(0);
+        const int code = CallArgs("exit", call.args).value("code").toInt(0);
         reply(QJsonValue());
         QTimer::singleShot(kReplyGraceMs, &app, [&app, code] { app.exit_app(code); });
     });

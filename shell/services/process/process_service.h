@@ -7,7 +7,7 @@
 namespace velnor::shell {
 
 // Ends or restarts the program for the front end (a restart follows an update).
-class ProcessService : public CommandTableService {
+class ProcessService : public PageCommandService {
   public:
     ProcessService();
     std::string name() const override { return "process"; }

@@ -24,8 +24,6 @@ class SingleInstanceService : public HostService {
     ~SingleInstanceService() override;
 
     std::string name() const override { return "single-instance"; }
-    bool has_command(std::string_view) const override { return false; }
-    void invoke(App&, const ServiceCall&, CommandReply) override {}
 
     void before_gui(const QStringList& arguments) override;
     void attach(App& app) override;

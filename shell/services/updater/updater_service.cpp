@@ -10,6 +10,7 @@
 
 #include "app.h"
 #include "app_context.h"
+#include "call_args.h"
 #include "executable_path.h"
 #include "minisign.h"
 #include "package_download.h"
@@ -44,12 +45,9 @@ QJsonObject update_record(int rid, const std::string& current, const ReleaseMani
 
 UpdaterConfig updater_config_from(const config::AppContext& context) {
     UpdaterConfig config;
-    const auto settings = context.configuration.plugin_settings.find("updater");
-    if (settings != context.configuration.plugin_settings.end()) {
-        for (const QJsonValue& endpoint : settings->second.value("endpoints").toArray())
-            config.endpoints.push_back(endpoint.toString().toStdString());
-        config.pubkey = settings->second.value("pubkey").toString().toStdString();
-    }
+    const config::UpdaterSettings& settings = context.configuration.plugin_settings.updater;
+    config.endpoints = settings.endpoints;
+    config.pubkey = settings.pubkey;
     config.target.current_version = context.package_identity.version.to_string();
     config.install_path = executable_path();
     return config;
@@ -130,11 +128,9 @@ void UpdaterService::ask_endpoint(std::shared_ptr<std::vector<QUrl>> urls, size_
 }
 
 void UpdaterService::download_and_install(const ServiceCall& call, CommandReply reply) {
-    const QJsonObject args = call.args.toObject();
+    const CallArgs args("download_and_install", call.args);
     auto channel = call.channel(args.value("onEvent"));
-    if (!channel)
-        return reply(
-            Error{"invalid args `onEvent` for command `download_and_install`: " + channel.error()});
+    if (!channel) return reply(args.invalid("onEvent", channel.error()));
     const auto found = releases_.find(args.value("rid").toInt(-1));
     if (!args.value("rid").isDouble() || found == releases_.end())
         return reply(Error{invalid_rid_text(args.value("rid"))});

@@ -40,7 +40,7 @@ struct UpdaterConfig {
 UpdaterConfig updater_config_from(const config::AppContext& context);
 
 // Release check, download, signature check and install of the program file.
-class UpdaterService : public CommandTableService {
+class UpdaterService : public PageCommandService {
   public:
     // Takes its configuration from the application context when attached.
     UpdaterService();

@@ -143,11 +143,11 @@ int main(int argc, char** argv) {
     services.push_back(std::make_unique<shell::UpdaterService>(config));
     shell::App app(config::build_app_context(assets::embedded_asset_table()),
                    shell::StateRegistry{}, std::move(services), nullptr, nullptr, QStringList{},
-                   new QWebEngineProfile(), nullptr);
+                   new QWebEngineProfile(), shell::PagePorts{});
 
     auto call = [&](const std::string& key, const QJsonObject& args) {
         std::optional<Result<QJsonValue>> answer;
-        app.handle_page_call(shell::PageCall{app.ipc_invoke_key(), key, args, "main", "main",
+        app.handle_page_call(shell::PageCall{app.ipc_invoke_key(), key, args, "main",
                                              QUrl("velnor://app/index.html"), nullptr},
                              [&](Result<QJsonValue> result) { answer = std::move(result); });
         QDeadlineTimer limit(600000);
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
         shell::PageCall{app.ipc_invoke_key(), "plugin:updater|download_and_install",
                         QJsonObject{{"onEvent", "__CHANNEL__:1"},
                                     {"rid", found->value().toObject().value("rid")}},
-                        "main", "main", QUrl("velnor://app/index.html"), page_channels},
+                        "main", QUrl("velnor://app/index.html"), page_channels},
         [&](Result<QJsonValue> result) { installed = std::move(result); });
     while (!installed) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;

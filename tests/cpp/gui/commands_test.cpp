@@ -59,9 +59,14 @@ class Commands : public testing::Test {
         keys_ = shortcut_backend.get();
         auto notification_backend = std::make_unique<shell::FakeNotificationBackend>();
         notifications_ = notification_backend.get();
+        auto notification_service =
+            shell::init_notification_plugin(std::move(notification_backend));
+        auto shortcut_service = shell::init_global_shortcut_plugin(std::move(shortcut_backend));
+        shortcuts_ = shortcut_service.get();
+        program_.emplace(ProgramServices{*shortcut_service, *notification_service});
         std::vector<std::unique_ptr<shell::HostService>> services;
-        services.push_back(shell::init_notification_plugin(std::move(notification_backend)));
-        services.push_back(shell::init_global_shortcut_plugin(std::move(shortcut_backend)));
+        services.push_back(std::move(notification_service));
+        services.push_back(std::move(shortcut_service));
 
         shell::StateRegistry states;
         states.register_app_state(std::make_unique<ShortcutConfig>());
@@ -70,9 +75,7 @@ class Commands : public testing::Test {
         profile_ = new QWebEngineProfile();  // the App deletes it
         app_ = std::make_unique<shell::App>(
             config::build_app_context(assets::embedded_asset_table()), std::move(states),
-            std::move(services), &dispatch_command, nullptr, QStringList{}, profile_, nullptr);
-        shortcuts_ = app_->find_service<shell::GlobalShortcutService>();
-        ASSERT_NE(shortcuts_, nullptr);
+            std::move(services), nullptr, nullptr, QStringList{}, profile_, shell::PagePorts{});
     }
 
     void TearDown() override {
@@ -92,7 +95,7 @@ class Commands : public testing::Test {
             else
                 answer.error = result.error();
         };
-        answer.handled = dispatch_command(*app_, name, args, "main", reply);
+        answer.handled = dispatch_command(*app_, *program_, name, args, reply);
         return answer;
     }
 
@@ -127,6 +130,7 @@ class Commands : public testing::Test {
     shell::FakeShortcutBackend* keys_ = nullptr;
     shell::FakeNotificationBackend* notifications_ = nullptr;
     shell::GlobalShortcutService* shortcuts_ = nullptr;
+    std::optional<ProgramServices> program_;
 };
 
 TEST_F(Commands, GetAppVersionAnswersThePackageVersion) {

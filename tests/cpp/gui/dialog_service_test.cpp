@@ -28,7 +28,7 @@
 #include "scripted_dialog_backend.h"
 #include "services/dialog/qt_dialog_backend.h"
 #include "services/fs/fs_service.h"
-#include "services/opener/shell_service.h"
+#include "services/opener/opener_service.h"
 
 using namespace velnor;
 using shell::BaseDirectory;
@@ -112,14 +112,18 @@ class HostServices : public testing::Test {
             return Error{shell::kUnknownPath};
         };
 
+        auto fs = std::make_unique<shell::FsService>(resolve);
+        auto opener = shell::init_shell_plugin(std::make_unique<RecordingOpener>(opened_));
+        auto dialog = shell::init_dialog_plugin(fs->picks(), dialog_backend());
+        dialog_ = dialog.get();
+        const shell::PagePorts ports{dialog.get(), opener.get()};
         std::vector<std::unique_ptr<shell::HostService>> services;
-        services.push_back(std::make_unique<shell::FsService>(resolve));
-        services.push_back(shell::init_shell_plugin());
-        services.push_back(shell::init_dialog_plugin(dialog_backend()));
+        services.push_back(std::move(fs));
+        services.push_back(std::move(opener));
+        services.push_back(std::move(dialog));
         app_ = std::make_unique<shell::App>(
             config::build_app_context(assets::embedded_asset_table()), shell::StateRegistry{},
-            std::move(services), nullptr, nullptr, QStringList{}, new QWebEngineProfile(),
-            std::make_unique<RecordingOpener>(opened_));
+            std::move(services), nullptr, nullptr, QStringList{}, new QWebEngineProfile(), ports);
     }
 
     QString at(const QString& relative) const { return root_ + "/" + relative; }
@@ -145,6 +149,7 @@ class HostServices : public testing::Test {
     QString root_;
     std::vector<QUrl> opened_;
     shell::ScriptedDialogBackend* dialogs_ = nullptr;
+    shell::DialogService* dialog_ = nullptr;
     std::unique_ptr<shell::App> app_;
 };
 
@@ -182,7 +187,7 @@ TEST_F(HostServices, SavedPathOutsideTheScopeIsWrittenAndReadBack) {
 TEST_F(HostServices, PagePromptsAnswerTheTypedTextOrNothing) {
     dialogs_->queue({ScriptedDialog::Prompt, std::nullopt, MessageAnswer::Ok, "https://a.example"});
     dialogs_->queue({ScriptedDialog::Prompt, std::nullopt, MessageAnswer::Ok, std::nullopt});
-    auto* dialog = app_->find_service<shell::DialogService>();
+    auto* dialog = dialog_;
     EXPECT_EQ(dialog->prompt_for_page(nullptr, "Image URL", "https://"), "https://a.example");
     EXPECT_EQ(dialog->prompt_for_page(nullptr, "Image URL", "https://"), std::nullopt);
     ASSERT_EQ(dialogs_->text_requests().size(), 2u);
@@ -234,15 +239,12 @@ TEST_F(HostServices, MessagesAndConfirmationsAnswerTheirButtons) {
     dialogs_->queue({ScriptedDialog::Confirm, std::nullopt, MessageAnswer::Cancel});
     EXPECT_EQ(call("plugin:dialog|message", {{"message", "Saved"}, {"kind", "warning"}}).value,
               QJsonValue());
-    // Pages are not granted confirm, so the service is asked directly.
-    auto* dialog = app_->find_service("dialog");
+    // Pages are not granted confirm: the page's own confirm is how it is asked.
     std::vector<Answer> confirms(2);
-    for (Answer& answer : confirms)
-        dialog->invoke(*app_, {"confirm", QJsonObject{{"message", "Delete?"}}, "main", {}},
-                       [&answer](Result<QJsonValue> result) {
-                           ++answer.replies;
-                           if (result.ok()) answer.value = result.value();
-                       });
+    for (Answer& answer : confirms) {
+        ++answer.replies;
+        answer.value = QJsonValue(dialog_->confirm_for_page(nullptr, "Delete?"));
+    }
     EXPECT_EQ(confirms[0].value, QJsonValue(true));
     EXPECT_EQ(confirms[1].value, QJsonValue(false));
 
@@ -268,7 +270,8 @@ TEST_F(HostServices, BadArgumentsAreRefusedWithTheirReason) {
          "invalid args `kind` for command `message`: expected \"info\", \"warning\" or \"error\""},
         {"plugin:dialog|save",
          {{"options", QJsonObject{{"filters", "json"}}}},
-         "invalid args `filters` for command `save`: expected a list"},
+         "invalid args `filters` for command `save`: invalid type: string \"json\", expected a "
+         "sequence"},
         {"plugin:dialog|open",
          {{"options",
            QJsonObject{{"filters", QJsonArray{QJsonObject{{"name", "x"},
@@ -401,7 +404,7 @@ TEST_F(HostServicesOnQtDialogs, ASaveDialogAcceptedAsOfferedSavesTheProposedName
 TEST_F(HostServicesOnQtDialogs, PageDialogsAreTheProgramsOwnBoxes) {
     QWidget window;
     window.show();
-    auto* dialogs = app_->find_service<shell::DialogService>();
+    auto* dialogs = dialog_;
     when_shown<QInputDialog>(&window, [](QInputDialog* box) {
         EXPECT_EQ(box->labelText(), "Image URL");
         EXPECT_EQ(box->textValue(), "https://");

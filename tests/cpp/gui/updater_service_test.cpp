@@ -149,7 +149,8 @@ class Updater : public ::testing::Test {
         services.push_back(std::make_unique<shell::UpdaterService>(std::move(c)));
         app_ = std::make_unique<shell::App>(
             config::build_app_context(assets::embedded_asset_table()), shell::StateRegistry{},
-            std::move(services), nullptr, nullptr, QStringList{}, new QWebEngineProfile(), nullptr);
+            std::move(services), nullptr, nullptr, QStringList{}, new QWebEngineProfile(),
+            shell::PagePorts{});
     }
 
     std::shared_ptr<Answer> send(const std::string& key, const QJsonObject& args) {

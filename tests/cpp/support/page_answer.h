@@ -24,7 +24,7 @@ inline std::shared_ptr<Answer> start_page_call(shell::App& app, const std::strin
                                                const QJsonObject& args,
                                                shell::PageChannels* channels = nullptr) {
     auto answer = std::make_shared<Answer>();
-    app.handle_page_call(shell::PageCall{app.ipc_invoke_key(), key, args, "main", "main",
+    app.handle_page_call(shell::PageCall{app.ipc_invoke_key(), key, args, "main",
                                          QUrl("velnor://app/index.html"), channels},
                          [answer](Result<QJsonValue> result) {
                              ++answer->replies;

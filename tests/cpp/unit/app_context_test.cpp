@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QUrl>
 
 #include "asset_table.h"
@@ -57,19 +55,14 @@ TEST(AppContext, DefinesOneWindowMain) {
 }
 
 TEST(AppContext, HoldsTheUpdaterSettingsAlone) {
-    const auto& settings = context().configuration.plugin_settings;
-    ASSERT_EQ(settings.size(), 1u);
-    EXPECT_FALSE(settings.contains("fs"));
-    const auto updater = settings.find("updater");
-    ASSERT_NE(updater, settings.end());
-    EXPECT_EQ(updater->second.keys(), (QStringList{"endpoints", "pubkey"}));
+    // The updater is the one service with settings: ServiceSettings holds nothing else.
+    const UpdaterSettings& updater = context().configuration.plugin_settings.updater;
 
-    const QJsonArray endpoints = updater->second.value("endpoints").toArray();
-    ASSERT_EQ(endpoints.size(), 1);
-    ASSERT_TRUE(endpoints[0].isString());
+    const std::vector<std::string>& endpoints = updater.endpoints;
+    ASSERT_EQ(endpoints.size(), 1u);
     // The template's braces are not URL characters, so it is read tolerantly.
-    const QUrl url(endpoints[0].toString());
-    ASSERT_TRUE(url.isValid()) << endpoints[0].toString().toStdString();
+    const QUrl url(QString::fromStdString(endpoints[0]));
+    ASSERT_TRUE(url.isValid()) << endpoints[0];
     EXPECT_EQ(url.scheme(), "https");
     EXPECT_FALSE(url.host().isEmpty());
     EXPECT_EQ(url.port(), -1);
@@ -78,9 +71,7 @@ TEST(AppContext, HoldsTheUpdaterSettingsAlone) {
               "/api/app-releases/update-check/{{target}}/{{current_version}}");
 
     // A minisign public key file: a comment line, then the key ("Ed", key id, 32 bytes).
-    const QJsonValue pubkey = updater->second.value("pubkey");
-    ASSERT_TRUE(pubkey.isString());
-    const QByteArray file = QByteArray::fromBase64(pubkey.toString().toLatin1(),
+    const QByteArray file = QByteArray::fromBase64(QByteArray::fromStdString(updater.pubkey),
                                                    QByteArray::AbortOnBase64DecodingErrors);
     const QList<QByteArray> lines = file.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2);
@@ -107,9 +98,6 @@ TEST(AppContext, HasTheDefaultIconAndNoOtherIcons) {
             ++orange;
     EXPECT_GT(orange, 512u);
 
-    EXPECT_FALSE(context().tray_icon.has_value());
-    EXPECT_FALSE(context().app_icon.has_value());
-    EXPECT_FALSE(context().plugin_page_scripts.has_value());
     ASSERT_NE(context().asset_provider, nullptr);
     EXPECT_TRUE(context().asset_provider->get("/index.html").has_value());
 }

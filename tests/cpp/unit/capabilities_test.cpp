@@ -512,8 +512,6 @@ TEST(CommandAuthority, HoldsNothingDeniedAndTheFileSystemScopeAlone) {
     const CommandAuthority& a = authority();
     EXPECT_TRUE(a.denied.empty());
     EXPECT_TRUE(a.command_scopes.empty());
-    EXPECT_TRUE(a.command_scope_cache.empty());
-    EXPECT_TRUE(a.global_scope_cache.empty());
     EXPECT_FALSE(a.has_app_manifest);
     ASSERT_EQ(a.global_scopes.size(), 1u);
     const auto fs = a.global_scopes.find("fs");
@@ -637,7 +635,6 @@ TEST(FindGrants, DenialsOriginsAndWebViewPatterns) {
     t.denied["plugin:a|denied_local"] = {deny_other_window};
     t.command_scopes[7] = ScopeRecord{};
     const CommandAuthority a = build_command_authority({}, std::move(t));
-    EXPECT_EQ(a.command_scope_cache.size(), 1u);  // one empty slot per command scope
 
     const CallOrigin docs{OriginKind::Remote, "https://docs.example/guide/intro"};
     const CallOrigin other{OriginKind::Remote, "https://other.example/"};

@@ -40,14 +40,13 @@ class PageCallCheck : public ::testing::TestWithParam<Case> {
         authority_ = new velnor::config::CommandAuthority(std::move(built).value());
     }
     static velnor::config::CommandAuthority* authority_;
-    std::mutex lock_;
 };
 velnor::config::CommandAuthority* PageCallCheck::authority_ = nullptr;
 
 TEST_P(PageCallCheck, Decides) {
     const Case& c = GetParam();
-    PageCallContext context{kRunKey, *authority_, lock_, &fake_services};
-    PageCall call{kRunKey, c.key, QJsonValue(), c.window, c.window, QUrl(c.url)};
+    PageCallContext context{kRunKey, *authority_, &fake_services};
+    PageCall call{kRunKey, c.key, QJsonValue(), c.window, QUrl(c.url)};
     auto decision = decide_page_call(context, call);
     EXPECT_EQ(decision.route, c.route);
     EXPECT_EQ(decision.error, c.error);
@@ -95,11 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PageCallRunKey, CallWithoutTheRunKeyIsDropped) {
     auto built = velnor::config::build_capabilities();
     ASSERT_TRUE(built.ok());
-    std::mutex lock;
-    PageCallContext context{kRunKey, *built, lock, &fake_services};
+    PageCallContext context{kRunKey, *built, &fake_services};
     for (const char* key : {"", "run-key-2", "RUN-KEY-1"}) {
         SCOPED_TRACE(key);
-        PageCall call{key, "plugin:app|version", QJsonValue(), "main", "main", QUrl(kApp)};
+        PageCall call{key, "plugin:app|version", QJsonValue(), "main", QUrl(kApp)};
         auto decision = decide_page_call(context, call);
         EXPECT_EQ(decision.route, CallRoute::Drop);
         EXPECT_TRUE(decision.error.empty());
@@ -109,9 +107,8 @@ TEST(PageCallRunKey, CallWithoutTheRunKeyIsDropped) {
 TEST(PageCallRoute, SplitsServiceAndCommand) {
     auto built = velnor::config::build_capabilities();
     ASSERT_TRUE(built.ok());
-    std::mutex lock;
-    PageCallContext context{kRunKey, *built, lock, &fake_services};
-    PageCall call{kRunKey, "plugin:fs|read_text_file", QJsonValue(), "main", "main", QUrl(kApp)};
+    PageCallContext context{kRunKey, *built, &fake_services};
+    PageCall call{kRunKey, "plugin:fs|read_text_file", QJsonValue(), "main", QUrl(kApp)};
     auto decision = decide_page_call(context, call);
     EXPECT_EQ(decision.service, "fs");
     EXPECT_EQ(decision.command, "read_text_file");

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace velnor::shell {
+class GlobalShortcutService;
+class NotificationService;
+}  // namespace velnor::shell
+
+namespace velnor {
+
+// The host services the program's own commands and its setup work with, handed to them
+// where run adds the services.
+struct ProgramServices {
+    shell::GlobalShortcutService& shortcuts;
+    shell::NotificationService& notifications;
+};
+
+}  // namespace velnor
