@@ -11,7 +11,7 @@ import App from './App.vue'
 import { registerClientServices, useApi } from './core/api.js'
 import { DEVICE } from './core/config.js'
 import { registerUseApi } from './core/registries.js'
-import { createAppRouter } from './core/router.js'
+import { createAppRouter } from './router.js'
 import { getServerBase } from './core/serverBase.js'
 import { createAuthStore } from './core/stores/auth.js'
 import { createNotesStore } from './core/stores/notes.js'
@@ -19,7 +19,8 @@ import { createTagsStore } from './core/stores/tags.js'
 import { authRequest } from './core/transport.js'
 import { installPrimeVue } from './styles/primevuePreset.js'
 
-window.__velnorMainStarted = performance.now()
+// When the app's module began to run, for the start-up figures.
+performance.mark('velnor:main-started')
 
 // The text and icon fonts are asked for now, so that they are in when the first frame is laid out:
 // laid out before them, that frame looks up the system's fallback fonts, one by one for every

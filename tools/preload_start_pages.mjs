@@ -4,7 +4,7 @@
 // after the entry has run.
 
 // The pages' source files, relative to the front end's folder.
-export const START_PAGES = ['pages/DefaultLayout.vue', 'pages/WelcomePage.vue']
+export const START_PAGES = ['pages/layout/DefaultLayout.vue', 'pages/welcome/WelcomePage.vue']
 
 const sourceOf = (id) => (id ?? '').split('?')[0].replace(/\\/g, '/')
 

@@ -2,7 +2,7 @@
 // Markdown to the editor's HTML (its task lists included). The global marked stays untouched.
 import { Marked } from 'marked'
 import TurndownService from 'turndown'
-import { cleanHtml } from './cleanHtml.js'
+import { cleanHtml } from '../core/html/cleanHtml.js'
 
 const BLOCKS = new Set(['P', 'DIV', 'LI', 'UL', 'OL', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'PRE', 'BLOCKQUOTE', 'BR'])
 

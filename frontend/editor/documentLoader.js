@@ -1,6 +1,6 @@
 import { Extension, createDocument } from '@tiptap/core'
 import { skipTrailingNodeMeta } from '@tiptap/extensions'
-import { cleanHtml } from './cleanHtml.js'
+import { cleanHtml } from '../core/html/cleanHtml.js'
 
 // A body this long opens with its first blocks, the rest following in the background: cleaning,
 // parsing and drawing a 1 MB note at once keeps the editor from taking keys for a second.

@@ -6,7 +6,8 @@
 //
 //   node tests/bench/agent_timeline_bench.mjs
 import { aiAccount } from '../fake-notes-service/ai-data.mjs'
-import { addAccount, harnessPage } from '../e2e/support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
+import { harnessPage } from '../e2e/support/session.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
 
 const EVENTS = 5000

@@ -5,9 +5,9 @@
 //
 //   node tests/bench/ai_chat_bench.mjs
 import { aiAccount } from '../fake-notes-service/ai-data.mjs'
-import { addAccount, preparedPage } from '../e2e/support/session.mjs'
+import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { preparedPage } from '../e2e/support/session.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
-import { sessionStorageFor } from '../e2e/support/syncApp.mjs'
 
 const LINES = 5000
 const RUNS = 5

@@ -4,9 +4,9 @@
 // a 100-row table). Every key parses the whole source, cleans it and hands it to the page.
 //
 //   node tests/bench/markdown_view_bench.mjs
-import { addAccount, preparedPage } from '../e2e/support/session.mjs'
+import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { preparedPage } from '../e2e/support/session.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
-import { sessionStorageFor } from '../e2e/support/syncApp.mjs'
 import { ms, percentile, recordKeyFrames } from './support/keyFrames.mjs'
 
 const KEYS = 120

@@ -7,10 +7,10 @@
 // the frame that paints its character.
 //
 //   node tests/bench/note_page_bench.mjs
-import { addAccount, preparedPage } from '../e2e/support/session.mjs'
+import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { preparedPage } from '../e2e/support/session.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
 import { noteOfSize } from './support/noteContent.mjs'
-import { sessionStorageFor } from '../e2e/support/syncApp.mjs'
 
 const RUNS = Number(process.env.BENCH_RUNS) || 9
 const WHOLE_RUNS = 3

@@ -6,7 +6,8 @@
 // as the browser's own record of when it painted the first block (Element Timing).
 //
 //   node tests/bench/public_note_bench.mjs
-import { addAccount, preparedPage } from '../e2e/support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
+import { preparedPage } from '../e2e/support/session.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
 
 const TARGET_BYTES = 1024 * 1024

@@ -10,9 +10,9 @@
 //   node tests/bench/search_bench.mjs
 import { launchBrowser } from '../e2e/support/browser.mjs'
 import { appDist } from '../e2e/support/builds.mjs'
-import { addAccount, preparedPage } from '../e2e/support/session.mjs'
+import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { preparedPage } from '../e2e/support/session.mjs'
 import { startStaticServer } from '../e2e/support/staticServer.mjs'
-import { sessionStorageFor } from '../e2e/support/syncApp.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 
 const RUNS = 15

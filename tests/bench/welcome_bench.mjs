@@ -9,7 +9,8 @@
 //
 //   node tests/bench/welcome_bench.mjs
 import { signedInApp } from '../e2e/support/app.mjs'
-import { addAccount, withStores } from '../e2e/support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
+import { withStores } from '../support/stores.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
 
 const NOTES = 10000

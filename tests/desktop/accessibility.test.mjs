@@ -6,10 +6,10 @@ import assert from 'node:assert/strict'
 import { launch, makeHome } from './support/harness.mjs'
 import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
-import { settleAnimations } from '../e2e/support/animations.mjs'
-import { AXE_VERSION, axeViolations, describeViolations, findingLines, splitFindings } from '../e2e/support/axe.mjs'
-import { badlyNamed, controlNames } from '../e2e/support/controlNames.mjs'
-import { seededAccount } from '../e2e/support/seededAccount.mjs'
+import { settleAnimations } from '../support/animations.mjs'
+import { AXE_VERSION, axeViolations, describeViolations, findingLines, splitFindings } from '../support/axe.mjs'
+import { badlyNamed, controlNames } from '../support/controlNames.mjs'
+import { seededAccount } from '../support/seededAccount.mjs'
 
 let service
 before(async () => {

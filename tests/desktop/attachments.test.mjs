@@ -9,8 +9,8 @@ import path from 'node:path'
 import { launch, makeHome, waitFor } from './support/harness.mjs'
 import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
-import { addAccount } from '../e2e/support/session.mjs'
-import { onePagePdf } from '../e2e/support/sampleFiles.mjs'
+import { addAccount } from '../support/accounts.mjs'
+import { onePagePdf } from '../support/sampleFiles.mjs'
 
 let service
 before(async () => {

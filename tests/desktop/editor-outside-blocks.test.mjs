@@ -5,8 +5,8 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { launch, makeHome, openNoteSignedIn, waitFor } from './support/harness.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
-import { addAccount } from '../e2e/support/session.mjs'
-import { RED_PNG } from '../e2e/support/sampleFiles.mjs'
+import { addAccount } from '../support/accounts.mjs'
+import { RED_PNG } from '../support/sampleFiles.mjs'
 
 // One program for the file, each test on a note of its own.
 let service

@@ -7,7 +7,7 @@ import { existsSync, readFileSync } from 'node:fs'
 import path from 'node:path'
 import { launch, makeHome, openNoteSignedIn, pagesButQuickNote } from './support/harness.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
-import { addAccount } from '../e2e/support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
 
 let service
 before(async () => {

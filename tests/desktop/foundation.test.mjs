@@ -22,7 +22,7 @@ test('main window serves the embedded start page at the app origin', async () =>
         xhr.send()
       }),
       secure: isSecureContext,
-      moduleRan: typeof window.__velnorMainStarted === 'number',
+      moduleRan: performance.getEntriesByName('velnor:main-started', 'mark').length === 1,
       size: [innerWidth, innerHeight],
     }))
     assert.equal(facts.origin, 'velnor://app')
@@ -42,7 +42,7 @@ test('main window serves the embedded start page at the app origin', async () =>
 
     // A route that names no file is answered with the start page, so deep links reload.
     await app.main.goto('velnor://app/notes/42')
-    assert.equal(await app.main.evaluate(() => typeof window.__velnorMainStarted), 'number')
+    assert.equal(await app.main.evaluate(() => performance.getEntriesByName('velnor:main-started', 'mark').length), 1)
   } finally {
     await app.close()
   }

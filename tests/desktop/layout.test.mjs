@@ -6,8 +6,8 @@ import { execFileSync } from 'node:child_process'
 import { launch } from './support/harness.mjs'
 import { startTrayHost, trayIconCenter, chooseTrayMenuItem } from './support/tray.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
-import { addAccount, withStores } from '../e2e/support/session.mjs'
-import { sessionStorageFor } from '../e2e/support/syncApp.mjs'
+import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { withStores } from '../support/stores.mjs'
 
 let service
 let tray

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { launch, makeHome, openNoteSignedIn, waitForFileText } from './support/harness.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
-import { addAccount } from '../e2e/support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
 import { exportDocument } from '../../frontend/pages/note/noteExport.js'
 
 let service

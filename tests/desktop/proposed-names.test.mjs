@@ -9,7 +9,7 @@ import path from 'node:path'
 import { launch, makeHome, openNoteSignedIn, waitFor, waitForFileText } from './support/harness.mjs'
 import { mainWindowOf, pressKeys, waitForNothingOver, waitForWindowOver } from './support/windows.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
-import { addAccount } from '../e2e/support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
 import { exportDocument } from '../../frontend/pages/note/noteExport.js'
 
 let service

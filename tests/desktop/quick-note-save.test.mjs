@@ -5,7 +5,7 @@ import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { launch } from './support/harness.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
-import { addAccount } from '../e2e/support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
 
 let service
 before(async () => {

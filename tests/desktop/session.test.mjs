@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { launch, makeHome } from './support/harness.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
-import { addAccount } from '../e2e/support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
 
 let service
 before(async () => {

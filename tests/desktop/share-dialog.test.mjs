@@ -7,7 +7,7 @@ import { execFile } from 'node:child_process'
 import { launch, waitFor } from './support/harness.mjs'
 import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
-import { addAccount } from '../e2e/support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
 
 let service
 before(async () => {

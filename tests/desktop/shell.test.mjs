@@ -54,7 +54,11 @@ test('closing main hides it; the tray and a second start bring it back', async (
     await waitFor(() => !mainIsMapped(), 'main to hide again')
     assert.equal((await runToEnd(home)).code, 0)
     await waitFor(mainIsMapped, 'main to come back on a second start')
-    assert.equal(await app.main.evaluate(() => window.__velnorMainStarted !== undefined), true, 'same page, kept')
+    assert.equal(
+      await app.main.evaluate(() => performance.getEntriesByName('velnor:main-started', 'mark').length > 0),
+      true,
+      'same page, kept',
+    )
   } finally {
     await app.close()
     home.remove()

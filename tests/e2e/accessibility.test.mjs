@@ -4,14 +4,14 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import { openApp } from './support/app.mjs'
-import { settleAnimations } from './support/animations.mjs'
-import { AXE_VERSION, axeViolations, describeViolations, findingLines, splitFindings } from './support/axe.mjs'
-import { badlyNamed, controlNames } from './support/controlNames.mjs'
-import { seededAccount } from './support/seededAccount.mjs'
+import { settleAnimations } from '../support/animations.mjs'
+import { AXE_VERSION, axeViolations, describeViolations, findingLines, splitFindings } from '../support/axe.mjs'
+import { badlyNamed, controlNames } from '../support/controlNames.mjs'
+import { seededAccount } from '../support/seededAccount.mjs'
 import { preparedPage } from './support/session.mjs'
 import { openSettings } from './support/settingsApp.mjs'
 import { sharedTestBed } from './support/setup.mjs'
-import { sessionStorageFor } from './support/syncApp.mjs'
+import { sessionStorageFor } from '../support/accounts.mjs'
 
 const bed = sharedTestBed()
 

@@ -4,9 +4,11 @@ import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { signInThroughStore } from './support/app.mjs'
-import { addAccount, preparedPage, withStores } from './support/session.mjs'
+import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { preparedPage } from './support/session.mjs'
+import { withStores } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
-import { sentSince, sessionStorageFor, stoppedClockApp, storedQueue, whileUnreachable } from './support/syncApp.mjs'
+import { sentSince, stoppedClockApp, storedQueue, whileUnreachable } from './support/syncApp.mjs'
 
 const bed = sharedTestBed()
 

@@ -4,9 +4,10 @@
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
 import { aiAccount } from '../fake-notes-service/ai-data.mjs'
-import { addAccount, preparedPage, readStorage, withStores } from './support/session.mjs'
+import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { preparedPage } from './support/session.mjs'
+import { readStorage, withStores } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
-import { sessionStorageFor } from './support/syncApp.mjs'
 
 const bed = sharedTestBed()
 

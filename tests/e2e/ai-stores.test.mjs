@@ -3,7 +3,8 @@
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
 import { aiAccount } from '../fake-notes-service/ai-data.mjs'
-import { addAccount, harnessPage } from './support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
+import { harnessPage } from './support/session.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const bed = sharedTestBed({ app: false, harness: true })

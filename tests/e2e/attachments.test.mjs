@@ -4,9 +4,9 @@
 import assert from 'node:assert/strict'
 import { after, afterEach, before, test } from 'node:test'
 import { signedInApp } from './support/app.mjs'
-import { addAccount } from './support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
 import { startTestBed } from './support/setup.mjs'
-import { onePagePdf, RED_PNG } from './support/sampleFiles.mjs'
+import { onePagePdf, RED_PNG } from '../support/sampleFiles.mjs'
 
 const XLSX = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet'
 const DOCX = 'application/vnd.openxmlformats-officedocument.wordprocessingml.document'

@@ -4,12 +4,12 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import { openApp, waitForPath } from './support/app.mjs'
-import { settleAnimations } from './support/animations.mjs'
-import { seededAccount } from './support/seededAccount.mjs'
-import { addAccount, preparedPage } from './support/session.mjs'
+import { settleAnimations } from '../support/animations.mjs'
+import { seededAccount } from '../support/seededAccount.mjs'
+import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { preparedPage } from './support/session.mjs'
 import { openSettings, showTab } from './support/settingsApp.mjs'
 import { sharedTestBed } from './support/setup.mjs'
-import { sessionStorageFor } from './support/syncApp.mjs'
 
 const bed = sharedTestBed()
 

@@ -3,7 +3,8 @@
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
 import { openApp, waitForPath } from './support/app.mjs'
-import { addAccount, readStorage } from './support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
+import { readStorage } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const bed = sharedTestBed()

@@ -3,7 +3,7 @@
 // opened in it, and untrusted markup typed into it.
 import assert from 'node:assert/strict'
 import { after, afterEach, before, describe, test } from 'node:test'
-import { readStorageJson, withStores } from './support/session.mjs'
+import { readStorageJson, withStores } from '../support/stores.mjs'
 import { POLL, notePage as openNotePage, runFor } from './support/notePage.mjs'
 import { startTestBed } from './support/setup.mjs'
 

@@ -2,7 +2,7 @@
 // version brought by the sync, a local note getting its service id, and the attachment count.
 import assert from 'node:assert/strict'
 import { after, afterEach, before, describe, test } from 'node:test'
-import { withStores } from './support/session.mjs'
+import { withStores } from '../support/stores.mjs'
 import { startTestBed } from './support/setup.mjs'
 import { badge, editor, editorHtml, goTo, openNotePage, putsTo, savesSettled, shownNote, titleField, typeInBody, untilNotes } from './support/notePageApp.mjs'
 

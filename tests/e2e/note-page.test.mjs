@@ -2,7 +2,7 @@
 // sends and when, conflicts, Ctrl+S, Pin, Delete, a restart and a reload within the pause.
 import assert from 'node:assert/strict'
 import { after, afterEach, before, describe, test } from 'node:test'
-import { withStores } from './support/session.mjs'
+import { withStores } from '../support/stores.mjs'
 import { startTestBed } from './support/setup.mjs'
 import { badge, editor, editorHtml, goTo, openNotePage, putsTo, savesSettled, shownNote, titleField, typeInBody, untilNotes } from './support/notePageApp.mjs'
 import { storedQueue } from './support/syncApp.mjs'

@@ -3,7 +3,8 @@
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
 import { openApp, signInThroughStore, signedInApp, waitForPath } from './support/app.mjs'
-import { addAccount, readStorageJson, withStores } from './support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
+import { readStorageJson, withStores } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const TEMP_ID = /^temp_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/

@@ -3,7 +3,8 @@
 // service, read from its request log.
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
-import { addAccount, readStorageJson, withStores } from './support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
+import { readStorageJson, withStores } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 import { sentSince, stoppedClockApp, storedQueue, whileUnreachable } from './support/syncApp.mjs'
 

@@ -3,7 +3,8 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import { openApp } from './support/app.mjs'
-import { addAccount, withStores } from './support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
+import { withStores } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const TIME_ZONE = 'America/New_York'

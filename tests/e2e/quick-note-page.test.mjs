@@ -1,7 +1,8 @@
 // The stand-alone quick-note page against the fake service, with the bridge stub.
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
-import { addAccount, preparedPage } from './support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
+import { preparedPage } from './support/session.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const bed = sharedTestBed()

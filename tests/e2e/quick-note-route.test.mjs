@@ -2,9 +2,10 @@
 // window destroyed afterwards.
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
-import { preparedPage, addAccount, readStorageJson } from './support/session.mjs'
+import { preparedPage } from './support/session.mjs'
+import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { readStorageJson } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
-import { sessionStorageFor } from './support/syncApp.mjs'
 
 const bed = sharedTestBed()
 

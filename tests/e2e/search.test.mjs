@@ -3,9 +3,9 @@
 import assert from 'node:assert/strict'
 import { afterEach, describe, test } from 'node:test'
 import { waitForPath } from './support/app.mjs'
-import { addAccount, preparedPage } from './support/session.mjs'
+import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { preparedPage } from './support/session.mjs'
 import { sharedTestBed } from './support/setup.mjs'
-import { sessionStorageFor } from './support/syncApp.mjs'
 
 const bed = sharedTestBed()
 // A held reply left by a failed test would keep the service from closing.

@@ -2,7 +2,9 @@
 // and the route guard.
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
-import { addAccount, preparedPage, readStorage, withStores } from './support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
+import { preparedPage } from './support/session.mjs'
+import { readStorage, withStores } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const bed = sharedTestBed()

@@ -2,7 +2,7 @@
 // the fake service and its request log.
 import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
-import { addAccount } from './support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
 import { messageOf, openSettings, showTab } from './support/settingsApp.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 

@@ -7,9 +7,9 @@ import { after, afterEach, before, describe, test } from 'node:test'
 import QRCode from 'qrcode'
 import { waitForPath } from './support/app.mjs'
 import { appDist } from './support/builds.mjs'
-import { addAccount, preparedPage } from './support/session.mjs'
+import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { preparedPage } from './support/session.mjs'
 import { startTestBed } from './support/setup.mjs'
-import { sessionStorageFor } from './support/syncApp.mjs'
 
 let bed
 before(async () => {

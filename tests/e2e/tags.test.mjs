@@ -3,7 +3,8 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import { signedInApp } from './support/app.mjs'
-import { addAccount, readStorageJson, withStores } from './support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
+import { readStorageJson, withStores } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const bed = sharedTestBed()

@@ -2,7 +2,8 @@
 // limits, wire forms and the 401 renewal.
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
-import { addAccount, harnessPage } from './support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
+import { harnessPage } from './support/session.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const bed = sharedTestBed({ app: false, harness: true })

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import { renderAiMarkdown } from '../../frontend/pages/ai/aiMarkdown.js'
+import { renderAiMarkdown } from '../../frontend/core/html/aiMarkdown.js'
 
 // The elements Markdown syntax itself makes; nothing else may come out of an AI text.
 const MARKDOWN_TAGS = new Set(['P', 'BR', 'EM', 'STRONG', 'DEL', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'UL', 'OL', 'LI', 'INPUT', 'CODE', 'PRE', 'BLOCKQUOTE', 'TABLE', 'THEAD', 'TBODY', 'TR', 'TH', 'TD', 'HR', 'A'])

@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest'
-import { creationBody, expiryLabel, expiryStatus, formatDate, mcpSnippet } from '../../frontend/core/apiKeys.js'
+import { creationBody, expiryLabel, expiryStatus, formatDate, mcpSnippet } from '../../frontend/pages/settings/apiKeys.js'
 
 const NOW = Date.UTC(2026, 5, 15, 12, 0, 0)
 const MIN = 60000

@@ -5,7 +5,7 @@ import { Editor } from '@tiptap/core'
 import { mount } from '@vue/test-utils'
 import { afterEach, expect, test, vi } from 'vitest'
 import { defineComponent } from 'vue'
-import { cleanHtml } from '../../frontend/editor/cleanHtml.js'
+import { cleanHtml } from '../../frontend/core/html/cleanHtml.js'
 import { PROGRESSIVE_LOAD_CHARS, PartialDocument, bodyParts, createDocumentLoader, cutAfter } from '../../frontend/editor/documentLoader.js'
 import { noteEditorExtensions, useNoteEditor } from '../../frontend/editor/useNoteEditor.js'
 

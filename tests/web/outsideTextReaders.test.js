@@ -3,7 +3,7 @@
 import { describe, expect, test } from 'vitest'
 import { SseLineBuffer, parseDataLine } from '../../frontend/core/ai/sseLines.js'
 import { MISSING_NOTES, importPlan, parseBackup } from '../../frontend/core/backup.js'
-import { recordKeyPress } from '../../frontend/core/shortcutRecording.js'
+import { recordKeyPress } from '../../frontend/pages/settings/shortcutRecording.js'
 
 const RUNS = 2000
 

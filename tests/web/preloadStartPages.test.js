@@ -18,7 +18,7 @@ test.each([
     bundle: bundleOf(
       entry,
       vue,
-      page('layout.js', 'DefaultLayout.vue', { imports: ['vue.js', 'tree.js'], viteMetadata: { importedCss: new Set(['layout.css']) } }),
+      page('layout.js', 'layout/DefaultLayout.vue', { imports: ['vue.js', 'tree.js'], viteMetadata: { importedCss: new Set(['layout.css']) } }),
       chunk('tree.js', { imports: ['dates.js'] }),
       chunk('dates.js'),
     ),
@@ -29,8 +29,8 @@ test.each([
     bundle: bundleOf(
       entry,
       vue,
-      page('layout.js', 'DefaultLayout.vue', { imports: ['dates.js'], viteMetadata: { importedCss: new Set(['shared.css']) } }),
-      page('welcome.js', 'WelcomePage.vue', { imports: ['dates.js'], viteMetadata: { importedCss: new Set(['shared.css']) } }),
+      page('layout.js', 'layout/DefaultLayout.vue', { imports: ['dates.js'], viteMetadata: { importedCss: new Set(['shared.css']) } }),
+      page('welcome.js', 'welcome/WelcomePage.vue', { imports: ['dates.js'], viteMetadata: { importedCss: new Set(['shared.css']) } }),
       chunk('dates.js'),
     ),
     expected: { scripts: ['layout.js', 'dates.js', 'welcome.js'], styles: ['shared.css'] },
@@ -40,7 +40,7 @@ test.each([
     bundle: bundleOf(
       entry,
       vue,
-      page('editor.js', 'NoteEditorPage.vue', { imports: ['big.js'] }),
+      page('editor.js', 'note/NoteEditorPage.vue', { imports: ['big.js'] }),
       chunk('big.js'),
       chunk('lookalike.js', { isDynamicEntry: true, facadeModuleId: '/repo/frontend/other/WelcomePage.vue' }),
     ),
@@ -48,7 +48,7 @@ test.each([
   },
   {
     name: 'a query on the module id still names the page',
-    bundle: bundleOf(entry, vue, page('welcome.js', 'WelcomePage.vue?vue&type=script')),
+    bundle: bundleOf(entry, vue, page('welcome.js', 'welcome/WelcomePage.vue?vue&type=script')),
     expected: { scripts: ['welcome.js'], styles: [] },
   },
 ])('$name', ({ bundle, expected }) => {

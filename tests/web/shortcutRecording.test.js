@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest'
-import { keyName, recordKeyPress } from '../../frontend/core/shortcutRecording.js'
+import { keyName, recordKeyPress } from '../../frontend/pages/settings/shortcutRecording.js'
 
 const press = (key, held = []) => ({
   key,

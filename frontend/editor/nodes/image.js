@@ -42,12 +42,6 @@ export function parseImageWidth(element) {
   return null
 }
 
-/** The attachment id in an address of the service's attachment files, or null. */
-export function attachmentIdOf(src) {
-  const match = /\/api\/(?:public\/)?attachments\/([0-9a-fA-F-]{36})(?:$|[?#])/.exec(String(src ?? ''))
-  return match ? match[1] : null
-}
-
 export const Image = Node.create({
   name: 'image',
   group: 'block',

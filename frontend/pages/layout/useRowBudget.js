@@ -1,8 +1,8 @@
 import { onMounted, onUnmounted, ref, watch } from 'vue'
 import { idleAfterNextPaint } from '../../core/afterPaint.js'
 
-// A tree row is never lower than this (layout.css): no more rows than a window's height over it
-// can be in view at first.
+// A tree row is never lower than this (styles/notesTree.css): no more rows than a window's
+// height over it can be in view at first.
 export const ROW_MIN_HEIGHT_PX = 30
 export const FIRST_STEP = 100
 export const LARGEST_STEP = 300

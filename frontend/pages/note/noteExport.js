@@ -1,6 +1,6 @@
 // What the note page writes when a note is exported: the proposed file names, the save dialog's
 // filter and the stand-alone HTML document.
-import { cleanHtml } from '../../editor/cleanHtml.js'
+import { cleanHtml } from '../../core/html/cleanHtml.js'
 
 export const UNTITLED = 'Untitled'
 

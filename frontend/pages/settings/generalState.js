@@ -3,7 +3,7 @@
 import { reactive, unref } from 'vue'
 import { bridgeErrorText, invoke } from '../../core/nativeBridge.js'
 import { getServerBase } from '../../core/serverBase.js'
-import { DEFAULT_SHORTCUT, recordKeyPress } from '../../core/shortcutRecording.js'
+import { DEFAULT_SHORTCUT, recordKeyPress } from './shortcutRecording.js'
 import { StorageKeys, writeText } from '../../core/storage.js'
 import { errorLine, successLine } from './messageLine.js'
 import { LICENSES_PATH, readOwnTextFile } from './ownFile.js'

@@ -12,7 +12,7 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync
 import os from 'node:os'
 import path from 'node:path'
 import { startFakeNotesService } from '../../fake-notes-service/server.mjs'
-import { addAccount } from '../../e2e/support/session.mjs'
+import { addAccount } from '../../support/accounts.mjs'
 import { chromium } from 'playwright-core'
 import { launchBrowser } from '../../e2e/support/browser.mjs'
 import { isMainPage, launch, makeHome, preparePage } from '../../desktop/support/harness.mjs'

@@ -3,7 +3,7 @@
 // The first visit loads the page's chunk; the later ones come back from "/". Run under a display:
 //   xvfb-run -a node tests/bench/desktop/settings_open.mjs [visits]
 import { startFakeNotesService } from '../../fake-notes-service/server.mjs'
-import { addAccount } from '../../e2e/support/session.mjs'
+import { addAccount } from '../../support/accounts.mjs'
 import { invoke, launch, makeHome } from '../../desktop/support/harness.mjs'
 import { signInMain, writeSettingsFiles } from '../../desktop/support/settings.mjs'
 

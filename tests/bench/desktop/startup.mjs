@@ -52,8 +52,10 @@ const bare = []
 const hidden = []
 const firstScript = () =>
   window.__velnorFirstScript === undefined ? undefined : performance.timeOrigin + window.__velnorFirstScript
-const mainStarted = () =>
-  window.__velnorMainStarted === undefined ? undefined : performance.timeOrigin + window.__velnorMainStarted
+const mainStarted = () => {
+  const [mark] = performance.getEntriesByName('velnor:main-started', 'mark')
+  return mark === undefined ? undefined : performance.timeOrigin + mark.startTime
+}
 const appModule = []
 for (let i = 0; i < runs; i++) {
   bare.push(await measure(BARE_BIN, () => window.__started))

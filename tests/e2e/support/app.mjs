@@ -1,5 +1,6 @@
 // Opening the built app in a prepared page.
-import { preparedPage, withStores } from './session.mjs'
+import { preparedPage } from './session.mjs'
+import { withStores } from '../../support/stores.mjs'
 
 export async function openApp(bed, path = '/', storage = {}, contextOptions = {}) {
   const { context, page } = await preparedPage(

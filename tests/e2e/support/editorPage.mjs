@@ -1,6 +1,6 @@
 // The editor test page of the harness, open on a note of a fresh account in the fake service.
-import { addAccount, preparedPage } from './session.mjs'
-import { sessionStorageFor } from './syncApp.mjs'
+import { addAccount, sessionStorageFor } from '../../support/accounts.mjs'
+import { preparedPage } from './session.mjs'
 
 /**
  * Opens the editor on a new note holding `content`; with `policy`, on the page that states the

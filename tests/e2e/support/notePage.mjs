@@ -1,6 +1,6 @@
 // The note page of the built app under a stopped page clock, for the tests of its views.
-import { addAccount, preparedPage } from './session.mjs'
-import { sessionStorageFor } from './syncApp.mjs'
+import { addAccount, sessionStorageFor } from '../../support/accounts.mjs'
+import { preparedPage } from './session.mjs'
 
 /**
  * A signed-in app page with its clock stopped, showing a new note made of `note`'s fields;

@@ -1,7 +1,8 @@
 // The note page of the built app, on a fresh account of the fake service, with its clock stopped
 // so that the pause before a save moves only when a test moves it.
-import { addAccount, preparedPage, withStores } from './session.mjs'
-import { sessionStorageFor } from './syncApp.mjs'
+import { addAccount, sessionStorageFor } from '../../support/accounts.mjs'
+import { preparedPage } from './session.mjs'
+import { withStores } from '../../support/stores.mjs'
 
 /**
  * Opens "/notes/{id}" of the note `build` returns (or `path`); `build(data, userId)` makes the

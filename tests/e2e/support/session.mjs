@@ -1,18 +1,7 @@
-// Helpers shared by the browser tests: a prepared page of the app or of the client-core
-// harness, and access to the app's stores the way the devtools reach them.
+// Pages for the browser tests: a prepared page of the app or of the client-core harness, with the
+// bridge stub in place.
 import { BLANK_PATH } from './staticServer.mjs'
 import { installBridgeStub } from './bridgeStub.mjs'
-
-export const PASSWORD = 'correct horse'
-
-let accountCounter = 0
-/** A fresh account in the fake service; every test gets its own. */
-export function addAccount(service, overrides = {}) {
-  accountCounter += 1
-  const email = overrides.email ?? `user${accountCounter}-${Date.now()}@velnor.example`
-  const user = service.addUser({ email, password: PASSWORD, displayName: `User ${accountCounter}`, ...overrides })
-  return { email, password: overrides.password ?? PASSWORD, user }
-}
 
 /**
  * A new browser context with the bridge stub, whose origin `origin` has `storage` in its local
@@ -38,20 +27,3 @@ export async function harnessPage(browser, harnessUrl, serviceUrl, extraStorage 
   await page.waitForFunction(() => window.coreReady === true)
   return { context, page }
 }
-
-/** Runs `fn(stores, arg)` in the app page, where stores holds the app's pinia stores by id. */
-export function withStores(page, fn, arg) {
-  return page.evaluate(
-    async ({ source, value }) => {
-      const pinia = document.getElementById('app').__vue_app__.config.globalProperties.$pinia
-      const stores = Object.fromEntries(pinia._s.entries())
-      stores.router = document.getElementById('app').__vue_app__.config.globalProperties.$router
-      // eslint-disable-next-line no-new-func
-      return new Function('stores', 'arg', `return (${source})(stores, arg)`)(stores, value)
-    },
-    { source: fn.toString(), value: arg },
-  )
-}
-
-export const readStorage = (page, key) => page.evaluate((name) => localStorage.getItem(name), key)
-export const readStorageJson = async (page, key) => JSON.parse((await readStorage(page, key)) ?? 'null')

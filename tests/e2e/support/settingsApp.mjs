@@ -1,7 +1,7 @@
 // The settings page of the built app, signed in, with canned host answers in place before the
 // page's first script runs.
 import { preparedPage } from './session.mjs'
-import { sessionStorageFor } from './syncApp.mjs'
+import { sessionStorageFor } from '../../support/accounts.mjs'
 
 export const HOST_ANSWERS = Object.freeze({
   'plugin:app|version': '0.1.9',

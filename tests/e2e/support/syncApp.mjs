@@ -1,16 +1,8 @@
 // An app page signed in from the start, with its clock stopped so that the sync's timers
 // (probe, background sync) move only when a test moves them.
-import { preparedPage, withStores } from './session.mjs'
-
-export function sessionStorageFor(service, account) {
-  const session = service.data.issueSession(account.user, { deviceName: 'Desktop', deviceType: 'desktop' })
-  return {
-    server_url: service.url,
-    access_token: session.access_token,
-    refresh_token: session.refresh_token,
-    user: JSON.stringify(session.user),
-  }
-}
+import { sessionStorageFor } from '../../support/accounts.mjs'
+import { withStores } from '../../support/stores.mjs'
+import { preparedPage } from './session.mjs'
 
 export async function stoppedClockApp(bed, account, path = '/') {
   const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, account))

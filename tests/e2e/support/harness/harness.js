@@ -15,7 +15,7 @@ import { createAuthStore } from '../../../../frontend/core/stores/auth.js'
 import { createNotesStore } from '../../../../frontend/core/stores/notes.js'
 import { createTagsStore } from '../../../../frontend/core/stores/tags.js'
 import { authRequest, desktopStreamFetch, desktopTransport } from '../../../../frontend/core/transport.js'
-import { cleanHtml } from '../../../../frontend/editor/cleanHtml.js'
+import { cleanHtml } from '../../../../frontend/core/html/cleanHtml.js'
 import * as converters from '../../../../frontend/editor/converters.js'
 
 const navigations = []

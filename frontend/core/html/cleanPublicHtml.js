@@ -1,7 +1,7 @@
 // What a shared note may show: anyone can open its link, so its content is cleaned of active and
 // form elements first. A purifier of its own, so that no other module's hooks or settings reach it.
 import DOMPurify from 'dompurify'
-import { afterNextPaint } from '../../core/afterPaint.js'
+import { afterNextPaint } from '../afterPaint.js'
 
 export const PUBLIC_FORBIDDEN_TAGS = Object.freeze([
   'style',

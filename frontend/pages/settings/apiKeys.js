@@ -2,7 +2,7 @@
 // key lives only in the component's memory: never in storage, the console or a message line.
 import { onBeforeUnmount, onMounted, reactive, toRefs } from 'vue'
 import { createCopyFeedback } from './copyFeedback.js'
-import { paths } from './endpoints.js'
+import { paths } from '../../core/endpoints.js'
 
 export const EXPIRY_OPTIONS = Object.freeze([
   Object.freeze({ label: 'Never expires', value: 0 }),

@@ -1,6 +1,6 @@
 // An account whose pages show every kind of row: a notebook with a note, a note with a link, a
 // list and a tag, a note in the trash.
-import { addAccount } from './session.mjs'
+import { addAccount } from './accounts.mjs'
 
 export function seededAccount(service) {
   const account = addAccount(service)

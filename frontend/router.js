@@ -1,15 +1,15 @@
 import { createRouter, createWebHistory } from 'vue-router'
-import { onNoteIdReplaced } from './stores/notes.js'
+import { onNoteIdReplaced } from './core/stores/notes.js'
 
 // Pages load on first use, so that the first paint needs only the frame.
-const LoginPage = () => import('../pages/LoginPage.vue')
-const PublicNotePage = () => import('../pages/PublicNotePage.vue')
-const QuickNotePage = () => import('../pages/QuickNotePage.vue')
-const DefaultLayout = () => import('../pages/DefaultLayout.vue')
-const WelcomePage = () => import('../pages/WelcomePage.vue')
-const SettingsPage = () => import('../pages/settings/SettingsPage.vue')
-const TrashPage = () => import('../pages/TrashPage.vue')
-const NoteEditorPage = () => import('../pages/NoteEditorPage.vue')
+const LoginPage = () => import('./pages/login/LoginPage.vue')
+const PublicNotePage = () => import('./pages/public/PublicNotePage.vue')
+const QuickNotePage = () => import('./pages/quickNote/QuickNotePage.vue')
+const DefaultLayout = () => import('./pages/layout/DefaultLayout.vue')
+const WelcomePage = () => import('./pages/welcome/WelcomePage.vue')
+const SettingsPage = () => import('./pages/settings/SettingsPage.vue')
+const TrashPage = () => import('./pages/trash/TrashPage.vue')
+const NoteEditorPage = () => import('./pages/note/NoteEditorPage.vue')
 
 export const routes = [
   // The host opens the main window on its start file; the app itself lives at "/".

@@ -1,0 +1,24 @@
+// Accounts in the fake notes service, and a signed-in session's web storage, for the browser and
+// the desktop tests alike.
+
+export const PASSWORD = 'correct horse'
+
+let accountCounter = 0
+/** A fresh account in the fake service; every test gets its own. */
+export function addAccount(service, overrides = {}) {
+  accountCounter += 1
+  const email = overrides.email ?? `user${accountCounter}-${Date.now()}@velnor.example`
+  const user = service.addUser({ email, password: PASSWORD, displayName: `User ${accountCounter}`, ...overrides })
+  return { email, password: overrides.password ?? PASSWORD, user }
+}
+
+/** The web storage of a page signed in to `account` with a session the service issued. */
+export function sessionStorageFor(service, account) {
+  const session = service.data.issueSession(account.user, { deviceName: 'Desktop', deviceType: 'desktop' })
+  return {
+    server_url: service.url,
+    access_token: session.access_token,
+    refresh_token: session.refresh_token,
+    user: JSON.stringify(session.user),
+  }
+}
