@@ -7,7 +7,7 @@ import { launch, makeHome, waitFor } from './support/harness.mjs'
 import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { verifyAccessToken } from '../fake-notes-service/tokens.mjs'
-import { addAccount } from '../e2e/support/session.mjs'
+import { addAccount } from '../support/accounts.mjs'
 
 let service
 before(async () => {
