@@ -10,12 +10,14 @@ import { createApp } from 'vue'
 import App from './App.vue'
 import { registerClientServices, useApi } from './core/api.js'
 import { DEVICE } from './core/config.js'
+import { createSyncDriver } from './core/notes/syncDriver.js'
+import { SYNC_DRIVER } from './core/notes/useBackgroundSync.js'
 import { registerUseApi } from './core/registries.js'
 import { createAppRouter } from './router.js'
 import { getServerBase } from './core/serverBase.js'
 import { createAuthStore } from './core/stores/auth.js'
-import { createNotesStore } from './core/stores/notes.js'
-import { createTagsStore } from './core/stores/tags.js'
+import { createNotesStore, useNotesStore } from './core/stores/notes.js'
+import { createTagsStore, useTagsStore } from './core/stores/tags.js'
 import { authRequest } from './core/transport.js'
 import { installPrimeVue } from './styles/primevuePreset.js'
 
@@ -39,7 +41,8 @@ const useAuthStore = createAuthStore({
   navigateToLogin: () => router.push('/login'),
   device: DEVICE,
 })
-createNotesStore({ useApi, getServerBase })
+const syncDriver = createSyncDriver({ notes: useNotesStore, tags: useTagsStore })
+createNotesStore({ useApi, getServerBase, notifySync: syncDriver.onStoreEvent })
 createTagsStore({ useApi })
 
 router = createAppRouter(useAuthStore)
@@ -47,4 +50,5 @@ router = createAppRouter(useAuthStore)
 registerClientServices()
 
 const app = createApp(App).use(createPinia()).use(router)
+app.provide(SYNC_DRIVER, syncDriver)
 installPrimeVue(app, PrimeVue).use(ConfirmationService).mount('#app')

@@ -1,26 +1,35 @@
 import { afterEach, beforeEach, expect, test, vi } from 'vitest'
-import { BACKGROUND_SYNC_INTERVAL_MS, holdBackgroundSync, useBackgroundSync } from '../../frontend/core/sync/backgroundSync.js'
+import { BACKGROUND_SYNC_INTERVAL_MS, createSyncDriver } from '../../frontend/core/notes/syncDriver.js'
 import { createBackupState } from '../../frontend/pages/settings/backupState.js'
+import { createFakeClock } from './support/fakeClock.js'
 
 // The sync's own timer and holds are under test; the stores only count what it asks of them.
-const stores = vi.hoisted(() => ({ notes: null, tags: null }))
-vi.mock('../../frontend/core/stores/notes.js', () => ({ useNotesStore: () => stores.notes }))
-vi.mock('../../frontend/core/stores/tags.js', () => ({ useTagsStore: () => stores.tags }))
-
+let clock
+let stores
 let background
 beforeEach(() => {
-  vi.useFakeTimers()
   vi.spyOn(console, 'error').mockImplementation(() => {})
-  stores.notes = {
-    currentNote: null,
-    saving: false,
-    syncOfflineMutations: vi.fn(async () => {}),
-    fetchNotes: vi.fn(async () => true),
-    fetchNote: vi.fn(async () => {}),
-    hasPendingMutation: () => false,
+  clock = createFakeClock()
+  stores = {
+    notes: {
+      currentNote: null,
+      saving: false,
+      syncOfflineMutations: vi.fn(async () => {}),
+      fetchNotes: vi.fn(async () => true),
+      fetchNote: vi.fn(async () => {}),
+      hasPendingMutation: () => false,
+      hasQueuedChanges: () => false,
+      stopReconnecting: () => {},
+    },
+    tags: { fetchTags: vi.fn(async () => {}) },
   }
-  stores.tags = { fetchTags: vi.fn(async () => {}) }
-  background = useBackgroundSync()
+  background = createSyncDriver({
+    notes: () => stores.notes,
+    tags: () => stores.tags,
+    clock,
+    listen: async () => () => {},
+    events: new EventTarget(),
+  })
   background.start()
 })
 
@@ -28,15 +37,14 @@ afterEach(() => {
   background.stop()
   delete window.nativeBridge
   vi.restoreAllMocks()
-  vi.useRealTimers()
 })
 
-const tick = () => vi.advanceTimersByTimeAsync(BACKGROUND_SYNC_INTERVAL_MS)
+const tick = () => clock.advance(BACKGROUND_SYNC_INTERVAL_MS)
 const listReads = () => stores.notes.fetchNotes.mock.calls.length
 
 test('the timed sync waits while any hold is on and runs again once the last is released', async () => {
-  const first = holdBackgroundSync()
-  const second = holdBackgroundSync()
+  const first = background.holdBackgroundSync()
+  const second = background.holdBackgroundSync()
   await tick()
   first()
   first()
@@ -48,7 +56,7 @@ test('the timed sync waits while any hold is on and runs again once the last is 
 })
 
 test('a sync asked for directly runs during a hold', async () => {
-  const release = holdBackgroundSync()
+  const release = background.holdBackgroundSync()
   await background.sync()
   release()
   expect(listReads()).toBe(1)
@@ -80,7 +88,7 @@ test.each([
 ])('an export holds the timed sync until it ends with %s', async (_name, options, line) => {
   window.nativeBridge = { invoke: vi.fn(async (key) => (key === 'plugin:dialog|save' ? '/tmp/backup.json' : null)) }
   const { api, answerList } = slowAccount(options)
-  const backup = createBackupState({ useApi: () => api })
+  const backup = createBackupState({ useApi: () => api, holdBackgroundSync: background.holdBackgroundSync })
   const exported = backup.exportAll()
   await tick()
   await tick()

@@ -36,15 +36,13 @@ import { isTemporaryId } from '../records.js'
 import { onBeforeRestart } from '../restart.js'
 import { keptForNextSignIn, onSessionCleared, sessionGeneration } from '../sessionEvents.js'
 import { StorageKeys, writeJson } from '../storage.js'
+import { probeHealth } from '../sync/healthProbe.js'
 import { noteChangedLocally, replayInFlight, replayOfflineMutations } from '../sync/offlineReplay.js'
-import { checkConnection, startReconnectInterval, stopReconnectInterval } from '../sync/reconnect.js'
 
 export { NOT_ON_SERVICE_YET, onNoteIdReplaced, resolveNoteId, serviceNoteId } from '../noteAdoption.js'
-export { RECONNECTED_NOTICE_MS, RECONNECT_INTERVAL_MS } from '../sync/reconnect.js'
 
 // Beside the store, one of each per page.
 let defineNotesStore = null
-let onlineListener = null
 // Per note: the sequence of its latest save, and per field the latest save that delivered it.
 const saveSequences = new Map()
 const deliveredFields = new Map()
@@ -73,9 +71,15 @@ function markDelivered(id, sequence, fields) {
   deliveredFields.set(id, delivered)
 }
 
-/** Defines the notes store "notes" over the API accessor and the server-base function. */
-export function createNotesStore({ useApi, getServerBase }) {
+/**
+ * Defines the notes store "notes" over the API accessor and the server-base function;
+ * `notifySync(name)` hears when it goes offline, when its probe stops or reaches the service, and
+ * when a change is queued while the service answers (the page's sync driver acts on these).
+ */
+export function createNotesStore({ useApi, getServerBase, notifySync = () => {} }) {
   loadLocalState()
+  // A probe still on its way when the probing stops no longer counts.
+  let probeGeneration = 0
   // The plain array: serialising through the reactive proxy costs far more with a long list.
   // Once the list is stored, its stale temporary entries are gone and their mappings can go.
   const listWrite = createCoalescedWrite(() => {
@@ -160,7 +164,7 @@ export function createNotesStore({ useApi, getServerBase }) {
 
       _goOffline() {
         this.offline = true
-        this._startReconnectInterval()
+        notifySync('offline')
       },
 
       /** Marks the store offline when the failure means the service could not be reached. */
@@ -202,9 +206,9 @@ export function createNotesStore({ useApi, getServerBase }) {
         this._writeList()
       },
 
-      /** While the main window's sync runs and the service answers, queued changes go out now. */
+      /** While the service answers, a queued change may go out at once. */
       _replaySoon() {
-        if (onlineListener && !this.offline) void this.syncOfflineMutations()
+        if (!this.offline) notifySync('queued-online')
       },
 
       _serviceId(id) {
@@ -535,34 +539,34 @@ export function createNotesStore({ useApi, getServerBase }) {
         }
       },
 
-      startOnlineSync() {
-        if (!onlineListener) {
-          onlineListener = () => {
-            void this.syncOfflineMutations()
-          }
-          window.addEventListener('online', onlineListener)
-        }
-        if (navigator.onLine && this._readQueue().length > 0) void this.syncOfflineMutations()
+      hasQueuedChanges() {
+        return this._readQueue().length > 0
       },
 
-      stopOnlineSync() {
-        if (onlineListener) {
-          window.removeEventListener('online', onlineListener)
-          onlineListener = null
-        }
-        this._stopReconnectInterval()
+      /** One health probe while offline; the first success ends the offline state. */
+      async checkConnection() {
+        if (!this.offline || this.reconnecting) return
+        const generation = probeGeneration
+        this.reconnecting = true
+        const reachable = await probeHealth(getServerBase())
+        if (generation !== probeGeneration) return
+        this.reconnecting = false
+        if (!reachable) return
+        this.offline = false
+        this.reconnected = true
+        notifySync('reconnected')
       },
 
-      _startReconnectInterval() {
-        startReconnectInterval(this)
+      endReconnectedNotice() {
+        this.reconnected = false
       },
 
-      _stopReconnectInterval() {
-        stopReconnectInterval(this)
-      },
-
-      checkConnection() {
-        return checkConnection(this, getServerBase())
+      /** Ends the probing: a probe on its way no longer counts, and neither flag stays raised. */
+      stopReconnecting() {
+        probeGeneration += 1
+        this.reconnecting = false
+        this.reconnected = false
+        notifySync('probe-stopped')
       },
 
       /** Another account took over the caches: start again from what it has cached. */
@@ -570,7 +574,7 @@ export function createNotesStore({ useApi, getServerBase }) {
         // The previous account's list is not written into the new account's caches.
         listWrite.cancel()
         loadLocalState()
-        this._stopReconnectInterval()
+        this.stopReconnecting()
         this.notes = readCachedList()
         this.currentNote = null
         this.noteTree = []
@@ -580,7 +584,7 @@ export function createNotesStore({ useApi, getServerBase }) {
   })
 
   onCacheOwnerChange(() => useNotesStore()._reloadFromCaches())
-  onSessionCleared(() => useNotesStore()._stopReconnectInterval())
+  onSessionCleared(() => useNotesStore().stopReconnecting())
   return useNotesStore
 }
 

@@ -14,7 +14,6 @@ import {
   restoreBackup,
 } from '../../core/backup.js'
 import { invoke } from '../../core/nativeBridge.js'
-import { holdBackgroundSync } from '../../core/sync/backgroundSync.js'
 import { errorLine, successLine } from './messageLine.js'
 
 // The host hands a file's text over; bytes, should a host send them, are read as UTF-8.
@@ -26,7 +25,7 @@ function asText(answer) {
   throw new Error('The backup file could not be read')
 }
 
-export function createBackupState({ useApi, now = () => new Date() }) {
+export function createBackupState({ useApi, holdBackgroundSync, now = () => new Date() }) {
   const state = reactive({ exporting: false, importing: false, message: null, progress: '' })
 
   async function exportAll() {

@@ -1,6 +1,7 @@
 // The settings page's state, made once per visit and handed to its sections, so that a message
 // line or a typed field survives a switch of tabs and goes when the page is left.
 import { inject, onBeforeUnmount, provide } from 'vue'
+import { useSyncDriver } from '../../core/notes/useBackgroundSync.js'
 import { createAccountState } from './accountState.js'
 import { createBackupState } from './backupState.js'
 import { createGeneralState } from './generalState.js'
@@ -21,7 +22,8 @@ export const SETTINGS_TABS = Object.freeze([
 export function useSettingsState({ auth, router, useApi, updater }) {
   const general = createGeneralState({ auth, router, updater })
   const account = createAccountState({ auth, useApi })
-  const backup = createBackupState({ useApi })
+  // An export holds the background sync off while it reads the whole account.
+  const backup = createBackupState({ useApi, holdBackgroundSync: useSyncDriver().holdBackgroundSync })
   const settings = { general, account, backup }
   provide(SETTINGS_STATE, settings)
   onBeforeUnmount(() => {
