@@ -43,13 +43,6 @@ export function importPlan(notes) {
 export const entryTitle = (entry) => (typeof entry?.title === 'string' && entry.title !== '' ? entry.title : 'Untitled')
 const entryContent = (entry) => (typeof entry?.content === 'string' ? entry.content : '')
 
-/** A failure as a line: its message, else its text form, else the fallback. */
-export function failureMessage(error, fallback) {
-  if (typeof error?.message === 'string' && error.message !== '') return error.message
-  if (typeof error === 'string' && error !== '') return error
-  return fallback
-}
-
 /** Runs `task` over `items` with at most `limit` running at once; the results keep the order. */
 export async function mapInOrder(items, limit, task) {
   const results = new Array(items.length)

@@ -13,6 +13,7 @@ import {
 } from '../ai/agentEvents.js'
 import { readSseLines } from '../ai/sseLines.js'
 import { paths } from '../endpoints.js'
+import { errorText } from '../httpError.js'
 import { getAiStream, getApi, getAuthHeaders } from '../registries.js'
 
 export const MAX_INSTRUCTION_LENGTH = 8000
@@ -42,7 +43,8 @@ const timelinesLoading = new Set()
 const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
 const itemsOf = (reply) => (Array.isArray(reply?.items) ? reply.items : [])
 const textOf = (value) => (typeof value === 'string' ? value : '')
-const messageOf = (error, fallback) => error?.message || fallback
+// A failure shows its own message, else the action's fallback.
+const messageOf = (error, fallback) => errorText(error, fallback, { serviceText: false })
 
 function freshState(runState, fields = {}) {
   const state = initialAgentViewState()

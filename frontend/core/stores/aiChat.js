@@ -4,6 +4,7 @@
 import { reactive, ref } from 'vue'
 import { parseDataLine, readSseLines } from '../ai/sseLines.js'
 import { paths } from '../endpoints.js'
+import { errorText } from '../httpError.js'
 import { getAiStream, getApi, getAuthHeaders } from '../registries.js'
 
 const initialChatState = () => ({
@@ -85,7 +86,7 @@ export function useAiChat() {
       const reply = await api.get(paths.aiConversations, { limit: '50' })
       if (epoch === sessionEpoch) state.conversations = itemsOf(reply)
     } catch (error) {
-      if (epoch === sessionEpoch) state.error = error?.message ?? String(error)
+      if (epoch === sessionEpoch) state.error = errorText(error, String(error), { serviceText: false })
     }
   }
 
@@ -98,7 +99,7 @@ export function useAiChat() {
       const reply = await api.get(paths.aiConversationMessages(id), { limit: '100' })
       if (epoch === viewEpoch) state.messages = itemsOf(reply)
     } catch (error) {
-      if (epoch === viewEpoch) state.error = error?.message ?? String(error)
+      if (epoch === viewEpoch) state.error = errorText(error, String(error), { serviceText: false })
     }
   }
 
@@ -140,7 +141,7 @@ export function useAiChat() {
       if (!onView()) return
       if (response.status === 429) {
         const body = await response.json()
-        if (onView()) state.error = typeof body?.error === 'string' && body.error ? body.error : 'AI quota exceeded'
+        if (onView()) state.error = errorText({ data: body }, 'AI quota exceeded', { ownText: false })
         return
       }
       if (!response.ok) {
@@ -168,7 +169,7 @@ export function useAiChat() {
       void fetchStatus()
       void loadConversations()
     } catch (error) {
-      if (onView()) state.error = error?.message || 'AI request failed'
+      if (onView()) state.error = errorText(error, 'AI request failed', { serviceText: false })
     } finally {
       if (onView()) {
         question = null

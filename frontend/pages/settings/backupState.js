@@ -8,11 +8,11 @@ import {
   backupFileName,
   backupText,
   exportLine,
-  failureMessage,
   importLine,
   parseBackup,
   restoreBackup,
 } from '../../core/backup.js'
+import { errorText } from '../../core/httpError.js'
 import { invoke } from '../../core/nativeBridge.js'
 import { holdBackgroundSync } from '../../core/sync/backgroundSync.js'
 import { errorLine, successLine } from './messageLine.js'
@@ -25,6 +25,9 @@ function asText(answer) {
   }
   throw new Error('The backup file could not be read')
 }
+
+// A failed export or import shows the failure's own text, never the service's "error" text.
+const failureLine = (error, fallback) => errorLine(errorText(error, fallback, { serviceText: false }))
 
 export function createBackupState({ useApi, now = () => new Date() }) {
   const state = reactive({ exporting: false, importing: false, message: null, progress: '' })
@@ -48,7 +51,7 @@ export function createBackupState({ useApi, now = () => new Date() }) {
       }
     } catch (error) {
       console.error('Backup failed:', error)
-      state.message = errorLine(failureMessage(error, EXPORT_FALLBACK))
+      state.message = failureLine(error, EXPORT_FALLBACK)
     } finally {
       releaseSync()
       state.exporting = false
@@ -61,7 +64,7 @@ export function createBackupState({ useApi, now = () => new Date() }) {
       path = await invoke('plugin:dialog|open', { options: { filters: BACKUP_FILTERS, multiple: false } })
     } catch (error) {
       console.error('Restore failed:', error)
-      state.message = errorLine(failureMessage(error, IMPORT_FALLBACK))
+      state.message = failureLine(error, IMPORT_FALLBACK)
       return
     }
     if (!path) return
@@ -79,7 +82,7 @@ export function createBackupState({ useApi, now = () => new Date() }) {
       state.message = failed > 0 ? errorLine(importLine(restored, failed)) : successLine(importLine(restored, 0))
     } catch (error) {
       console.error('Restore failed:', error)
-      state.message = errorLine(failureMessage(error, IMPORT_FALLBACK))
+      state.message = failureLine(error, IMPORT_FALLBACK)
     } finally {
       state.progress = ''
       state.importing = false
