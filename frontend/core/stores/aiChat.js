@@ -6,6 +6,7 @@ import { parseDataLine, readSseLines } from '../ai/sseLines.js'
 import { paths } from '../endpoints.js'
 import { errorText } from '../httpError.js'
 import { getAiStream, getApi, getAuthHeaders } from '../registries.js'
+import { sessionGeneration } from '../sessionEvents.js'
 
 const initialChatState = () => ({
   messages: [],
@@ -21,9 +22,9 @@ const state = reactive(initialChatState())
 // The question under way: {controller, streamingContent}, or null.
 let question = null
 // Moves on whenever the conversation on view is replaced, and with every reset; an answer that
-// arrives after it moved belongs to a view that is gone.
+// arrives after it moved belongs to a view that is gone. An answer that arrives after a sign-out
+// or a change of account finds the session generation moved.
 let viewEpoch = 0
-let sessionEpoch = 0
 
 const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
 const itemsOf = (reply) => (Array.isArray(reply?.items) ? reply.items : [])
@@ -61,7 +62,6 @@ function leaveView() {
 /** Restores the initial chat state; a question under way is aborted. */
 export function resetAiChat() {
   leaveView()
-  sessionEpoch += 1
   Object.assign(state, initialChatState())
 }
 
@@ -71,22 +71,22 @@ export function useAiChat() {
   const streamingContent = ref('')
 
   async function fetchStatus() {
-    const epoch = sessionEpoch
+    const generation = sessionGeneration()
     try {
       const status = await api.get(paths.aiStatus)
-      if (epoch === sessionEpoch) state.status = status
+      if (generation === sessionGeneration()) state.status = status
     } catch {
       // The usage line keeps the last status.
     }
   }
 
   async function loadConversations() {
-    const epoch = sessionEpoch
+    const generation = sessionGeneration()
     try {
       const reply = await api.get(paths.aiConversations, { limit: '50' })
-      if (epoch === sessionEpoch) state.conversations = itemsOf(reply)
+      if (generation === sessionGeneration()) state.conversations = itemsOf(reply)
     } catch (error) {
-      if (epoch === sessionEpoch) state.error = errorText(error, String(error), { serviceText: false })
+      if (generation === sessionGeneration()) state.error = errorText(error, String(error), { serviceText: false })
     }
   }
 
