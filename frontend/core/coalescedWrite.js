@@ -1,5 +1,6 @@
 // A storage write that may wait: many changes in a row cost one write, made shortly after the
 // last of them, or at once when the page is hidden or goes away.
+import { ExitStage, keepOnExit } from './keepOnExit.js'
 
 export function createCoalescedWrite(write, delayMs = 300) {
   let timer = null
@@ -16,8 +17,8 @@ export function createCoalescedWrite(write, delayMs = 300) {
     timer = setTimeout(flush, delayMs)
   }
 
-  if (typeof window !== 'undefined') {
-    window.addEventListener('pagehide', flush)
+  keepOnExit(ExitStage.storage, { pageHide: flush })
+  if (typeof document !== 'undefined') {
     document.addEventListener('visibilitychange', () => {
       if (document.visibilityState === 'hidden') flush()
     })

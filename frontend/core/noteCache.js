@@ -4,6 +4,7 @@
 // overwritten.
 
 import { cacheOwner, isFencedNote } from './accountScope.js'
+import { ExitStage, keepOnExit } from './keepOnExit.js'
 import { newerCopy } from './noteRecords.js'
 import { sanitizeQueue } from './offlineQueue.js'
 import { StorageKeys, cachedNoteKey, readJson, readJsonList, removeKey, writeJson } from './storage.js'
@@ -27,8 +28,8 @@ function scheduleWaitingWrite() {
   idleWrite = typeof requestIdleCallback === 'function' ? requestIdleCallback(write, { timeout: IDLE_WRITE_WITHIN_MS }) : setTimeout(write, 0)
 }
 
-if (typeof window !== 'undefined') {
-  window.addEventListener('pagehide', () => writeWaitingCopies())
+keepOnExit(ExitStage.storage, { pageHide: () => writeWaitingCopies() })
+if (typeof document !== 'undefined') {
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') writeWaitingCopies()
   })

@@ -1,24 +1,18 @@
 // The one way the front end restarts the program. What must be on disk first (a pending cache
-// write, an unsaved note) registers here, so an update's restart never loses typing.
+// write, an unsaved note) registers with keepOnExit.js, so an update's restart never loses typing.
 
+import { ExitStage, keepOnExit, restartWork } from './keepOnExit.js'
 import { invoke } from './nativeBridge.js'
 
 // A flush that hangs must not keep an update from finishing; what it had not written by then
 // is left to the next start's recovery.
 export const RESTART_FLUSH_LIMIT_MS = 5000
 
-const flushes = new Set()
-
-/** Registers `flush` (may answer a promise) to run before every restart; answers its removal. */
-export function onBeforeRestart(flush) {
-  flushes.add(flush)
-  return () => {
-    flushes.delete(flush)
-  }
-}
+/** Registers a storage write `flush` (may answer a promise) to run before every restart; answers its removal. */
+export const onBeforeRestart = (flush) => keepOnExit(ExitStage.storage, { restart: flush })
 
 async function runFlushes() {
-  const runs = [...flushes].map(async (flush) => {
+  const runs = restartWork().map(async (flush) => {
     try {
       await flush()
     } catch (error) {
