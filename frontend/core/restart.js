@@ -1,6 +1,7 @@
 // The one way the front end restarts the program. What must be on disk first (a pending cache
 // write, an unsaved note) registers with keepOnExit.js, so an update's restart never loses typing.
 
+import { systemClock } from './clock.js'
 import { ExitStage, keepOnExit, restartWork } from './keepOnExit.js'
 import { invoke } from './nativeBridge.js'
 
@@ -11,7 +12,7 @@ export const RESTART_FLUSH_LIMIT_MS = 5000
 /** Registers a storage write `flush` (may answer a promise) to run before every restart; answers its removal. */
 export const onBeforeRestart = (flush) => keepOnExit(ExitStage.storage, { restart: flush })
 
-async function runFlushes() {
+async function runFlushes(clock) {
   const runs = restartWork().map(async (flush) => {
     try {
       await flush()
@@ -21,14 +22,14 @@ async function runFlushes() {
   })
   let timer
   const limit = new Promise((resolve) => {
-    timer = setTimeout(resolve, RESTART_FLUSH_LIMIT_MS)
+    timer = clock.setTimeout(resolve, RESTART_FLUSH_LIMIT_MS)
   })
   await Promise.race([Promise.all(runs), limit])
-  clearTimeout(timer)
+  clock.clearTimeout(timer)
 }
 
 /** Runs the registered flushes (at most RESTART_FLUSH_LIMIT_MS), then asks the host to restart. */
-export async function restartApp() {
-  await runFlushes()
+export async function restartApp({ clock = systemClock } = {}) {
+  await runFlushes(clock)
   return invoke('plugin:process|restart')
 }

@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import { claimCachesFor, runExclusive } from '../accountScope.js'
 import { createApiClient } from '../apiClient.js'
+import { systemClock } from '../clock.js'
 import { paths } from '../endpoints.js'
 import { tokenExpiryMs } from '../jwt.js'
 import { getServerBase } from '../serverBase.js'
@@ -29,9 +30,10 @@ function storedUser() {
 
 /**
  * Defines the session store "auth" with its transport (`request`), the way to show "/login"
- * (`navigateToLogin`) and the device identity ({name, type}); answers `useAuthStore`.
+ * (`navigateToLogin`), the device identity ({name, type}) and the clock of its refresh timer;
+ * answers `useAuthStore`.
  */
-export function createAuthStore({ request, navigateToLogin, device }) {
+export function createAuthStore({ request, navigateToLogin, device, clock = systemClock }) {
   const deviceFields = { device_name: device.name, device_type: device.type }
   // The store's own authenticated calls go through an API client over its transport, one that
   // never renews: a 401 there is the answer, not a cue to refresh.
@@ -79,7 +81,7 @@ export function createAuthStore({ request, navigateToLogin, device }) {
         if (!readText(StorageKeys.sessionServer)) writeText(StorageKeys.sessionServer, getServerBase())
 
         const expiry = tokenExpiryMs(this.accessToken)
-        if (expiry !== null && expiry <= Date.now()) {
+        if (expiry !== null && expiry <= clock.now()) {
           try {
             await this.refresh()
           } catch {
@@ -251,12 +253,12 @@ export function createAuthStore({ request, navigateToLogin, device }) {
         if (!this.accessToken) return
         const expiry = tokenExpiryMs(this.accessToken)
         if (expiry === null) return
-        const delay = Math.max(0, expiry - Date.now() - REFRESH_LEAD_MS)
+        const delay = Math.max(0, expiry - clock.now() - REFRESH_LEAD_MS)
         if (delay > MAX_TIMER_DELAY_MS) {
-          refreshTimer = setTimeout(() => this._scheduleTokenRefresh(), MAX_TIMER_DELAY_MS)
+          refreshTimer = clock.setTimeout(() => this._scheduleTokenRefresh(), MAX_TIMER_DELAY_MS)
           return
         }
-        refreshTimer = setTimeout(() => {
+        refreshTimer = clock.setTimeout(() => {
           refreshTimer = null
           this.refresh().catch(() => {
             // The API client renews after the next 401.
@@ -265,7 +267,7 @@ export function createAuthStore({ request, navigateToLogin, device }) {
       },
 
       _clearTimers() {
-        clearTimeout(refreshTimer)
+        clock.clearTimeout(refreshTimer)
         refreshTimer = null
       },
     },
