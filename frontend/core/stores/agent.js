@@ -13,6 +13,7 @@ import {
 } from '../ai/agentEvents.js'
 import { readSseLines } from '../ai/sseLines.js'
 import { paths } from '../endpoints.js'
+import { isRecord, itemsOf } from '../helpers.js'
 import { errorText } from '../httpError.js'
 import { getAiStream, getApi, getAuthHeaders } from '../registries.js'
 import { sessionGeneration } from '../sessionEvents.js'
@@ -41,8 +42,6 @@ let viewEpoch = 0
 let loadSeq = 0
 const timelinesLoading = new Set()
 
-const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
-const itemsOf = (reply) => (Array.isArray(reply?.items) ? reply.items : [])
 const textOf = (value) => (typeof value === 'string' ? value : '')
 // A failure shows its own message, else the action's fallback.
 const messageOf = (error, fallback) => errorText(error, fallback, { serviceText: false })
@@ -175,7 +174,7 @@ async function loadRun(runId) {
   try {
     const reply = await getApi().get(paths.agentRun(runId))
     if (!current()) return
-    const run = isObject(reply?.run) ? reply.run : {}
+    const run = isRecord(reply?.run) ? reply.run : {}
     const proposedActions = proposedActionsOfRun(reply?.actions)
     leaveRun()
     store.currentRunId = runId
@@ -195,7 +194,7 @@ async function recoverActiveRun() {
   } catch {
     return null
   }
-  const active = runs.find((run) => isObject(run) && !isTerminalRunState(run.state))
+  const active = runs.find((run) => isRecord(run) && !isTerminalRunState(run.state))
   if (!active || generation !== sessionGeneration()) return null
   await loadRun(active.id)
   return active.id
@@ -229,7 +228,7 @@ async function openSession(id) {
   try {
     const reply = await getApi().get(paths.agentSession(id))
     if (!current()) return
-    const runs = Array.isArray(reply?.runs) ? reply.runs.filter(isObject) : []
+    const runs = Array.isArray(reply?.runs) ? reply.runs.filter(isRecord) : []
     leaveRun()
     store.sessionTurns = runs.map((run) => ({
       instruction: textOf(run.instruction),
@@ -256,12 +255,12 @@ async function loadTurnTimeline(index) {
   let timeline = []
   try {
     const events = itemsOf(await getApi().get(paths.agentRunTimeline(runId)))
-      .filter((item) => isObject(item) && typeof item.type === 'string' && item.type !== '')
+      .filter((item) => isRecord(item) && typeof item.type === 'string' && item.type !== '')
       .map((item) => ({
         type: item.type,
         run_id: runId,
         sequence: typeof item.sequence === 'number' ? item.sequence : 0,
-        payload: isObject(item.payload) ? item.payload : {},
+        payload: isRecord(item.payload) ? item.payload : {},
       }))
     timeline = reduceAgentEvents(initialAgentViewState(), events).timeline
   } catch {

@@ -4,6 +4,7 @@
 import { reactive, ref } from 'vue'
 import { parseDataLine, readSseLines } from '../ai/sseLines.js'
 import { paths } from '../endpoints.js'
+import { isRecord, itemsOf } from '../helpers.js'
 import { errorText } from '../httpError.js'
 import { getAiStream, getApi, getAuthHeaders } from '../registries.js'
 import { sessionGeneration } from '../sessionEvents.js'
@@ -26,13 +27,11 @@ let question = null
 // or a change of account finds the session generation moved.
 let viewEpoch = 0
 
-const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
-const itemsOf = (reply) => (Array.isArray(reply?.items) ? reply.items : [])
 
 function citationsOf(notes) {
   if (!Array.isArray(notes)) return []
   return notes
-    .filter((note) => isObject(note) && typeof note.note_id === 'string')
+    .filter((note) => isRecord(note) && typeof note.note_id === 'string')
     .map((note) => ({ note_id: note.note_id, title: typeof note.title === 'string' ? note.title : '' }))
 }
 
@@ -157,7 +156,7 @@ export function useAiChat() {
       await readSseLines(response.body, (line) => {
         if (!onView()) return
         const value = parseDataLine(line)
-        if (!isObject(value)) return
+        if (!isRecord(value)) return
         if (value.type === 'conversation' && typeof value.id === 'string') state.currentConversationId = value.id
         else if (value.type === 'chunk' && typeof value.text === 'string') streamingContent.value += value.text
         else if (value.type === 'citations') citations = citationsOf(value.notes)
