@@ -69,7 +69,10 @@ const AGO_UNITS = [
  *   `justNow` null it reads 0 of it;
  * - from `dateFromDays` days on the answer is null: the caller shows a date instead.
  */
-export function timeAgo(elapsedMs, { from = 'm', to = 'd', round = Math.floor, justNow = 'just now', dateFromDays = Infinity } = {}) {
+export function timeAgo(
+  elapsedMs,
+  { from = 'm', to = 'd', round = Math.floor, justNow = 'just now', dateFromDays = Infinity } = {},
+) {
   const first = AGO_UNITS.findIndex((unit) => unit.suffix === from)
   const last = AGO_UNITS.findIndex((unit) => unit.suffix === to)
   let count = round(elapsedMs / AGO_UNITS[first].ms)

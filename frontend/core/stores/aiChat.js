@@ -27,7 +27,6 @@ let question = null
 // or a change of account finds the session generation moved.
 let viewEpoch = 0
 
-
 function citationsOf(notes) {
   if (!Array.isArray(notes)) return []
   return notes
