@@ -61,7 +61,9 @@ test('a title and an attachment name with double quotes are saved as the dialog 
     await main.getByTitle('Toggle attachments panel').click()
     const row = main.locator('.attachment-row', { hasText: 'Say "hi" now.txt' })
     await row.hover()
-    await row.getByTitle('Download').click()
+    // The download's navigation stays pending while the modal dialog is up: the click must not
+    // wait for it, or it would wait on the dialog it is meant to open.
+    await row.getByTitle('Download').click({ noWaitAfter: true })
     await returnInSaveDialog()
     const downloadPath = path.join(documents, 'Say -hi- now.txt')
     await waitFor(() => readdirSync(documents).includes('Say -hi- now.txt') && readFileSync(downloadPath).equals(bytes), 'the whole download')

@@ -1,10 +1,10 @@
 import { beforeEach, expect, test, vi } from 'vitest'
 
-let claimCachesFor, readCachedNote, writeCachedNote
+let claimCachesFor, setAsideChange, readCachedNote, writeCachedNote
 beforeEach(async () => {
   vi.resetModules()
   localStorage.clear()
-  ;({ claimCachesFor } = await import('../../frontend/core/accountScope.js'))
+  ;({ claimCachesFor, setAsideChange } = await import('../../frontend/core/accountScope.js'))
   ;({ readCachedNote, writeCachedNote } = await import('../../frontend/core/noteCache.js'))
 })
 
@@ -78,4 +78,50 @@ test('when even the small record cannot be written, the switch is refused and no
   expect(JSON.parse(localStorage.getItem('velnor_offline_mutations'))).toEqual([{ action: 'update', noteId: 'n1' }])
   expect(readCachedNote('n1').content).toBe('queued')
   expect(readCachedNote('n3').syncError).toBe('Too large')
+})
+
+test.each([
+  ['with no work set aside before', false, [{ action: 'update', noteId: 'n9' }]],
+  ['joining the work set aside before', true, [{ action: 'update', noteId: 'n1' }, { action: 'update', noteId: 'n9' }]],
+])('a late change of an account whose work is set aside, %s: unseen by the next account, back at its sign-in', (_name, earlierWork, queue) => {
+  claimCachesFor('alice')
+  if (earlierWork) cachesOfFirstAccount()
+  claimCachesFor('bob')
+  const held = []
+  const late = (copy) => {
+    held.push(copy)
+    return { id: 'n9', content: 'late' }
+  }
+  expect(setAsideChange('alice', { action: 'update', noteId: 'n9' }, late)).toBe(true)
+  expect(held).toEqual([null])
+  expect(readCachedNote('n9')).toBeNull()
+  expect(localStorage.getItem('velnor_cached_note_n9')).toBeNull()
+  expect(localStorage.getItem('velnor_offline_mutations')).toBeNull()
+
+  // A second late change of the note starts from the first.
+  setAsideChange('alice', { action: 'update', noteId: 'n9' }, (copy) => {
+    held.push(copy)
+    return { ...copy, title: 'later' }
+  })
+  expect(held[1]).toEqual({ id: 'n9', content: 'late' })
+
+  claimCachesFor('alice')
+  expect(JSON.parse(localStorage.getItem('velnor_offline_mutations'))).toEqual(queue)
+  expect(readCachedNote('n9')).toEqual({ id: 'n9', content: 'late', title: 'later' })
+})
+
+test('a late creation set aside keeps its create entry', () => {
+  claimCachesFor('alice')
+  claimCachesFor('bob')
+  setAsideChange('alice', { action: 'create', noteId: 'temp_1' }, () => ({ id: 'temp_1', title: 'New' }))
+  claimCachesFor('alice')
+  expect(JSON.parse(localStorage.getItem('velnor_offline_mutations'))).toEqual([{ action: 'create', noteId: 'temp_1' }])
+  expect(readCachedNote('temp_1')).toEqual({ id: 'temp_1', title: 'New' })
+})
+
+test('a late change that storage cannot keep is reported', () => {
+  claimCachesFor('alice')
+  claimCachesFor('bob')
+  refuseWritesOf('velnor_account_stash_')
+  expect(setAsideChange('alice', { action: 'update', noteId: 'n9' }, () => ({ id: 'n9' }))).toBe(false)
 })

@@ -113,8 +113,11 @@ export async function launch({ home = makeHome(), args = [], env = {}, bin } = {
   const main = await waitForPage(context, isMainPage)
   await preparePage(context, main)
   // The bridge exists from document creation; the page scripts of the services attach
-  // their listeners when the document has loaded.
-  await main.waitForFunction(() => window.nativeBridge !== undefined && document.readyState === 'complete')
+  // their listeners when the document has loaded. Polled on a timer: a window started hidden
+  // draws no frames, so a check on animation frames would never run again.
+  await main.waitForFunction(() => window.nativeBridge !== undefined && document.readyState === 'complete', null, {
+    polling: 100,
+  })
   return {
     child,
     browser,
