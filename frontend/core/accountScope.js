@@ -9,7 +9,7 @@
 // forces a choice between losing it and showing it to the next account.
 
 import { enqueue, enqueueLocalChange } from './offlineQueue.js'
-import { isTemporaryId } from './records.js'
+import { isTemporaryId } from './helpers.js'
 import { advanceSessionGeneration } from './sessionEvents.js'
 import {
   StorageKeys,

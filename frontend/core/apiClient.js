@@ -11,11 +11,13 @@ export function encodeQuery(params) {
  * session once and repeat the request once.
  *
  * `getSession` answers the session store (accessToken, tokenFor, refresh, logout).
- * `options.skipRefresh` answers true where a request sent without any token must not start a
- * refresh (a public page).
+ * `options.skipRefreshWithoutToken` answers true where a request sent without any token must not
+ * start a refresh (a public page). With `options.renewSession` false a 401 is the answer: the
+ * session store's own account calls never renew the session they are made with.
  */
 export function createApiClient(transport, getSession, options = {}) {
   const skipRefreshWithoutToken = options.skipRefreshWithoutToken ?? (() => false)
+  const renewSession = options.renewSession ?? true
 
   // Only the service that issued the session sees its token.
   function tokenNow() {
@@ -25,6 +27,7 @@ export function createApiClient(transport, getSession, options = {}) {
   }
 
   async function withRenewal(run) {
+    if (!renewSession) return run(bearerHeaders(tokenNow()))
     const sentToken = tokenNow()
     const generation = sessionGeneration()
     try {
@@ -62,7 +65,7 @@ export function createApiClient(transport, getSession, options = {}) {
     post: (path, body) => send('POST', path, body),
     put: (path, body) => send('PUT', path, body),
     patch: (path, body) => send('PATCH', path, body),
-    del: (path) => send('DELETE', path),
+    del: (path, body) => send('DELETE', path, body),
     upload: (path, formData) => withRenewal((headers) => transport.upload(path, headers, formData)),
     getBlob: (path) => withRenewal((headers) => transport.getBlob(path, headers)),
   }

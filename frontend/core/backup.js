@@ -2,6 +2,7 @@
 // back through the host's dialogs and text files. The file is outside input: its ids serve only as
 // keys of the old-to-new map and its texts go to the service as they are.
 import { notesEndpoints, paths, tagsEndpoints } from './endpoints.js'
+import { isRecord } from './helpers.js'
 
 export const BACKUP_FILTERS = Object.freeze([Object.freeze({ name: 'JSON Files', extensions: Object.freeze(['json']) })])
 export const MISSING_NOTES = 'Invalid backup file: missing notes array'
@@ -11,7 +12,6 @@ export const IMPORT_FALLBACK = 'Failed to restore backup'
 // time limits run.
 export const FULL_RECORD_LIMIT = 6
 
-const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
 const pad = (number, width) => String(number).padStart(width, '0')
 
 /** "velnor-backup-2025-03-05.json" for a backup made on 5 March 2025, local time. */
@@ -42,13 +42,6 @@ export function importPlan(notes) {
 
 export const entryTitle = (entry) => (typeof entry?.title === 'string' && entry.title !== '' ? entry.title : 'Untitled')
 const entryContent = (entry) => (typeof entry?.content === 'string' ? entry.content : '')
-
-/** A failure as a line: its message, else its text form, else the fallback. */
-export function failureMessage(error, fallback) {
-  if (typeof error?.message === 'string' && error.message !== '') return error.message
-  if (typeof error === 'string' && error !== '') return error
-  return fallback
-}
 
 /** Runs `task` over `items` with at most `limit` running at once; the results keep the order. */
 export async function mapInOrder(items, limit, task) {

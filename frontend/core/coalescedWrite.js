@@ -1,23 +1,25 @@
 // A storage write that may wait: many changes in a row cost one write, made shortly after the
 // last of them, or at once when the page is hidden or goes away.
+import { systemClock } from './clock.js'
+import { ExitStage, keepOnExit } from './keepOnExit.js'
 
-export function createCoalescedWrite(write, delayMs = 300) {
+export function createCoalescedWrite(write, delayMs = 300, clock = systemClock) {
   let timer = null
 
   function flush() {
     if (timer === null) return
-    clearTimeout(timer)
+    clock.clearTimeout(timer)
     timer = null
     write()
   }
 
   function schedule() {
-    if (timer !== null) clearTimeout(timer)
-    timer = setTimeout(flush, delayMs)
+    if (timer !== null) clock.clearTimeout(timer)
+    timer = clock.setTimeout(flush, delayMs)
   }
 
-  if (typeof window !== 'undefined') {
-    window.addEventListener('pagehide', flush)
+  keepOnExit(ExitStage.storage, { pageHide: flush })
+  if (typeof document !== 'undefined') {
     document.addEventListener('visibilitychange', () => {
       if (document.visibilityState === 'hidden') flush()
     })
@@ -25,7 +27,7 @@ export function createCoalescedWrite(write, delayMs = 300) {
 
   /** Drops a pending write: what it would have written no longer belongs there. */
   function cancel() {
-    clearTimeout(timer)
+    clock.clearTimeout(timer)
     timer = null
   }
 

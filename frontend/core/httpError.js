@@ -14,10 +14,15 @@ export function timeoutError() {
   return error
 }
 
-/** The text shown for a failure: the service's "error" text, else the message, else the fallback. */
-export function errorText(error, fallback = '') {
-  const serviceText = error?.data?.error
-  if (typeof serviceText === 'string' && serviceText !== '') return serviceText
+/**
+ * The text shown for a failure: the service's "error" text, else the failure's own text (a
+ * plain-text rejection or the error's message), else the fallback. Where a text leaves one of
+ * them out, `serviceText: false` skips the service's text and `ownText: false` the failure's own.
+ */
+export function errorText(error, fallback = '', { serviceText = true, ownText = true } = {}) {
+  const service = error?.data?.error
+  if (serviceText && typeof service === 'string' && service !== '') return service
+  if (!ownText) return fallback
   if (typeof error === 'string' && error !== '') return error
   if (error?.message) return error.message
   return fallback

@@ -36,9 +36,3 @@ export function createChannel(onMessage) {
   if (host && typeof host.createChannel === 'function') return host.createChannel(onMessage)
   return Object.freeze({ id: 0, toJSON: () => null, close() {} })
 }
-
-/** The text of a host rejection: its message when it has one, else the value itself. */
-export function bridgeErrorText(error) {
-  if (error && typeof error === 'object' && typeof error.message === 'string') return error.message
-  return String(error)
-}

@@ -4,11 +4,11 @@
 // overwritten.
 
 import { cacheOwner, isFencedNote, onCacheOwnerChange } from './accountScope.js'
+import { isRecord } from './helpers.js'
+import { ExitStage, keepOnExit } from './keepOnExit.js'
 import { newerCopy } from './noteRecords.js'
 import { sanitizeQueue } from './offlineQueue.js'
 import { StorageKeys, cachedNoteKey, readJson, readJsonList, removeKey, writeJson } from './storage.js'
-
-const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
 
 // Copies of notes just read from the service, written when the page is next idle (at once when it
 // goes away): storing a large note costs more than a frame while it opens. Any other write or
@@ -31,8 +31,8 @@ function scheduleWaitingWrite() {
 // back with an account's set-aside work are newer than anything it had waiting.
 onCacheOwnerChange(() => waitingCopies.clear())
 
-if (typeof window !== 'undefined') {
-  window.addEventListener('pagehide', () => writeWaitingCopies())
+keepOnExit(ExitStage.storage, { pageHide: () => writeWaitingCopies() })
+if (typeof document !== 'undefined') {
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') writeWaitingCopies()
   })

@@ -36,10 +36,3 @@
  *   max_devices: number}} DeviceLimitError
  */
 /** @typedef {{action: 'create'|'update', noteId: string}} OfflineMutation */
-
-export const TEMP_ID_PREFIX = 'temp_'
-
-export const isTemporaryId = (id) => typeof id === 'string' && id.startsWith(TEMP_ID_PREFIX)
-
-/** A list reply of the AI and agent endpoints: the array under `items`, or an empty list. */
-export const itemsOf = (reply) => (Array.isArray(reply?.items) ? reply.items : [])

@@ -137,6 +137,28 @@ describe('refresh', () => {
   })
 })
 
+describe('account calls', () => {
+  test.each([
+    ['updateProfile', (a) => a.updateProfile({ display_name: 'Ann' }), '/api/auth/profile', 'PUT', { display_name: 'Ann' }],
+    ['updateEmail', (a) => a.updateEmail({ new_email: 'n@b', password: 'p' }), '/api/auth/email', 'PUT', { new_email: 'n@b', password: 'p' }],
+    ['updatePassword', (a) => a.updatePassword({ current_password: 'p', new_password: 'q' }), '/api/auth/password', 'PUT', { current_password: 'p', new_password: 'q' }],
+    ['fetchMe', (a) => a.fetchMe(), '/api/auth/me', 'GET', undefined],
+    ['resendVerification', (a) => a.resendVerification(), '/api/auth/resend-verification', 'POST', undefined],
+    ['deleteAccount', (a) => a.deleteAccount('p'), '/api/auth/account', 'DELETE', { password: 'p' }],
+  ])('%s carries the session token, and its 401 renews nothing', async (_name, call, path, method, body) => {
+    await freshStore({ access_token: 'opaque', refresh_token: 'r1', user: '{"id":"u1"}' })
+    await auth.init()
+    request.mockResolvedValue({ id: 'u1', email: 'a@b' })
+    await call(auth)
+    expect(request.mock.calls).toEqual([[path, { method, headers: { Authorization: 'Bearer opaque' }, body }]])
+    const refused = Object.assign(new Error('HTTP 401'), { status: 401 })
+    request.mockRejectedValue(refused)
+    await expect(call(auth)).rejects.toBe(refused)
+    expect(request).toHaveBeenCalledTimes(2)
+    expect(auth.accessToken).toBe('opaque')
+  })
+})
+
 test('a device-limit refusal keeps the devices and the limit for the page', async () => {
   await freshStore()
   const devices = [{ id: 'd1' }, { id: 'd2' }]

@@ -4,7 +4,6 @@ import {
   backupFileName,
   buildBackup,
   collectBackup,
-  failureMessage,
   importLine,
   importPlan,
   mapInOrder,
@@ -60,16 +59,6 @@ test('the plan puts notebooks first, each group in file order', () => {
     notes: [notes[0], notes[2]],
     total: 4,
   })
-})
-
-test.each([
-  ['an HTTP error', new HttpError(500, { error: 'boom' }), 'HTTP 500'],
-  ['a host rejection text', 'denied', 'denied'],
-  ['an object without message', { code: 1 }, 'fallback'],
-  ['nothing', undefined, 'fallback'],
-  ['an empty text', '', 'fallback'],
-])('%s reads %j', (_name, error, expected) => {
-  expect(failureMessage(error, 'fallback')).toBe(expected)
 })
 
 test.each([

@@ -2,7 +2,7 @@
 import { describe, expect, test } from 'vitest'
 
 process.env.TZ = 'America/New_York'
-const { formatDateTime, formatMonthDay } = await import('../../frontend/core/dateFormat.js')
+const { formatDateTime, formatMonthDay, timeAgo } = await import('../../frontend/core/dateFormat.js')
 
 describe('formatDateTime', () => {
   test.each([
@@ -25,4 +25,29 @@ describe('formatDateTime', () => {
 test('formatMonthDay gives the short month and the local day', () => {
   expect(formatMonthDay('2025-03-06T03:00:00Z')).toBe('Mar 5')
   expect(formatMonthDay('garbage')).toBe('')
+})
+
+describe('timeAgo', () => {
+  const MINUTE = 60000
+  const HOUR = 60 * MINUTE
+  const DAY = 24 * HOUR
+  const sync = { from: 's', to: 'm', round: Math.round, justNow: null }
+  test.each([
+    ['under a minute', 59999, {}, 'just now'],
+    ['a moment ahead', -5000, {}, 'just now'],
+    ['an unreadable moment', Number.NaN, {}, 'just now'],
+    ['whole minutes, fractions dropped', 5 * MINUTE + 59999, {}, '5m ago'],
+    ['the hour', HOUR, {}, '1h ago'],
+    ['the day', 47 * HOUR, {}, '1d ago'],
+    ['no largest count', 400 * DAY, {}, '400d ago'],
+    ['the capitalised now', 0, { justNow: 'Just now' }, 'Just now'],
+    ['the last day before a date', 7 * DAY - 1, { dateFromDays: 7 }, '6d ago'],
+    ['the first day that is a date', 7 * DAY, { dateFromDays: 7 }, null],
+    ['seconds, rounded', 4400, sync, '4s ago'],
+    ['59.6 s is a minute', 59600, sync, '1m ago'],
+    ['minutes without hours', 3 * HOUR, sync, '180m ago'],
+    ['a moment ahead in seconds', -400, sync, '0s ago'],
+  ])('%s', (_name, elapsed, options, text) => {
+    expect(timeAgo(elapsed, options)).toBe(text)
+  })
 })

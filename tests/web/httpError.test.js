@@ -29,3 +29,26 @@ describe('errorText', () => {
     expect(errorText(error, 'Something went wrong')).toBe(expected)
   })
 })
+
+describe('errorText without the service text (backup, host and assistant lines)', () => {
+  test.each([
+    ['an HTTP error', new HttpError(500, { error: 'boom' }), 'HTTP 500'],
+    ['a host rejection text', 'denied', 'denied'],
+    ['an object without message', { code: 1 }, 'fallback'],
+    ['nothing', undefined, 'fallback'],
+    ['an empty text', '', 'fallback'],
+  ])('%s reads %j', (_name, error, expected) => {
+    expect(errorText(error, 'fallback', { serviceText: false })).toBe(expected)
+  })
+})
+
+describe("errorText without the failure's own text (API key lines)", () => {
+  test.each([
+    ['the service text', new HttpError(400, { error: 'Name taken' }), 'Name taken'],
+    ['an HTTP error without one', new HttpError(500), 'fallback'],
+    ['a time-out', timeoutError(), 'fallback'],
+    ['an empty service text', new HttpError(400, { error: '' }), 'fallback'],
+  ])('%s reads %j', (_name, error, expected) => {
+    expect(errorText(error, 'fallback', { ownText: false })).toBe(expected)
+  })
+})

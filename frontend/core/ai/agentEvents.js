@@ -1,5 +1,6 @@
 // The agent run protocol: one stream line into an AgentEvent, and the pure reducer that folds
 // events into the view of a run. A stored timeline is rebuilt with the same reducer.
+import { isRecord } from '../helpers.js'
 import { parseDataLine } from './sseLines.js'
 
 export const AGENT_RUN_STATES = Object.freeze([
@@ -22,7 +23,6 @@ export const DEFAULT_ERROR_TEXT = 'Terjadi kesalahan.'
 export const isRunState = (value) => AGENT_RUN_STATES.includes(value)
 export const isTerminalRunState = (value) => TERMINAL_RUN_STATES.includes(value)
 
-const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
 // A payload field counts only with the right JSON type.
 const textOf = (value) => (typeof value === 'string' ? value : undefined)
 const numberOf = (value) => (typeof value === 'number' ? value : undefined)
@@ -49,14 +49,14 @@ export function initialAgentViewState() {
 /** One trimmed stream line as an AgentEvent, or null for a line that carries no event. */
 export function parseAgentEvent(line) {
   const value = parseDataLine(line)
-  if (!isObject(value)) return null
+  if (!isRecord(value)) return null
   const type = textOf(value.type)
   if (!type) return null
   return {
     type,
     run_id: textOf(value.run_id) ?? '',
     sequence: numberOf(value.sequence) ?? 0,
-    payload: isObject(value.payload) ? value.payload : {},
+    payload: isRecord(value.payload) ? value.payload : {},
   }
 }
 
@@ -64,12 +64,12 @@ export function parseAgentEvent(line) {
 export function proposedActionsOf(actions) {
   if (!Array.isArray(actions)) return []
   return actions
-    .filter((entry) => isObject(entry) && typeof entry.sequence === 'number')
+    .filter((entry) => isRecord(entry) && typeof entry.sequence === 'number')
     .map((entry) => ({
       sequence: entry.sequence,
       tool: textOf(entry.tool) ?? '',
       risk: textOf(entry.risk) ?? 'mutation',
-      preview: isObject(entry.preview) ? entry.preview : {},
+      preview: isRecord(entry.preview) ? entry.preview : {},
       expectedVersion: numberOf(entry.expected_version) ?? null,
     }))
 }
@@ -78,12 +78,12 @@ export function proposedActionsOf(actions) {
 export function proposedActionsOfRun(actions) {
   if (!Array.isArray(actions)) return []
   return actions
-    .filter((action) => isObject(action) && action.state === 'pending')
+    .filter((action) => isRecord(action) && action.state === 'pending')
     .map((action) => ({
       sequence: action.sequence,
       tool: textOf(action.tool_name) ?? '',
       risk: textOf(action.risk) ?? 'mutation',
-      preview: isObject(action.preview_json) ? action.preview_json : {},
+      preview: isRecord(action.preview_json) ? action.preview_json : {},
       expectedVersion: numberOf(action.expected_version) ?? null,
     }))
 }
@@ -92,7 +92,7 @@ function toolResultSummary(payload) {
   const error = textOf(payload.error)
   if (error !== undefined) return error
   if (!('result' in payload)) return ''
-  const result = isObject(payload.result) ? payload.result : {}
+  const result = isRecord(payload.result) ? payload.result : {}
   const resultError = textOf(result.error)
   if (resultError !== undefined) return resultError
   const count = numberOf(result.count)

@@ -2,10 +2,10 @@
 // shown as text, images as their alternative text, and links only to web and mail addresses,
 // opened outside the application.
 import { Marked } from 'marked'
+import { escapeHtml } from '../../core/helpers.js'
 
-const ENTITIES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }
-export const escapeHtml = (text) => String(text ?? '').replace(/[&<>"']/g, (char) => ENTITIES[char])
-const escapeAttribute = (text) => String(text).replace(/[&<>"]/g, (char) => ENTITIES[char])
+const ATTRIBUTE_ENTITIES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }
+const escapeAttribute = (text) => String(text).replace(/[&<>"]/g, (char) => ATTRIBUTE_ENTITIES[char])
 
 const ALLOWED_LINK = /^(https?|mailto):/i
 

@@ -13,7 +13,10 @@ import {
 } from '../ai/agentEvents.js'
 import { readSseLines } from '../ai/sseLines.js'
 import { paths } from '../endpoints.js'
+import { isRecord, itemsOf } from '../helpers.js'
+import { errorText } from '../httpError.js'
 import { getAiStream, getApi, getAuthHeaders } from '../registries.js'
+import { sessionGeneration } from '../sessionEvents.js'
 
 export const MAX_INSTRUCTION_LENGTH = 8000
 
@@ -33,16 +36,15 @@ const store = reactive(initialMembers())
 
 const openStreams = new Set()
 // `viewEpoch` moves on whenever the run on view is left, `loadSeq` with every call that loads a
-// view, `sessionEpoch` with every reset: an answer that finds one of them moved changes nothing.
+// view, the session generation with every sign-out and change of account: an answer that finds
+// one of them moved changes nothing.
 let viewEpoch = 0
 let loadSeq = 0
-let sessionEpoch = 0
 const timelinesLoading = new Set()
 
-const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
-const itemsOf = (reply) => (Array.isArray(reply?.items) ? reply.items : [])
 const textOf = (value) => (typeof value === 'string' ? value : '')
-const messageOf = (error, fallback) => error?.message || fallback
+// A failure shows its own message, else the action's fallback.
+const messageOf = (error, fallback) => errorText(error, fallback, { serviceText: false })
 
 function freshState(runState, fields = {}) {
   const state = initialAgentViewState()
@@ -66,10 +68,10 @@ function leaveRun() {
 }
 
 async function fetchAgentStatus() {
-  const epoch = sessionEpoch
+  const generation = sessionGeneration()
   try {
     const status = await getApi().get(paths.agentStatus)
-    if (epoch === sessionEpoch) store.agentStatus = status
+    if (generation === sessionGeneration()) store.agentStatus = status
   } catch {
     // The usage line keeps the last status.
   }
@@ -87,10 +89,10 @@ async function createRun(instruction) {
     store.sessionId === null
       ? { instruction: text, idempotency_key: crypto.randomUUID() }
       : { instruction: text, conversation_id: store.sessionId, idempotency_key: crypto.randomUUID() }
-  const epoch = sessionEpoch
+  const generation = sessionGeneration()
   try {
     const reply = await getApi().post(paths.agentRuns, body)
-    if (epoch !== sessionEpoch) return null
+    if (generation !== sessionGeneration()) return null
     if (store.currentRunId !== null) {
       store.sessionTurns.push({
         instruction: store.currentInstruction,
@@ -109,7 +111,7 @@ async function createRun(instruction) {
     void fetchAgentStatus()
     return store.currentRunId
   } catch (error) {
-    if (epoch === sessionEpoch) store.agentError = messageOf(error, 'Gagal membuat run.')
+    if (generation === sessionGeneration()) store.agentError = messageOf(error, 'Gagal membuat run.')
     return null
   }
 }
@@ -172,7 +174,7 @@ async function loadRun(runId) {
   try {
     const reply = await getApi().get(paths.agentRun(runId))
     if (!current()) return
-    const run = isObject(reply?.run) ? reply.run : {}
+    const run = isRecord(reply?.run) ? reply.run : {}
     const proposedActions = proposedActionsOfRun(reply?.actions)
     leaveRun()
     store.currentRunId = runId
@@ -185,25 +187,25 @@ async function loadRun(runId) {
 }
 
 async function recoverActiveRun() {
-  const epoch = sessionEpoch
+  const generation = sessionGeneration()
   let runs
   try {
     runs = itemsOf(await getApi().get(paths.agentRuns, { limit: '5' }))
   } catch {
     return null
   }
-  const active = runs.find((run) => isObject(run) && !isTerminalRunState(run.state))
-  if (!active || epoch !== sessionEpoch) return null
+  const active = runs.find((run) => isRecord(run) && !isTerminalRunState(run.state))
+  if (!active || generation !== sessionGeneration()) return null
   await loadRun(active.id)
   return active.id
 }
 
 async function decide(path, fallback) {
-  const epoch = sessionEpoch
+  const generation = sessionGeneration()
   try {
     await getApi().post(path, {})
   } catch (error) {
-    if (epoch === sessionEpoch) store.agentError = messageOf(error, fallback)
+    if (generation === sessionGeneration()) store.agentError = messageOf(error, fallback)
   }
 }
 
@@ -211,10 +213,10 @@ const approveRun = (runId) => decide(paths.agentRunApprove(runId), 'Gagal menyet
 const rejectRun = (runId) => decide(paths.agentRunReject(runId), 'Gagal menolak run.')
 
 async function loadSessions() {
-  const epoch = sessionEpoch
+  const generation = sessionGeneration()
   try {
     const reply = await getApi().get(paths.agentSessions, { limit: '30' })
-    if (epoch === sessionEpoch) store.sessions = itemsOf(reply)
+    if (generation === sessionGeneration()) store.sessions = itemsOf(reply)
   } catch {
     // The list stays as it was.
   }
@@ -226,7 +228,7 @@ async function openSession(id) {
   try {
     const reply = await getApi().get(paths.agentSession(id))
     if (!current()) return
-    const runs = Array.isArray(reply?.runs) ? reply.runs.filter(isObject) : []
+    const runs = Array.isArray(reply?.runs) ? reply.runs.filter(isRecord) : []
     leaveRun()
     store.sessionTurns = runs.map((run) => ({
       instruction: textOf(run.instruction),
@@ -253,12 +255,12 @@ async function loadTurnTimeline(index) {
   let timeline = []
   try {
     const events = itemsOf(await getApi().get(paths.agentRunTimeline(runId)))
-      .filter((item) => isObject(item) && typeof item.type === 'string' && item.type !== '')
+      .filter((item) => isRecord(item) && typeof item.type === 'string' && item.type !== '')
       .map((item) => ({
         type: item.type,
         run_id: runId,
         sequence: typeof item.sequence === 'number' ? item.sequence : 0,
-        payload: isObject(item.payload) ? item.payload : {},
+        payload: isRecord(item.payload) ? item.payload : {},
       }))
     timeline = reduceAgentEvents(initialAgentViewState(), events).timeline
   } catch {
@@ -284,11 +286,11 @@ function startNewSession() {
 }
 
 async function deleteSession(id) {
-  const epoch = sessionEpoch
+  const generation = sessionGeneration()
   try {
     await getApi().del(paths.agentSession(id))
   } catch (error) {
-    if (epoch === sessionEpoch) store.agentError = messageOf(error, 'Failed to delete session.')
+    if (generation === sessionGeneration()) store.agentError = messageOf(error, 'Failed to delete session.')
     return
   }
   store.sessions = store.sessions.filter((session) => session.id !== id)
@@ -299,7 +301,6 @@ async function deleteSession(id) {
 export function resetAgent() {
   leaveRun()
   loadSeq += 1
-  sessionEpoch += 1
   timelinesLoading.clear()
   Object.assign(store, initialMembers())
 }

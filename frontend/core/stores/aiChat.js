@@ -4,7 +4,10 @@
 import { reactive, ref } from 'vue'
 import { parseDataLine, readSseLines } from '../ai/sseLines.js'
 import { paths } from '../endpoints.js'
+import { isRecord, itemsOf } from '../helpers.js'
+import { errorText } from '../httpError.js'
 import { getAiStream, getApi, getAuthHeaders } from '../registries.js'
+import { sessionGeneration } from '../sessionEvents.js'
 
 const initialChatState = () => ({
   messages: [],
@@ -20,17 +23,14 @@ const state = reactive(initialChatState())
 // The question under way: {controller, streamingContent}, or null.
 let question = null
 // Moves on whenever the conversation on view is replaced, and with every reset; an answer that
-// arrives after it moved belongs to a view that is gone.
+// arrives after it moved belongs to a view that is gone. An answer that arrives after a sign-out
+// or a change of account finds the session generation moved.
 let viewEpoch = 0
-let sessionEpoch = 0
-
-const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
-const itemsOf = (reply) => (Array.isArray(reply?.items) ? reply.items : [])
 
 function citationsOf(notes) {
   if (!Array.isArray(notes)) return []
   return notes
-    .filter((note) => isObject(note) && typeof note.note_id === 'string')
+    .filter((note) => isRecord(note) && typeof note.note_id === 'string')
     .map((note) => ({ note_id: note.note_id, title: typeof note.title === 'string' ? note.title : '' }))
 }
 
@@ -60,7 +60,6 @@ function leaveView() {
 /** Restores the initial chat state; a question under way is aborted. */
 export function resetAiChat() {
   leaveView()
-  sessionEpoch += 1
   Object.assign(state, initialChatState())
 }
 
@@ -70,22 +69,22 @@ export function useAiChat() {
   const streamingContent = ref('')
 
   async function fetchStatus() {
-    const epoch = sessionEpoch
+    const generation = sessionGeneration()
     try {
       const status = await api.get(paths.aiStatus)
-      if (epoch === sessionEpoch) state.status = status
+      if (generation === sessionGeneration()) state.status = status
     } catch {
       // The usage line keeps the last status.
     }
   }
 
   async function loadConversations() {
-    const epoch = sessionEpoch
+    const generation = sessionGeneration()
     try {
       const reply = await api.get(paths.aiConversations, { limit: '50' })
-      if (epoch === sessionEpoch) state.conversations = itemsOf(reply)
+      if (generation === sessionGeneration()) state.conversations = itemsOf(reply)
     } catch (error) {
-      if (epoch === sessionEpoch) state.error = error?.message ?? String(error)
+      if (generation === sessionGeneration()) state.error = errorText(error, String(error), { serviceText: false })
     }
   }
 
@@ -98,7 +97,7 @@ export function useAiChat() {
       const reply = await api.get(paths.aiConversationMessages(id), { limit: '100' })
       if (epoch === viewEpoch) state.messages = itemsOf(reply)
     } catch (error) {
-      if (epoch === viewEpoch) state.error = error?.message ?? String(error)
+      if (epoch === viewEpoch) state.error = errorText(error, String(error), { serviceText: false })
     }
   }
 
@@ -140,7 +139,7 @@ export function useAiChat() {
       if (!onView()) return
       if (response.status === 429) {
         const body = await response.json()
-        if (onView()) state.error = typeof body?.error === 'string' && body.error ? body.error : 'AI quota exceeded'
+        if (onView()) state.error = errorText({ data: body }, 'AI quota exceeded', { ownText: false })
         return
       }
       if (!response.ok) {
@@ -156,7 +155,7 @@ export function useAiChat() {
       await readSseLines(response.body, (line) => {
         if (!onView()) return
         const value = parseDataLine(line)
-        if (!isObject(value)) return
+        if (!isRecord(value)) return
         if (value.type === 'conversation' && typeof value.id === 'string') state.currentConversationId = value.id
         else if (value.type === 'chunk' && typeof value.text === 'string') streamingContent.value += value.text
         else if (value.type === 'citations') citations = citationsOf(value.notes)
@@ -168,7 +167,7 @@ export function useAiChat() {
       void fetchStatus()
       void loadConversations()
     } catch (error) {
-      if (onView()) state.error = error?.message || 'AI request failed'
+      if (onView()) state.error = errorText(error, 'AI request failed', { serviceText: false })
     } finally {
       if (onView()) {
         question = null

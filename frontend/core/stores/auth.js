@@ -1,11 +1,13 @@
 import { defineStore } from 'pinia'
 import { claimCachesFor, runExclusive } from '../accountScope.js'
+import { createApiClient } from '../apiClient.js'
+import { systemClock } from '../clock.js'
 import { paths } from '../endpoints.js'
 import { tokenExpiryMs } from '../jwt.js'
 import { getServerBase } from '../serverBase.js'
 import { notifySessionCleared, sessionGeneration } from '../sessionEvents.js'
 import { StorageKeys, readJson, readText, removeKey, writeJson, writeText } from '../storage.js'
-import { bearerHeaders, tokenForService } from '../transport.js'
+import { tokenForService } from '../transport.js'
 
 export const SIGN_IN_TIMEOUT_MS = 15000
 // The access token is renewed this long before it expires.
@@ -28,10 +30,18 @@ function storedUser() {
 
 /**
  * Defines the session store "auth" with its transport (`request`), the way to show "/login"
- * (`navigateToLogin`) and the device identity ({name, type}); answers `useAuthStore`.
+ * (`navigateToLogin`), the device identity ({name, type}) and the clock of its refresh timer;
+ * answers `useAuthStore`.
  */
-export function createAuthStore({ request, navigateToLogin, device }) {
+export function createAuthStore({ request, navigateToLogin, device, clock = systemClock }) {
   const deviceFields = { device_name: device.name, device_type: device.type }
+  // The store's own authenticated calls go through an API client over its transport, one that
+  // never renews: a 401 there is the answer, not a cue to refresh.
+  const transport = {
+    base: getServerBase,
+    request: ({ method, path, headers, body }) => request(path, { method, headers, body }),
+  }
+  const clientFor = (getSession) => createApiClient(transport, getSession, { renewSession: false })
 
   defineAuthStore = defineStore('auth', {
     state: () => ({
@@ -71,7 +81,7 @@ export function createAuthStore({ request, navigateToLogin, device }) {
         if (!readText(StorageKeys.sessionServer)) writeText(StorageKeys.sessionServer, getServerBase())
 
         const expiry = tokenExpiryMs(this.accessToken)
-        if (expiry !== null && expiry <= Date.now()) {
+        if (expiry !== null && expiry <= clock.now()) {
           try {
             await this.refresh()
           } catch {
@@ -148,10 +158,7 @@ export function createAuthStore({ request, navigateToLogin, device }) {
       async revokeLimitedDevice(deviceId) {
         const limit = this.deviceLimit
         if (!limit) return
-        await request(paths.authDevice(deviceId), {
-          method: 'DELETE',
-          headers: { Authorization: `Bearer ${limit.token}` },
-        })
+        await clientFor(() => ({ accessToken: limit.token })).del(paths.authDevice(deviceId))
         if (this.deviceLimit) {
           this.deviceLimit.devices = this.deviceLimit.devices.filter((device) => device.id !== deviceId)
         }
@@ -212,46 +219,33 @@ export function createAuthStore({ request, navigateToLogin, device }) {
         writeJson(StorageKeys.user, user)
       },
 
-      _authHeaders() {
-        return bearerHeaders(this.tokenFor(getServerBase()))
+      // Only the service that issued the session sees its token.
+      _account() {
+        return clientFor(() => this)
       },
 
       async updateProfile({ display_name: displayName }) {
-        const user = await request(paths.profile, {
-          method: 'PUT',
-          headers: this._authHeaders(),
-          body: { display_name: displayName },
-        })
-        this.updateUser(user)
+        this.updateUser(await this._account().put(paths.profile, { display_name: displayName }))
       },
 
       async updateEmail({ new_email: newEmail, password }) {
-        const user = await request(paths.email, {
-          method: 'PUT',
-          headers: this._authHeaders(),
-          body: { new_email: newEmail, password },
-        })
-        this.updateUser(user)
+        this.updateUser(await this._account().put(paths.email, { new_email: newEmail, password }))
       },
 
       async updatePassword({ current_password: currentPassword, new_password: newPassword }) {
-        await request(paths.password, {
-          method: 'PUT',
-          headers: this._authHeaders(),
-          body: { current_password: currentPassword, new_password: newPassword },
-        })
+        await this._account().put(paths.password, { current_password: currentPassword, new_password: newPassword })
       },
 
       async fetchMe() {
-        this.updateUser(await request(paths.me, { headers: this._authHeaders() }))
+        this.updateUser(await this._account().get(paths.me))
       },
 
       async resendVerification() {
-        await request(paths.resendVerification, { method: 'POST', headers: this._authHeaders() })
+        await this._account().post(paths.resendVerification)
       },
 
       async deleteAccount(password) {
-        await request(paths.account, { method: 'DELETE', headers: this._authHeaders(), body: { password } })
+        await this._account().del(paths.account, { password })
       },
 
       _scheduleTokenRefresh() {
@@ -259,12 +253,12 @@ export function createAuthStore({ request, navigateToLogin, device }) {
         if (!this.accessToken) return
         const expiry = tokenExpiryMs(this.accessToken)
         if (expiry === null) return
-        const delay = Math.max(0, expiry - Date.now() - REFRESH_LEAD_MS)
+        const delay = Math.max(0, expiry - clock.now() - REFRESH_LEAD_MS)
         if (delay > MAX_TIMER_DELAY_MS) {
-          refreshTimer = setTimeout(() => this._scheduleTokenRefresh(), MAX_TIMER_DELAY_MS)
+          refreshTimer = clock.setTimeout(() => this._scheduleTokenRefresh(), MAX_TIMER_DELAY_MS)
           return
         }
-        refreshTimer = setTimeout(() => {
+        refreshTimer = clock.setTimeout(() => {
           refreshTimer = null
           this.refresh().catch(() => {
             // The API client renews after the next 401.
@@ -273,7 +267,7 @@ export function createAuthStore({ request, navigateToLogin, device }) {
       },
 
       _clearTimers() {
-        clearTimeout(refreshTimer)
+        clock.clearTimeout(refreshTimer)
         refreshTimer = null
       },
     },

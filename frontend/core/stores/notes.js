@@ -32,7 +32,7 @@ import {
 import { fieldsNotDeliveredLater, isOlderRevision, makeTemporaryNote, mergeLocalChange, newerCopy } from '../noteRecords.js'
 import { enqueue, enqueueLocalChange, hasEntryFor, settleEntry } from '../offlineQueue.js'
 import { trackedPlainList } from '../plainList.js'
-import { isTemporaryId } from '../records.js'
+import { isTemporaryId } from '../helpers.js'
 import { onBeforeRestart } from '../restart.js'
 import { keptForNextSignIn, onSessionCleared, sessionGeneration } from '../sessionEvents.js'
 import { StorageKeys, writeJson } from '../storage.js'

@@ -11,7 +11,7 @@ import { findCreatedNote } from '../createdNoteLookup.js'
 import { errorText, failureStatus } from '../httpError.js'
 import { CREATE_FIELDS, UPDATE_FIELDS, pick } from '../noteRecords.js'
 import { replayFailureOutcome } from '../offlineQueue.js'
-import { isTemporaryId } from '../records.js'
+import { isTemporaryId } from '../helpers.js'
 import { sessionGeneration } from '../sessionEvents.js'
 
 let running = null

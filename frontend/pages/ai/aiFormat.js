@@ -1,8 +1,9 @@
 // Small display rules shared by the assistant's panels.
+import { localDateFormat } from '../../core/dateFormat.js'
 
 // Made once, when the assistant loads: the engine's first date formatter costs a long task,
 // which would otherwise fall on the first message shown.
-const dateFormat = new Intl.DateTimeFormat(undefined, { month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit' })
+const dateFormat = localDateFormat({ month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit' })
 
 /** A date as the user's locale writes it: abbreviated month, day, hours and minutes. */
 export function formatAiDate(value) {

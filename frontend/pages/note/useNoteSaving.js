@@ -3,7 +3,7 @@
 
 import { computed, onBeforeUnmount, onMounted, ref, watch } from 'vue'
 import { errorText } from '../../core/httpError.js'
-import { onBeforeRestart } from '../../core/restart.js'
+import { ExitStage, keepOnExit } from '../../core/keepOnExit.js'
 import { isKeptForNextSignIn } from '../../core/sessionEvents.js'
 import { createAutosave } from './autosave.js'
 
@@ -105,8 +105,8 @@ export function useNoteSaving({ notes, shownId, fields, onSaved, flushEdits = ()
     }
   }
 
-  const stopRestartFlush = onBeforeRestart(flush)
-  window.addEventListener('pagehide', onPageHide)
+  const stopRestartFlush = keepOnExit(ExitStage.pages, { restart: flush })
+  const stopPageHide = keepOnExit(ExitStage.pages, { pageHide: onPageHide })
   onMounted(() => document.addEventListener('keydown', onKeydown))
   onBeforeUnmount(() => {
     document.removeEventListener('keydown', onKeydown)
@@ -114,7 +114,7 @@ export function useNoteSaving({ notes, shownId, fields, onSaved, flushEdits = ()
     clearTimeout(badgeTimer)
     engine.dispose()
     // Until the flushed saves are through, the page going away still keeps them.
-    void flush().finally(() => window.removeEventListener('pagehide', onPageHide))
+    void flush().finally(stopPageHide)
   })
 
   return {

@@ -1,4 +1,5 @@
 // How the plan and device sections word sizes, usage and times.
+import { timeAgo } from '../../core/dateFormat.js'
 
 const UNITS = ['B', 'KB', 'MB', 'GB']
 
@@ -30,12 +31,7 @@ export function storageBarClass(percent) {
 export function relativeTime(value, now = Date.now()) {
   const then = new Date(value).getTime()
   if (value === null || value === undefined || value === '' || !Number.isFinite(then)) return null
-  const minutes = Math.floor((now - then) / 60000)
-  if (minutes < 1) return 'just now'
-  if (minutes < 60) return `${minutes}m ago`
-  const hours = Math.floor(minutes / 60)
-  if (hours < 24) return `${hours}h ago`
-  return `${Math.floor(hours / 24)}d ago`
+  return timeAgo(now - then)
 }
 
 /** A feature key in snake case as words: "api_access" reads "api access". */

@@ -2,6 +2,7 @@
 import { reactive } from 'vue'
 import { forgetAccountData } from '../../core/accountScope.js'
 import { accountEndpoints } from '../../core/endpoints.js'
+import { isRecord } from '../../core/helpers.js'
 import { errorText, failureStatus } from '../../core/httpError.js'
 import { errorLine, successLine } from './messageLine.js'
 
@@ -9,7 +10,6 @@ export const COPIED_MS = 2000
 export const SIGN_OUT_AFTER_DELETION_MS = 1500
 export const MIN_PASSWORD_LENGTH = 6
 
-const isRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value)
 
 export function createAccountState({ auth, useApi }) {
   const state = reactive({

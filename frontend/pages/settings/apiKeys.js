@@ -2,7 +2,9 @@
 // key lives only in the component's memory: never in storage, the console or a message line.
 import { onBeforeUnmount, onMounted, reactive, toRefs } from 'vue'
 import { createCopyFeedback } from './copyFeedback.js'
+import { formatLocalDate, timeAgo } from '../../core/dateFormat.js'
 import { paths } from '../../core/endpoints.js'
+import { errorText } from '../../core/httpError.js'
 
 export const EXPIRY_OPTIONS = Object.freeze([
   Object.freeze({ label: 'Never expires', value: 0 }),
@@ -13,23 +15,12 @@ export const EXPIRY_OPTIONS = Object.freeze([
 
 export const KEY_NAME_MAX = 100
 export const SOON_MS = 604800000
-const MINUTE_MS = 60000
 const HOUR_MS = 3600000
 const DAY_MS = 86400000
 
-const localDate = (time) => new Date(time).toLocaleDateString()
-
 /** A relative time: "just now", "5m ago", "3h ago", "2d ago", else the local date. */
 export function formatDate(time, now = Date.now()) {
-  const elapsed = now - new Date(time).getTime()
-  const minutes = Math.floor(elapsed / MINUTE_MS)
-  if (!(minutes >= 1)) return 'just now'
-  if (minutes < 60) return `${minutes}m ago`
-  const hours = Math.floor(elapsed / HOUR_MS)
-  if (hours < 24) return `${hours}h ago`
-  const days = Math.floor(elapsed / DAY_MS)
-  if (days < 30) return `${days}d ago`
-  return localDate(time)
+  return timeAgo(now - new Date(time).getTime(), { dateFromDays: 30 }) ?? formatLocalDate(time)
 }
 
 /** "never", "expired", "soon" (7 days or less left) or "active". */
@@ -49,7 +40,7 @@ export function expiryLabel(key, now = Date.now()) {
   if (hours <= 24) return `Expires in ${hours}h`
   const days = Math.ceil(remaining / DAY_MS)
   if (days <= 30) return `Expires in ${days}d`
-  return `Expires ${localDate(key.expires_at)}`
+  return `Expires ${formatLocalDate(key.expires_at)}`
 }
 
 /** The creation body: the trimmed name, and the expiry only when one is chosen; null when blank. */
@@ -62,10 +53,7 @@ export function creationBody(name, expiresInDays) {
 
 // A creation or revocation failure shows the service's own text or the fallback, never the
 // transport's message.
-function serviceText(error, fallback) {
-  const text = error?.data?.error
-  return typeof text === 'string' && text !== '' ? text : fallback
-}
+const serviceText = (error, fallback) => errorText(error, fallback, { ownText: false })
 
 /** The key list and its actions, for one `ApiKeyManager`; lists the keys when it mounts. */
 export function useApiKeys({ useApi, now = () => Date.now(), clipboard = () => navigator.clipboard }) {

@@ -8,11 +8,11 @@ import {
   backupFileName,
   backupText,
   exportLine,
-  failureMessage,
   importLine,
   parseBackup,
   restoreBackup,
 } from '../../core/backup.js'
+import { errorText } from '../../core/httpError.js'
 import { invoke } from '../../core/nativeBridge.js'
 import { errorLine, successLine } from './messageLine.js'
 
@@ -24,6 +24,9 @@ function asText(answer) {
   }
   throw new Error('The backup file could not be read')
 }
+
+// A failed export or import shows the failure's own text, never the service's "error" text.
+const failureLine = (error, fallback) => errorLine(errorText(error, fallback, { serviceText: false }))
 
 export function createBackupState({ useApi, holdBackgroundSync, now = () => new Date() }) {
   const state = reactive({ exporting: false, importing: false, message: null, progress: '' })
@@ -47,7 +50,7 @@ export function createBackupState({ useApi, holdBackgroundSync, now = () => new 
       }
     } catch (error) {
       console.error('Backup failed:', error)
-      state.message = errorLine(failureMessage(error, EXPORT_FALLBACK))
+      state.message = failureLine(error, EXPORT_FALLBACK)
     } finally {
       releaseSync()
       state.exporting = false
@@ -60,7 +63,7 @@ export function createBackupState({ useApi, holdBackgroundSync, now = () => new 
       path = await invoke('plugin:dialog|open', { options: { filters: BACKUP_FILTERS, multiple: false } })
     } catch (error) {
       console.error('Restore failed:', error)
-      state.message = errorLine(failureMessage(error, IMPORT_FALLBACK))
+      state.message = failureLine(error, IMPORT_FALLBACK)
       return
     }
     if (!path) return
@@ -78,7 +81,7 @@ export function createBackupState({ useApi, holdBackgroundSync, now = () => new 
       state.message = failed > 0 ? errorLine(importLine(restored, failed)) : successLine(importLine(restored, 0))
     } catch (error) {
       console.error('Restore failed:', error)
-      state.message = errorLine(failureMessage(error, IMPORT_FALLBACK))
+      state.message = failureLine(error, IMPORT_FALLBACK)
     } finally {
       state.progress = ''
       state.importing = false

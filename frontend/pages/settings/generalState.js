@@ -1,7 +1,8 @@
 // State and actions of the General tab and the footer: the service address, the quick-note
 // shortcut, the start at logon, the program's version and the update check.
 import { reactive, unref } from 'vue'
-import { bridgeErrorText, invoke } from '../../core/nativeBridge.js'
+import { errorText } from '../../core/httpError.js'
+import { invoke } from '../../core/nativeBridge.js'
 import { getServerBase } from '../../core/serverBase.js'
 import { DEFAULT_SHORTCUT, recordKeyPress } from './shortcutRecording.js'
 import { StorageKeys, writeText } from '../../core/storage.js'
@@ -10,6 +11,10 @@ import { LICENSES_PATH, readOwnTextFile } from './ownFile.js'
 
 // Leaving the field ends a recording this much later, so that a click back into it wins.
 export const RECORDING_END_DELAY_MS = 150
+
+// A rejected host call shows its message, else the rejection value itself (the host's commands
+// reject with a plain text).
+const hostText = (error) => errorText(error, String(error), { serviceText: false })
 
 function originOf(address) {
   try {
@@ -104,7 +109,7 @@ export function createGeneralState({ auth, router, updater }) {
       shortcut.value = text
       shortcut.message = successLine(`Shortcut updated to ${text}`)
     } catch (error) {
-      shortcut.message = errorLine(`Failed to register shortcut: ${bridgeErrorText(error)}`)
+      shortcut.message = errorLine(`Failed to register shortcut: ${hostText(error)}`)
     }
   }
 
@@ -138,7 +143,7 @@ export function createGeneralState({ auth, router, updater }) {
       shortcut.value = DEFAULT_SHORTCUT
       shortcut.message = successLine(`Shortcut reset to ${DEFAULT_SHORTCUT}`)
     } catch (error) {
-      shortcut.message = errorLine(`Failed to reset shortcut: ${bridgeErrorText(error)}`)
+      shortcut.message = errorLine(`Failed to reset shortcut: ${hostText(error)}`)
     }
   }
 
@@ -149,7 +154,7 @@ export function createGeneralState({ auth, router, updater }) {
       await invoke(enabled ? 'plugin:autostart|enable' : 'plugin:autostart|disable')
     } catch (error) {
       startup.autostart = !enabled
-      startup.message = errorLine(`Failed to update: ${bridgeErrorText(error)}`)
+      startup.message = errorLine(`Failed to update: ${hostText(error)}`)
       return
     }
     if (enabled) {
@@ -162,7 +167,7 @@ export function createGeneralState({ auth, router, updater }) {
       startup.message = successLine('Automatic startup disabled')
     } catch (error) {
       // The logon start is off by now: the switch keeps showing that.
-      startup.message = errorLine(`Failed to update: ${bridgeErrorText(error)}`)
+      startup.message = errorLine(`Failed to update: ${hostText(error)}`)
     }
   }
 
@@ -176,7 +181,7 @@ export function createGeneralState({ auth, router, updater }) {
       )
     } catch (error) {
       startup.startMinimized = !enabled
-      startup.message = errorLine(`Failed to update: ${bridgeErrorText(error)}`)
+      startup.message = errorLine(`Failed to update: ${hostText(error)}`)
     }
   }
 

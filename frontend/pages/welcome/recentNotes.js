@@ -1,12 +1,10 @@
 // What the home page makes of the note list: the newest notes, and each card's snippet and age.
-import { formatMonthDay, parseTime } from '../../core/dateFormat.js'
+import { formatMonthDay, parseTime, timeAgo } from '../../core/dateFormat.js'
 import { newestPicker } from '../../core/newestPicker.js'
 import { updatedTime } from '../../core/noteTimes.js'
 
 export const RECENT_LIMIT = 12
 export const SNIPPET_LENGTH = 120
-
-const MINUTE_MS = 60000
 
 /**
  * The `limit` notes (notebooks left out) with the newest `updated_at`, newest first; notes of the
@@ -38,12 +36,5 @@ export function snippetOf(content) {
 export function ageOf(updatedAt, now = Date.now()) {
   const time = parseTime(updatedAt)
   if (!time) return ''
-  const minutes = Math.floor((now - time.getTime()) / MINUTE_MS)
-  if (minutes < 1) return 'Just now'
-  if (minutes < 60) return `${minutes}m ago`
-  const hours = Math.floor(minutes / 60)
-  if (hours < 24) return `${hours}h ago`
-  const days = Math.floor(hours / 24)
-  if (days < 7) return `${days}d ago`
-  return formatMonthDay(time)
+  return timeAgo(now - time.getTime(), { justNow: 'Just now', dateFromDays: 7 }) ?? formatMonthDay(time)
 }

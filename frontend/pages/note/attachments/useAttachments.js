@@ -2,7 +2,7 @@
 // longer the latest ask (a list of the note shown before, the contents of a file the user has
 // since closed or replaced in the preview) are dropped before anything is made of them.
 import { onScopeDispose, ref, watch } from 'vue'
-import { TEMP_ID_PREFIX } from '../../../core/records.js'
+import { isTemporaryId } from '../../../core/helpers.js'
 import { previewBlobType, previewKind } from './attachmentKinds.js'
 
 const browserUrls = {
@@ -11,7 +11,7 @@ const browserUrls = {
 }
 
 /** A note the service knows: not empty and not only local. */
-export const isServiceNoteId = (id) => typeof id === 'string' && id !== '' && !id.startsWith(TEMP_ID_PREFIX)
+export const isServiceNoteId = (id) => typeof id === 'string' && id !== '' && !isTemporaryId(id)
 
 /** Saves `blob` under `filename` through a download link, as a user's click on one would. */
 export function startDownload(blob, filename, { urls = browserUrls, doc = document } = {}) {

@@ -1,0 +1,8 @@
+// The page's clock. What reads the time or waits takes one, the system's by default, so that a
+// test can hand in its own and move time itself. The system's looks the timer functions up at
+// each call.
+export const systemClock = Object.freeze({
+  now: () => Date.now(),
+  setTimeout: (run, ms) => setTimeout(run, ms),
+  clearTimeout: (id) => clearTimeout(id),
+})
