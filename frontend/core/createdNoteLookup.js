@@ -1,7 +1,8 @@
 // A queued creation whose request reached the service but whose answer never came back (the
 // program ended meanwhile) has made its note already; the service takes no idempotency key, so
 // the replay looks for that note in the service's list before it sends the creation again.
-// Only an identical note, made after the creation was queued, counts, and each note at most once.
+// Only an identical note, made after the creation was queued, counts, and each note at most once;
+// a note this device knew before it queued the creation cannot be that creation's.
 
 // How far the service's clock may run behind this device's.
 export const CLOCK_MARGIN_MS = 60000
@@ -23,15 +24,16 @@ function sameNote(listed, body) {
 
 /**
  * The note of `listed` (the service's list) that the creation `body`, queued at `queuedAt`
- * (an ISO time of this device), would have made, leaving out the ids in `taken`; or null.
+ * (an ISO time of this device), would have made, leaving out the ids in `taken` and the notes
+ * for which `knownBefore(id, queuedMs)` answers true; or null.
  */
-export function findCreatedNote(listed, body, queuedAt, taken, marginMs = CLOCK_MARGIN_MS) {
+export function findCreatedNote(listed, body, queuedAt, taken, knownBefore = () => false) {
   const queuedMs = Date.parse(queuedAt)
   if (!Number.isFinite(queuedMs)) return null
   for (const note of listed) {
     if (!note?.id || taken.has(note.id) || !sameNote(note, body)) continue
     const createdMs = Date.parse(note.created_at)
-    if (Number.isFinite(createdMs) && createdMs >= queuedMs - marginMs) return note
+    if (Number.isFinite(createdMs) && createdMs >= queuedMs - CLOCK_MARGIN_MS && !knownBefore(note.id, queuedMs)) return note
   }
   return null
 }

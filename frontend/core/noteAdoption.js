@@ -23,11 +23,26 @@ export const NOT_ON_SERVICE_YET = 'This note has not reached the server yet'
 let replacedIds = new Map()
 let refusedIds = new Set()
 const idListeners = new Set()
+// Notes that a list read named first while creations were queued, with the time of that read.
+// Only such a note can be one that a queued creation made without its answer coming back: any
+// other note the store holds it knew already, or had as the answer of its own creation.
+const firstListedAt = new Map()
 
 /** Reads the id mapping and the refused notes again, as storage holds them now. */
 export function loadAdoptionState() {
   replacedIds = new Map(Object.entries(readIdMap()))
   refusedIds = readRefusedIds()
+  firstListedAt.clear()
+}
+
+/**
+ * True when the store knew note `id` before `sinceMs` (a time of this device): it holds the note,
+ * or has it as the answer of one of its creations, and no list read first named it later.
+ */
+export function knownBefore(store, id, sinceMs) {
+  const listedAt = firstListedAt.get(id)
+  if (listedAt !== undefined && !(listedAt < sinceMs)) return false
+  return store._listIndex(id) >= 0 || [...replacedIds.values()].includes(id)
 }
 
 /** Tells `listener(temporaryId, serviceId)` whenever the replay gives a local note its service id. */
@@ -69,12 +84,16 @@ export function adoptRecord(store, record, held, pending = null) {
 
 /** The service's list with every note's local state: refused, queued and local-only notes. */
 export function withLocalState(store, list) {
-  const pending = new Set(store._readQueue().map((entry) => entry.noteId))
+  const queue = store._readQueue()
+  const pending = new Set(queue.map((entry) => entry.noteId))
   const current = toRaw(store.notes)
   const held = new Map(current.map((note) => [note.id, note]))
+  const creating = queue.some((entry) => entry.action === 'create')
+  const now = Date.now()
   const answered = new Set()
   const adopted = list.map((note) => {
     answered.add(note?.id)
+    if (creating && note?.id && !held.has(note.id) && !firstListedAt.has(note.id)) firstListedAt.set(note.id, now)
     return adoptRecord(store, note, held.get(note?.id) ?? null, pending)
   })
   const local = (id) => (pending.has(id) || refusedIds.has(id)) && !answered.has(id)

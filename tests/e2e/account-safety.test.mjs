@@ -213,6 +213,79 @@ describe('a change whose session ends before its answer', () => {
   }
 })
 
+describe('a move or a delete whose session ends before its answer', () => {
+  // Neither is queued offline: refused, it is not done and the caller is told so; the note stays
+  // as it was, and nothing of it goes out again with any session.
+  const changes = [
+    {
+      name: 'move',
+      method: 'PATCH',
+      path: (note) => `/api/notes/${note.id}/move`,
+      start: ({ notes }, { id, notebookId }) => notes.moveNote(id, notebookId),
+    },
+    {
+      name: 'delete',
+      method: 'DELETE',
+      path: (note) => `/api/notes/${note.id}`,
+      start: ({ notes }, { id }) => notes.deleteNote(id),
+    },
+  ]
+  const endings = [
+    { name: 'the account signed out', other: false },
+    { name: 'another account signed in', other: true },
+  ]
+  for (const change of changes) {
+    for (const ending of endings) {
+      test(`a ${change.name} answered 401 after ${ending.name} is not done and is not sent again`, async () => {
+        const first = addAccount(bed.service)
+        const second = addAccount(bed.service)
+        const notebook = bed.service.data.makeNote(first.user.id, { title: 'Work', type: 'folder' })
+        const note = bed.service.data.makeNote(first.user.id, { title: 'Plan', content: '<p>start</p>' })
+        const { context, page } = await stoppedClockApp(bed, first)
+        try {
+          const held = bed.service.when({ method: change.method, path: change.path(note), times: 1 }).hang()
+          const since = mark()
+          await withStores(
+            page,
+            ({ notes }, { source, arg }) => {
+              // eslint-disable-next-line no-new-func
+              window.change = new Function('stores', 'arg', `return (${source})(stores, arg)`)({ notes }, arg).then(
+                () => 'done',
+                (error) => `refused: ${error.message}`,
+              )
+            },
+            { source: change.start.toString(), arg: { id: note.id, notebookId: notebook.id } },
+          )
+          await bed.service.waitForRequest({ method: change.method, path: change.path(note) }, { since })
+          await withStores(page, ({ auth }) => auth.logout())
+          if (ending.other) await signInThroughStore(page, second)
+          held.release({ status: 401, body: { error: 'Unauthorized' } })
+          assert.match(await page.evaluate(() => window.change), /^refused: /)
+          assert.deepEqual(await queueOf(page), [])
+
+          if (ending.other) {
+            await withStores(page, ({ auth }) => auth.logout())
+          }
+          const again = mark()
+          await signInThroughStore(page, first)
+          await withStores(page, ({ notes }) => notes.syncOfflineMutations())
+          await withStores(page, ({ notes }) => notes.fetchNotes())
+          assert.deepEqual(await queueOf(page), [])
+          assert.ok(!sent(again).some((r) => r.path.startsWith(`/api/notes/${note.id}`) && r.method !== 'GET'))
+          const onService = bed.service.notesOf(first.email).find((n) => n.id === note.id)
+          assert.ok(onService)
+          assert.equal(onService.parent_id ?? null, null)
+          const shown = await withStores(page, ({ notes }, id) => notes.notes.find((n) => n.id === id) ?? null, note.id)
+          assert.equal(shown?.parent_id ?? null, null)
+          assert.equal(shown?.title, 'Plan')
+        } finally {
+          await context.close()
+        }
+      })
+    }
+  }
+})
+
 describe('a session belongs to its service', () => {
   let other
   before(async () => {

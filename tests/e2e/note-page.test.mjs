@@ -305,6 +305,37 @@ describe('pin and delete', () => {
       await context.close()
     }
   })
+
+  test('a delete whose session ended before its 503 leaves the note shown; signed in again, it is still there and nothing is sent again', async () => {
+    const { account, made, context, page } = await openNotePage(bed, oneNote())
+    try {
+      const held = bed.service.when({ method: 'DELETE', path: `/api/notes/${made.note.id}`, times: 1 }).hang()
+      const since = mark()
+      await page.getByTitle('Delete').click()
+      await page.locator('.p-confirmdialog .confirm-danger-btn', { hasText: 'Yes' }).click()
+      await bed.service.waitForRequest({ method: 'DELETE', path: `/api/notes/${made.note.id}` }, { since })
+      // A refused timed refresh clears the session without leaving the page.
+      await withStores(page, ({ auth }) => auth.clearAuth())
+      held.release({ status: 503 })
+      await untilNotes(page, (notes) => !notes.loading)
+      await page.clock.runFor(500)
+      assert.equal(await page.evaluate(() => window.location.pathname), `/notes/${made.note.id}`)
+      assert.equal(await titleField(page).inputValue(), 'Plan')
+      assert.ok(!stored(made.note.id).deleted_at)
+
+      await withStores(page, ({ auth }, credentials) => auth.login(credentials), { email: account.email, password: account.password })
+      const again = mark()
+      await page.evaluate(() => window.__bridgeDeliver('tray-sync', null))
+      await bed.service.waitForRequest({ method: 'GET', path: '/api/notes' }, { since: again })
+      await savesSettled(page)
+      assert.deepEqual(await storedQueue(page), [])
+      assert.equal(bed.service.log.slice(again).filter((r) => r.method === 'DELETE').length, 0)
+      assert.ok(!stored(made.note.id).deleted_at)
+      await untilNotes(page, (notes, id) => notes.notes.some((n) => n.id === id && n.title === 'Plan'), made.note.id)
+    } finally {
+      await context.close()
+    }
+  })
 })
 
 describe('the program ending', () => {

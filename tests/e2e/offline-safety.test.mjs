@@ -173,6 +173,80 @@ describe('a creation whose answer was lost', () => {
   }
 })
 
+describe('a note the store knew before the creation was queued', () => {
+  // An identical note made within the clock margin, before the offline one, is not its note.
+  const earlier = [
+    {
+      name: "an earlier replay's answered creation",
+      make: async (page) => {
+        await queuedOffline(page, ({ notes }) => notes.createNote({ title: 'Twin', type: 'note', content: '<p>same</p>' }))
+        await page.clock.runFor(300)
+        await withStores(page, ({ notes }) => notes.syncOfflineMutations())
+      },
+    },
+    {
+      name: 'a note made online',
+      make: (page) => withStores(page, ({ notes }) => notes.createNote({ title: 'Twin', type: 'note', content: '<p>same</p>' })),
+    },
+  ]
+  for (const { name, make } of earlier) {
+    test(`${name} is not taken for a new identical offline note: both exist`, async () => {
+      const account = addAccount(bed.service)
+      const { context, page } = await stoppedClockApp(bed, account)
+      try {
+        await make(page)
+        assert.equal(madeOnService(account), 1)
+        await page.clock.runFor(1000)
+        const temp = await queuedOffline(page, async ({ notes }) => (await notes.createNote({ title: 'Twin', type: 'note', content: '<p>same</p>' })).id)
+        await page.clock.runFor(300)
+        const since = mark()
+        await withStores(page, ({ notes }) => notes.syncOfflineMutations())
+        assert.equal(sent(since).filter((r) => r.method === 'POST' && r.path === '/api/notes').length, 1)
+        assert.equal(madeOnService(account), 2)
+        assert.deepEqual(await queueOf(page), [])
+        const listed = await withStores(page, ({ notes }) => notes.notes.filter((n) => n.title === 'Twin').map((n) => n.id))
+        assert.equal(listed.length, 2)
+        assert.equal(new Set(listed).size, 2)
+        assert.ok(!listed.some((id) => id.startsWith('temp_')))
+        const mapped = await withStores(page, ({ notes }, id) => notes._resolveId(id), temp)
+        assert.ok(listed.includes(mapped))
+      } finally {
+        await context.close()
+      }
+    })
+  }
+
+  test('a note first listed after the creation was queued, whose answer timed out, is still taken', async () => {
+    const account = addAccount(bed.service)
+    const { context, page } = await stoppedClockApp(bed, account)
+    try {
+      await queuedOffline(page, ({ notes }) => notes.createNote({ title: 'Twin', type: 'note', content: '<p>same</p>' }))
+      await page.clock.runFor(300)
+      const held = bed.service.when({ method: 'POST', path: '/api/notes', times: 1 }).hang()
+      const since = mark()
+      await withStores(page, ({ notes }) => {
+        window.replay = notes.syncOfflineMutations()
+      })
+      await bed.service.waitForRequest({ method: 'POST', path: '/api/notes' }, { since })
+      // The answer never comes back in time; the service makes the note after all.
+      await page.clock.runFor(15000)
+      await page.evaluate(() => window.replay)
+      held.release()
+      await waitFor(() => madeOnService(account) === 1)
+      await withStores(page, ({ notes }) => notes.fetchNotes())
+      await page.clock.runFor(300)
+      await withStores(page, ({ notes }) => notes.syncOfflineMutations())
+      assert.equal(sent(since).filter((r) => r.method === 'POST' && r.path === '/api/notes').length, 1)
+      assert.equal(madeOnService(account), 1)
+      assert.deepEqual(await queueOf(page), [])
+      const listed = await withStores(page, ({ notes }) => notes.notes.filter((n) => n.title === 'Twin').map((n) => n.id))
+      assert.deepEqual(listed, [bed.service.notesOf(account.email).find((n) => n.title === 'Twin').id])
+    } finally {
+      await context.close()
+    }
+  })
+})
+
 describe('changes the service refuses for good', () => {
   test('a refused update of the open note and a refused create stay listed with their local content and syncError', async () => {
     const account = addAccount(bed.service)

@@ -38,6 +38,21 @@ describe('the note a cut-short creation made', () => {
     expect(findCreatedNote([listed(held)], { ...body, ...sent }, queuedAt, new Set())?.id).toBe('n1')
   })
 
+  test('a note known here before the creation was queued is left out', () => {
+    const list = [listed(), listed({ id: 'n2' })]
+    const asked = []
+    const knownBefore = (id, sinceMs) => {
+      asked.push([id, sinceMs])
+      return id === 'n1'
+    }
+    expect(findCreatedNote(list, body, queuedAt, new Set(), knownBefore)?.id).toBe('n2')
+    expect(asked).toEqual([
+      ['n1', Date.parse(queuedAt)],
+      ['n2', Date.parse(queuedAt)],
+    ])
+    expect(findCreatedNote([listed()], body, queuedAt, new Set(), () => true)).toBeNull()
+  })
+
   test('a creation without a queue time matches nothing', () => {
     expect(findCreatedNote([listed()], body, undefined, new Set())).toBeNull()
   })

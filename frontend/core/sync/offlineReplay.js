@@ -36,6 +36,7 @@ function acrossWindows(task) {
 /**
  * Replays the queue through `port`, the notes store's interface for it:
  * - `readQueue()`, `localCopy(id)`, `resolveId(id)`, `endpoints()`;
+ * - `knownBefore(id, timeMs)`: whether the store knew the note before that time;
  * - `adoptCreated(temporaryId, record, changedMeanwhile)`, `adoptUpdated(id, record, changedMeanwhile)`:
  *   store the service's answer and take the entry out of the queue;
  * - `refuse(id, text, changedMeanwhile)`: the entry leaves the queue, its note stays with `syncError`;
@@ -82,7 +83,7 @@ async function replayEntry(port, api, entry, lookup) {
   if (action === 'create') {
     const body = creationBody(port, copy)
     // The temporary note was made, and its creation queued, at its `created_at`.
-    const made = findCreatedNote(lookup.listed, body, copy.created_at, lookup.taken)
+    const made = findCreatedNote(lookup.listed, body, copy.created_at, lookup.taken, port.knownBefore)
     if (made) {
       lookup.taken.add(made.id)
       port.adoptCreated(noteId, made, false)
