@@ -3,7 +3,7 @@ import { toRaw } from 'vue'
 import { STORAGE_FULL_ON_SWITCH, cacheOwner, onCacheOwnerChange, setAsideChange } from '../accountScope.js'
 import { createCoalescedWrite } from '../coalescedWrite.js'
 import { notesEndpoints } from '../endpoints.js'
-import { classifyFailure, failureStatus } from '../httpError.js'
+import { failureStatus } from '../httpError.js'
 import {
   adoptCreatedNote,
   adoptRecord,
@@ -17,7 +17,7 @@ import {
   serviceNoteId,
   setRefused,
   withLocalState,
-} from '../noteAdoption.js'
+} from './noteAdoption.js'
 import {
   flushCachedNotes,
   forgetIdMappings,
@@ -29,18 +29,18 @@ import {
   writeCachedNote,
   writeCachedNoteSoon,
   writeQueue,
-} from '../noteCache.js'
-import { fieldsNotDeliveredLater, isOlderRevision, makeTemporaryNote, mergeLocalChange, newerCopy } from '../noteRecords.js'
-import { enqueue, enqueueLocalChange, hasEntryFor, settleEntry } from '../offlineQueue.js'
+} from './noteCache.js'
+import { fieldsNotDeliveredLater, isOlderRevision, makeTemporaryNote, mergeLocalChange, newerCopy } from './noteRecords.js'
+import { classifyFailure, enqueue, enqueueLocalChange, hasEntryFor, settleEntry } from './offlineQueue.js'
 import { trackedPlainList } from '../plainList.js'
 import { isTemporaryId } from '../helpers.js'
 import { onBeforeRestart } from '../restart.js'
 import { keptForNextSignIn, onSessionCleared, sessionGeneration } from '../sessionEvents.js'
 import { StorageKeys, writeJson } from '../storage.js'
-import { probeHealth } from '../sync/healthProbe.js'
-import { noteChangedLocally, replayInFlight, replayOfflineMutations } from '../sync/offlineReplay.js'
+import { probeHealth } from './healthProbe.js'
+import { noteChangedLocally, replayInFlight, replayOfflineMutations } from './offlineReplay.js'
 
-export { NOT_ON_SERVICE_YET, onNoteIdReplaced, resolveNoteId, serviceNoteId } from '../noteAdoption.js'
+export { NOT_ON_SERVICE_YET, onNoteIdReplaced, resolveNoteId, serviceNoteId } from './noteAdoption.js'
 
 // Beside the store, one of each per page.
 let defineNotesStore = null

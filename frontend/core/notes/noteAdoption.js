@@ -15,7 +15,7 @@ import {
 } from './noteCache.js'
 import { isOlderRevision, keepLocalChanges, pick } from './noteRecords.js'
 import { settleEntry } from './offlineQueue.js'
-import { isTemporaryId } from './helpers.js'
+import { isTemporaryId } from '../helpers.js'
 
 export const NOT_ON_SERVICE_YET = 'This note has not reached the server yet'
 

@@ -7,10 +7,10 @@
 // was lost with the program is found in the service's list, read once before the creations.
 
 import { runExclusive } from '../accountScope.js'
-import { findCreatedNote } from '../createdNoteLookup.js'
+import { findCreatedNote } from './createdNoteLookup.js'
 import { errorText, failureStatus } from '../httpError.js'
-import { CREATE_FIELDS, UPDATE_FIELDS, pick } from '../noteRecords.js'
-import { replayFailureOutcome } from '../offlineQueue.js'
+import { CREATE_FIELDS, UPDATE_FIELDS, pick } from './noteRecords.js'
+import { replayFailureOutcome } from './offlineQueue.js'
 import { isTemporaryId } from '../helpers.js'
 import { sessionGeneration } from '../sessionEvents.js'
 
