@@ -80,6 +80,9 @@ export function removeCachedNote(id) {
   return removeKey(cachedNoteKey(id))
 }
 
+/** Stores the whole list (a plain array: serialising a reactive proxy costs far more); true once stored. */
+export const writeCachedList = (list) => writeJson(StorageKeys.cachedNotes, list)
+
 export const readQueue = () => sanitizeQueue(readJson(StorageKeys.offlineMutations, []))
 export const writeQueue = (queue) => writeJson(StorageKeys.offlineMutations, queue)
 
