@@ -61,7 +61,9 @@ test('a title and an attachment name with double quotes are saved as the dialog 
     await main.getByTitle('Toggle attachments panel').click()
     const row = main.locator('.attachment-row', { hasText: 'Say "hi" now.txt' })
     await row.hover()
-    await row.getByTitle('Download').click()
+    // The download starts once the file's bytes are in, which can fall inside the click's wait
+    // for navigations it started: that wait would then last until the dialog below is closed.
+    await row.getByTitle('Download').click({ noWaitAfter: true })
     await returnInSaveDialog()
     const downloadPath = path.join(documents, 'Say -hi- now.txt')
     await waitFor(() => readdirSync(documents).includes('Say -hi- now.txt') && readFileSync(downloadPath).equals(bytes), 'the whole download')
