@@ -6,6 +6,7 @@ import { execFileSync, spawn } from 'node:child_process'
 import { writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { launch, makeHome, invoke, preparePage } from './support/harness.mjs'
+import { focusedWindowName } from './support/windows.mjs'
 import { XLIB_PRELUDE } from './support/x11.mjs'
 
 // Holds one key grab on the root window, as another program would, until stdin closes.
@@ -44,14 +45,6 @@ async function grabKey(keysym, modifiers) {
       child.stdin.end()
       await exited
     },
-  }
-}
-
-function focusedWindowName() {
-  try {
-    return execFileSync('xdotool', ['getwindowfocus', 'getwindowname']).toString().trim()
-  } catch {
-    return ''
   }
 }
 
