@@ -5,9 +5,10 @@
 // with 40 and with 1,000 notes on the home page (started from the cached list of an earlier run,
 // every sidebar row and card in place). Velnor is measured as started, with the quick-note page
 // it prepares off screen, and once more on the sign-in page after that window was used and closed
-// (with the next one prepared). PSS splits a shared page among every process that maps it, so other
-// Chromium-based programs running meanwhile lower the figures; the private column (pages of the
-// tree that no other process maps) does not depend on them. Run under a display:
+// (with the next one prepared). PSS splits a shared page among every process that maps it, and the
+// private column counts the pages that no other process maps, so other Qt WebEngine programs
+// running meanwhile lower both (the engine's library is the largest share): compare figures taken
+// in one quiet time window. Run under a display:
 //   xvfb-run -a node tests/bench/desktop/idle_memory.mjs [runs] [settle-ms]
 import { execFileSync } from 'node:child_process'
 import { readFileSync } from 'node:fs'
