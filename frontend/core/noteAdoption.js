@@ -82,7 +82,18 @@ export function adoptRecord(store, record, held, pending = null) {
   return queued ? keepLocalChanges(record, store._localCopy(record.id)) : record
 }
 
-/** The service's list with every note's local state: refused, queued and local-only notes. */
+// Whether two records hold the same fields with the same plain values.
+function sameRecord(a, b) {
+  const keys = Object.keys(a)
+  if (keys.length !== Object.keys(b).length) return false
+  return keys.every((key) => Object.hasOwn(b, key) && a[key] === b[key] && (a[key] === null || typeof a[key] !== 'object'))
+}
+
+/**
+ * The service's list with every note's local state: refused, queued and local-only notes. A note
+ * that the answer gives unchanged stays the record already held, so that a sync which changes
+ * nothing leaves the pages' rows, and what they keep per record, as they were.
+ */
 export function withLocalState(store, list) {
   const queue = store._readQueue()
   const pending = new Set(queue.map((entry) => entry.noteId))
@@ -94,7 +105,9 @@ export function withLocalState(store, list) {
   const adopted = list.map((note) => {
     answered.add(note?.id)
     if (creating && note?.id && !held.has(note.id) && !firstListedAt.has(note.id)) firstListedAt.set(note.id, now)
-    return adoptRecord(store, note, held.get(note?.id) ?? null, pending)
+    const previous = held.get(note?.id) ?? null
+    const record = adoptRecord(store, note, previous, pending)
+    return previous && record && record !== previous && sameRecord(record, previous) ? previous : record
   })
   const local = (id) => (pending.has(id) || refusedIds.has(id)) && !answered.has(id)
   return [...adopted, ...current.filter((note) => local(note.id))]
