@@ -7,37 +7,20 @@
 // display:
 //   xvfb-run -a node tests/bench/desktop/idle_memory.mjs [runs] [settle-ms]
 import { execFileSync } from 'node:child_process'
-import { readFileSync, readdirSync } from 'node:fs'
+import { readFileSync } from 'node:fs'
 import path from 'node:path'
 import { chromium } from 'playwright-core'
-import { freePort, isMainPage, makeHome, startProgram, waitForCdp, waitForPage, VELNOR_BIN } from '../../desktop/support/harness.mjs'
+import { freePort, isMainPage, makeHome, processTree, startProgram, waitForCdp, waitForPage, VELNOR_BIN } from '../../desktop/support/harness.mjs'
 
 const runs = Number(process.argv[2] || 3)
 const settleMs = Number(process.argv[3] || 5000)
 const BARE_BIN = process.env.VELNOR_BARE_BIN || path.resolve('build/tests/bench/desktop/velnor_bench_bare_window')
 
-function childrenOf() {
-  const children = new Map()
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    try {
-      const ppid = Number(readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1])
-      if (!children.has(ppid)) children.set(ppid, [])
-      children.get(ppid).push(Number(pid))
-    } catch {
-      // gone meanwhile
-    }
-  }
-  return children
-}
-
 // PSS in KiB of `pid` and every process below it, and how many processes that was.
 function treePss(pid) {
-  const children = childrenOf()
   let total = 0
   let processes = 0
-  const pending = [pid]
-  while (pending.length) {
-    const p = pending.pop()
+  for (const p of processTree(pid)) {
     try {
       const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8')
       total += Number(rollup.match(/^Pss:\s+(\d+) kB/m)[1])
@@ -45,7 +28,6 @@ function treePss(pid) {
     } catch {
       // gone meanwhile
     }
-    pending.push(...(children.get(p) || []))
   }
   return { kib: total, processes }
 }

@@ -183,6 +183,46 @@ export async function waitFor(check, what, timeoutMs = 10000) {
   throw new Error(`timed out waiting for ${what}`)
 }
 
+/** `pid` and the PIDs of every process below it (the engine's QtWebEngineProcess children and theirs). */
+export function processTree(pid) {
+  const children = new Map()
+  for (const entry of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const ppid = Number(readFileSync(`/proc/${entry}/stat`, 'utf8').split(') ')[1].split(' ')[1])
+      if (!children.has(ppid)) children.set(ppid, [])
+      children.get(ppid).push(Number(entry))
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = []
+  const pending = [pid]
+  while (pending.length) {
+    const next = pending.pop()
+    tree.push(next)
+    pending.push(...(children.get(next) || []))
+  }
+  return tree
+}
+
+/**
+ * Ends a program started by `launch` or `startProgram` the way a crash or a power loss does:
+ * SIGKILL to the program and to every engine process below it, so none of them writes
+ * anything more; resolves once the program is gone.
+ */
+export async function killProgramTree(child) {
+  // The tree is read first: a child of a killed process is handed to init and no longer shows
+  // below it. The program goes first, as it is the one that writes the profile.
+  for (const pid of processTree(child.pid)) {
+    try {
+      process.kill(pid, 'SIGKILL')
+    } catch {
+      // ended already
+    }
+  }
+  return child.exited
+}
+
 // PIDs of running Velnor processes whose HOME is `home`.
 export function instancesOf(home) {
   const pids = []
