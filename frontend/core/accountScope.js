@@ -8,6 +8,8 @@
 // account: setting work aside needs no room beyond one small record, so a full storage never
 // forces a choice between losing it and showing it to the next account.
 
+import { enqueue, enqueueLocalChange } from './offlineQueue.js'
+import { isTemporaryId } from './records.js'
 import { advanceSessionGeneration } from './sessionEvents.js'
 import {
   StorageKeys,
@@ -93,10 +95,44 @@ function setAside(owner) {
   return true
 }
 
+/** The copy of a note in set-aside work: inside the record, or under its own fenced key. */
+function heldCopy(stash, noteId) {
+  const text = stash.notes?.[noteId] ?? (listOf(stash.noteIds).includes(noteId) ? readText(cachedNoteKey(noteId)) : null)
+  try {
+    return typeof text === 'string' ? JSON.parse(text) : null
+  } catch {
+    return null
+  }
+}
+
+/**
+ * Adds a change of `userId`, whose work another account's sign-in has set aside, to that work:
+ * `makeCopy(heldCopy)` answers the note's copy from the one set aside already (or null). The
+ * copy travels inside the record, so that no note key the other account can see holds it.
+ * Answers false when storage refuses.
+ */
+export function setAsideChange(userId, { action, noteId }, makeCopy) {
+  const owner = String(userId)
+  const earlier = readStash(owner) ?? {}
+  const notes = earlier.notes && typeof earlier.notes === 'object' ? earlier.notes : {}
+  const queue = listOf(earlier.queue)
+  const stash = {
+    ...earlier,
+    queue: action === 'create' ? enqueue(queue, { action, noteId }) : enqueueLocalChange(queue, noteId, { localOnly: isTemporaryId(noteId) }),
+    refused: listOf(earlier.refused).filter((id) => id !== noteId),
+    noteIds: [...new Set([...listOf(earlier.noteIds), noteId])],
+    notes: { ...notes, [noteId]: JSON.stringify(makeCopy(heldCopy(earlier, noteId))) },
+  }
+  if (!writeJson(stashKey(owner), stash)) return false
+  fence = null
+  return true
+}
+
 function bringBack(userId) {
   const stash = readStash(userId)
   if (!stash) return
-  // Work set aside by an earlier version kept its note copies inside the record.
+  // Work set aside by an earlier version, and changes answered only after another account
+  // signed in, keep their note copies inside the record.
   for (const [id, text] of Object.entries(stash.notes ?? {})) writeText(cachedNoteKey(id), text)
   const current = readJsonList(StorageKeys.offlineMutations)
   const present = new Set(current.map((entry) => entry?.noteId))

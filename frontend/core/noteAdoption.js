@@ -117,8 +117,13 @@ export function adoptCreatedNote(store, temporaryId, created, changedMeanwhile) 
   store._writeQueue(settleEntry(queue, temporaryId, followUp))
   removeCachedNote(temporaryId)
 
+  // A list read since the creation may name the note already (its answer was lost): one entry.
   const index = store._listIndex(temporaryId)
-  if (index >= 0) store.notes[index] = record
+  const listed = store._listIndex(created.id)
+  if (listed >= 0) {
+    store.notes[listed] = record
+    if (index >= 0) store.notes.splice(index, 1)
+  } else if (index >= 0) store.notes[index] = record
   else store.notes.push(record)
   if (store.currentNote?.id === temporaryId) store.currentNote = record
   for (const note of store.notes) {

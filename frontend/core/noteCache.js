@@ -3,7 +3,7 @@
 // a note whose copy belongs to another account's set-aside work reads as absent and is never
 // overwritten.
 
-import { cacheOwner, isFencedNote } from './accountScope.js'
+import { cacheOwner, isFencedNote, onCacheOwnerChange } from './accountScope.js'
 import { newerCopy } from './noteRecords.js'
 import { sanitizeQueue } from './offlineQueue.js'
 import { StorageKeys, cachedNoteKey, readJson, readJsonList, removeKey, writeJson } from './storage.js'
@@ -26,6 +26,10 @@ function scheduleWaitingWrite() {
   }
   idleWrite = typeof requestIdleCallback === 'function' ? requestIdleCallback(write, { timeout: IDLE_WRITE_WITHIN_MS }) : setTimeout(write, 0)
 }
+
+// The caches changed hands: what waits was read for another account, and the copies that come
+// back with an account's set-aside work are newer than anything it had waiting.
+onCacheOwnerChange(() => waitingCopies.clear())
 
 if (typeof window !== 'undefined') {
   window.addEventListener('pagehide', () => writeWaitingCopies())

@@ -31,3 +31,14 @@ export function notifySessionCleared() {
     }
   }
 }
+
+export const KEPT_FOR_NEXT_SIGN_IN = 'Not saved: the session ended. It is sent when this account signs in again.'
+
+/** The failure of a change whose session ended first: the change is kept for its account. */
+export function keptForNextSignIn() {
+  const error = new Error(KEPT_FOR_NEXT_SIGN_IN)
+  error.keptForAccount = true
+  return error
+}
+
+export const isKeptForNextSignIn = (error) => error?.keptForAccount === true

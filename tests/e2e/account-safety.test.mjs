@@ -132,6 +132,85 @@ describe('accounts that follow each other', () => {
   })
 })
 
+describe('a change whose session ends before its answer', () => {
+  const KEPT = 'Not saved: the session ended. It is sent when this account signs in again.'
+  const changes = [
+    {
+      name: 'save',
+      method: 'PUT',
+      path: (note) => `/api/notes/${note.id}`,
+      start: ({ notes }, id) => notes.updateNote(id, { content: '<p>one two</p>' }),
+    },
+    {
+      name: 'create',
+      method: 'POST',
+      path: () => '/api/notes',
+      start: ({ notes }) => notes.createNote({ title: 'Made late', type: 'note', content: '<p>one two</p>' }),
+    },
+  ]
+  const endings = [
+    { name: 'the account signed out', other: false },
+    { name: 'another account signed in', other: true },
+  ]
+  const ownerOf = (request) => bed.service.data.authenticate(/^Bearer (.+)$/.exec(request.headers.authorization ?? '')?.[1] ?? '')?.user.id
+  for (const change of changes) {
+    for (const ending of endings) {
+      test(`a ${change.name} answered 401 after ${ending.name} is kept for its account and sent once when it signs in again`, async () => {
+        const first = addAccount(bed.service)
+        const second = addAccount(bed.service)
+        const note = bed.service.data.makeNote(first.user.id, { title: 'Plan', content: '<p>start</p>' })
+        const { context, page } = await stoppedClockApp(bed, first)
+        try {
+          await withStores(page, ({ notes }, id) => notes.fetchNote(id), note.id)
+          const held = bed.service.when({ method: change.method, path: change.path(note), times: 1 }).hang()
+          const since = mark()
+          await withStores(
+            page,
+            ({ notes }, { source, id }) => {
+              // eslint-disable-next-line no-new-func
+              window.change = new Function('stores', 'id', `return (${source})(stores, id)`)({ notes }, id).then(
+                () => 'saved',
+                (error) => error.message,
+              )
+            },
+            { source: change.start.toString(), id: note.id },
+          )
+          await bed.service.waitForRequest({ method: change.method, path: change.path(note) }, { since })
+          await withStores(page, ({ auth }) => auth.logout())
+          if (ending.other) await signInThroughStore(page, second)
+          held.release({ status: 401, body: { error: 'Unauthorized' } })
+          assert.equal(await page.evaluate(() => window.change), KEPT)
+
+          if (ending.other) {
+            assert.deepEqual(await queueOf(page), [])
+            const shown = await withStores(page, ({ notes }) => notes.notes.map((n) => n.content))
+            assert.ok(!shown.includes('<p>one two</p>'))
+            const others = mark()
+            await withStores(page, ({ notes }) => notes.syncOfflineMutations())
+            assert.ok(!sent(others).some((r) => r.body.includes('one two')))
+            await withStores(page, ({ auth }) => auth.logout())
+          }
+          const again = mark()
+          await signInThroughStore(page, first)
+          await withStores(page, ({ notes }) => notes.syncOfflineMutations())
+          assert.deepEqual(await queueOf(page), [])
+          const delivered = sent(again).filter((r) => r.method === change.method && r.body.includes('one two'))
+          assert.equal(delivered.length, 1)
+          const carrying = sent(since).filter((r) => r.body.includes('one two'))
+          assert.ok(carrying.every((r) => ownerOf(r) === first.user.id))
+          const onService = bed.service.notesOf(first.email).filter((n) => n.content === '<p>one two</p>')
+          assert.equal(onService.length, 1)
+          assert.equal(bed.service.notesOf(second.email).filter((n) => n.content === '<p>one two</p>').length, 0)
+          await withStores(page, ({ notes }, id) => notes.fetchNote(id), onService[0].id)
+          assert.equal(await withStores(page, ({ notes }) => notes.currentNote.content), '<p>one two</p>')
+        } finally {
+          await context.close()
+        }
+      })
+    }
+  }
+})
+
 describe('a session belongs to its service', () => {
   let other
   before(async () => {

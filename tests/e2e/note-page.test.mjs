@@ -168,6 +168,79 @@ describe('conflicts and refusals', () => {
     }
   })
 
+  const otherDevice = [
+    { name: 'renamed it while the user typed in the body', theirs: { title: 'Their title' }, type: (page) => typeInBody(page, ' mine'), shown: { title: 'Their title', content: '<p>start mine</p>' } },
+    {
+      name: 'rewrote the body while the user typed in the title',
+      theirs: { content: '<p>theirs</p>' },
+      async type(page) {
+        await titleField(page).click()
+        await page.keyboard.press('End')
+        await page.keyboard.type(' B')
+      },
+      shown: { title: 'Plan B', content: '<p>theirs</p>' },
+    },
+  ]
+  for (const { name, theirs, type, shown } of otherDevice) {
+    test(`another device ${name}: after the conflict its change shows, the user's stays`, async () => {
+      const { made, context, page } = await openNotePage(bed, oneNote())
+      try {
+        Object.assign(stored(made.note.id), theirs, { version: 2 })
+        await type(page)
+        await page.clock.runFor(1000)
+        await untilNotes(page, (notes, id) => notes.currentNote?.id === id && notes.currentNote.version === 3, made.note.id)
+        await savesSettled(page)
+        const onService = stored(made.note.id)
+        assert.deepEqual([onService.title, onService.content], [shown.title, shown.content])
+        await page.waitForFunction((title) => document.querySelector('textarea.note-title').value === title, shown.title)
+        assert.equal(await editorHtml(page), shown.content)
+        // The next edit of the other device's field starts from its text.
+        const since = mark()
+        await page.keyboard.press('Control+s')
+        await savesSettled(page)
+        const [put] = putsTo(bed.service, made.note.id, since)
+        assert.deepEqual([put.json.title, put.json.content], [shown.title, shown.content])
+      } finally {
+        await context.close()
+      }
+    })
+  }
+
+  test('a save whose session ended before its 503 shows as not saved; signed in again, it is sent and shown', async () => {
+    const { account, made, context, page } = await openNotePage(bed, oneNote())
+    try {
+      await page.evaluate(() => {
+        window.__badges = []
+        new MutationObserver(() => {
+          const text = document.querySelector('.save-badge')?.textContent.trim() ?? ''
+          if (window.__badges.at(-1) !== text) window.__badges.push(text)
+        }).observe(document.body, { subtree: true, childList: true, characterData: true })
+      })
+      const held = bed.service.when({ method: 'PUT', path: `/api/notes/${made.note.id}`, times: 1 }).hang()
+      const since = mark()
+      await typeInBody(page, ' one two')
+      await page.clock.runFor(1000)
+      await bed.service.waitForRequest({ method: 'PUT', path: `/api/notes/${made.note.id}` }, { since })
+      // A refused timed refresh clears the session without leaving the page.
+      await withStores(page, ({ auth }) => auth.clearAuth())
+      held.release({ status: 503 })
+      await badge(page).getByText('Not saved: the session ended. It is sent when this account signs in again.').waitFor()
+      assert.ok(!(await page.evaluate(() => window.__badges)).includes('Saved'))
+      assert.equal(stored(made.note.id).content, '<p>start</p>')
+
+      await withStores(page, ({ auth }, credentials) => auth.login(credentials), { email: account.email, password: account.password })
+      const again = mark()
+      await page.evaluate(() => window.__bridgeDeliver('tray-sync', null))
+      await page.waitForFunction(() => localStorage.getItem('velnor_offline_mutations') === '[]')
+      await savesSettled(page)
+      assert.equal(putsTo(bed.service, made.note.id, again).length, 1)
+      assert.equal(stored(made.note.id).content, '<p>start one two</p>')
+      assert.equal(await editorHtml(page), '<p>start one two</p>')
+    } finally {
+      await context.close()
+    }
+  })
+
   test('a refusal shows the service\'s text and keeps the fields for the next Ctrl+S', async () => {
     const { made, context, page } = await openNotePage(bed, oneNote())
     try {

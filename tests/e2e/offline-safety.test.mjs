@@ -14,6 +14,11 @@ const sent = (since) => sentSince(bed.service, since)
 const queueOf = storedQueue
 const titlesOnService = (account) => bed.service.notesOf(account.email).map((note) => note.title)
 const count = (list, value) => list.filter((item) => item === value).length
+const madeOnService = (account) => bed.service.notesOf(account.email).filter((note) => note.content === '<p>same</p>').length
+
+async function waitFor(condition) {
+  while (!condition()) await new Promise((resolve) => setImmediate(resolve))
+}
 
 /** Waits until the app page has its stores and its layout listens for "tray-sync". */
 async function appReady(page) {
@@ -94,6 +99,72 @@ describe('a program that ends during a replay', () => {
         const listed = await withStores(next, ({ notes }) => notes.notes.map((n) => [n.id, n.title]))
         assert.equal(listed.filter(([, title]) => title === 'First').length, 1)
         assert.ok(!listed.some(([id]) => id.startsWith('temp_')))
+      } finally {
+        await context.close()
+      }
+    })
+  }
+})
+
+describe('a creation whose answer was lost', () => {
+  // Offline notes, replayed with the first creation's answer held; with `crash` the page dies
+  // while it is held and a new page starts, which knows nothing of the request.
+  const cases = [
+    { name: 'one note, cut short: the note the service made is adopted, nothing is sent again', twins: 1, crash: true, restartPosts: 0 },
+    { name: 'two identical notes, cut short after the first: both exist, each once', twins: 2, crash: true, restartPosts: 1 },
+    { name: 'two identical notes, replayed in full: both are created', twins: 2, crash: false, restartPosts: 0 },
+  ]
+  for (const { name, twins, crash, restartPosts } of cases) {
+    test(name, async () => {
+      const account = addAccount(bed.service)
+      // Same title as the offline notes but other content: it is not theirs.
+      bed.service.data.makeNote(account.user.id, { title: 'Twin', content: '<p>older</p>' })
+      const { context, page } = await stoppedClockApp(bed, account)
+      let current = page
+      try {
+        const temps = await queuedOffline(
+          page,
+          async ({ notes }, count) => {
+            const ids = []
+            for (let i = 0; i < count; i += 1) ids.push((await notes.createNote({ title: 'Twin', type: 'note', content: '<p>same</p>' })).id)
+            return ids
+          },
+          twins,
+        )
+        await page.clock.runFor(300)
+        const held = bed.service.when({ method: 'POST', path: '/api/notes', times: 1 }).hang()
+        const since = mark()
+        await withStores(page, ({ notes }) => {
+          window.replay = notes.syncOfflineMutations()
+        })
+        await bed.service.waitForRequest({ method: 'POST', path: '/api/notes' }, { since })
+        if (crash) {
+          const cdp = await context.newCDPSession(page)
+          const crashed = new Promise((resolve) => page.once('crash', resolve))
+          void cdp.send('Page.crash').catch(() => {})
+          await crashed
+          // The service makes the note after all; the page that asked is gone.
+          held.release()
+          await waitFor(() => madeOnService(account) === 1)
+          const restart = mark()
+          current = await context.newPage()
+          await current.goto(bed.appUrl + '/')
+          await appReady(current)
+          await current.waitForFunction(() => localStorage.getItem('velnor_offline_mutations') === '[]')
+          const posts = sent(restart).filter((r) => r.method === 'POST' && r.path === '/api/notes')
+          assert.equal(posts.length, restartPosts)
+        } else {
+          held.release()
+          await page.evaluate(() => window.replay)
+          assert.equal(sent(since).filter((r) => r.method === 'POST' && r.path === '/api/notes').length, twins)
+        }
+        assert.equal(madeOnService(account), twins)
+        assert.equal(count(titlesOnService(account), 'Twin'), twins + 1)
+        const listed = await withStores(current, ({ notes }) => notes.notes.filter((n) => n.title === 'Twin').map((n) => n.id))
+        assert.equal(listed.length, twins + 1)
+        assert.ok(!listed.some((id) => id.startsWith('temp_')))
+        assert.equal(new Set(listed).size, listed.length)
+        for (const id of temps) assert.equal(await current.evaluate((key) => localStorage.getItem(key), `velnor_cached_note_${id}`), null)
       } finally {
         await context.close()
       }
@@ -243,11 +314,12 @@ describe('smaller mends', () => {
         window.listed = notes.fetchNotes()
       })
       await bed.service.waitForRequest({ method: 'POST', path: '/api/notes' }, { since })
-      assert.equal(sent(since).filter((r) => r.method === 'GET' && r.path === '/api/notes').length, 0)
+      // Before the creation, only the replay's own look-up has read the list.
+      assert.equal(sent(since).filter((r) => r.method === 'GET' && r.path === '/api/notes').length, 1)
       held.release()
       await page.evaluate(() => Promise.all([window.replay, window.listed]))
       const order = sent(since).map((r) => `${r.method} ${r.path}`)
-      assert.deepEqual(order, ['POST /api/notes', 'GET /api/notes'])
+      assert.deepEqual(order, ['GET /api/notes', 'POST /api/notes', 'GET /api/notes'])
       const listed = await withStores(page, ({ notes }) => notes.notes.filter((n) => n.title === 'Created by the replay').map((n) => n.id))
       assert.equal(listed.length, 1)
       assert.doesNotMatch(listed[0], /^temp_/)

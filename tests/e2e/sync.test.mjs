@@ -82,7 +82,8 @@ describe('replay', () => {
       await withStores(page, ({ notes }) => notes.syncOfflineMutations())
 
       const order = sent(since).map((r) => `${r.method} ${r.method === 'POST' ? r.json.title : r.path}`)
-      assert.deepEqual(order, ['POST A', 'POST B', `PUT /api/notes/${n1.id}`, `PUT /api/notes/${n2.id}`, `PUT /api/notes/${n3.id}`])
+      // The list is read once, to look for notes whose creation was answered too late.
+      assert.deepEqual(order, ['GET /api/notes', 'POST A', 'POST B', `PUT /api/notes/${n1.id}`, `PUT /api/notes/${n2.id}`, `PUT /api/notes/${n3.id}`])
       assert.deepEqual(await queueOf(page), [])
       assert.equal(n3.content, '<p>three, offline</p>')
       const refused = await readStorageJson(page, `velnor_cached_note_${n2.id}`)
@@ -114,7 +115,7 @@ describe('replay', () => {
       bed.service.when({ method: 'POST', path: '/api/notes', times: 1 }).fail(503)
       const since = mark()
       await withStores(page, ({ notes }) => notes.syncOfflineMutations())
-      assert.deepEqual(sent(since).map((r) => r.method), ['POST', 'PUT'])
+      assert.deepEqual(sent(since).map((r) => `${r.method} ${r.path}`), ['GET /api/notes', 'POST /api/notes', `PUT /api/notes/${n1.id}`])
       assert.deepEqual(await queueOf(page), [
         { action: 'create', noteId: a },
         { action: 'create', noteId: b },

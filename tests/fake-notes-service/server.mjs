@@ -106,7 +106,13 @@ export async function startFakeNotesService({
       req.socket.destroy()
       return
     }
-    if (action?.kind === 'hang') await action.released
+    if (action?.kind === 'hang') {
+      const reply = await action.released
+      if (reply) {
+        send(req, res, reply.status, reply.body ?? { error: `Failed with ${reply.status}` })
+        return
+      }
+    }
     if (action?.kind === 'delay') await sleep(action.ms)
     if (action?.kind === 'fail') {
       send(req, res, action.status, action.body ?? { error: `Failed with ${action.status}` })

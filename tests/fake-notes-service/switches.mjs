@@ -32,7 +32,8 @@ export class Switches {
         const released = new Promise((resolve) => {
           release = resolve
         })
-        return install({ kind: 'hang', released, handle: { release: () => release() } })
+        // `release()` lets the request through; `release({status, body})` answers it so instead.
+        return install({ kind: 'hang', released, handle: { release: (reply) => release(reply) } })
       },
       fail: (status, body) => install({ kind: 'fail', status, body }),
       drop: () => install({ kind: 'drop' }),

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import { HttpError, errorText } from '../../frontend/core/httpError.js'
+import { keptForNextSignIn } from '../../frontend/core/sessionEvents.js'
 import { createAutosave, isEmptyNote } from '../../frontend/pages/note/autosave.js'
 
 const conflict = () => new HttpError(409, { error: 'Version conflict' })
@@ -192,6 +193,19 @@ describe('the save path', () => {
       sent: [{ content: '<p>offline</p>' }],
       ids: ['n1'],
     },
+    {
+      name: 'a save the store kept for the account whose session ended is not sent again',
+      answers: [keptForNextSignIn()],
+      async run({ engine }) {
+        engine.schedule('a', { content: '<p>kept</p>' })
+        await pause(1000)
+        await engine.flush()
+        expect(engine.holdsChanges('a')).toBe(false)
+      },
+      sent: [{ content: '<p>kept</p>' }],
+      saved: 0,
+      failed: 1,
+    },
   ]
 
   test.each(sequences)('$name', async ({ answers = [], run, sent, ids, saved, failed = 0 }) => {
@@ -203,6 +217,33 @@ describe('the save path', () => {
     expect(bed.mostInFlight()).toBe(1)
     expect(bed.seen.failed).toHaveLength(failed)
     expect(bed.seen.saved).toHaveLength(saved ?? sent.length)
+  })
+})
+
+describe('what a save after a conflict tells the page', () => {
+  test.each([
+    ['no conflict: nothing', [], {}, null],
+    ['the body sent after a conflict: the title is the other device\'s', [conflict()], {}, ['content']],
+    ['a title typed while the conflict was read: both are the user\'s', [conflict()], { title: 'Mine' }, ['content', 'title']],
+  ])('%s', async (_name, failures, typedMeanwhile, userFields) => {
+    const heard = []
+    const engine = createAutosave({
+      update: async () => {
+        const failure = failures.shift()
+        if (failure) {
+          // The page keeps typing while the newer copy is read.
+          if (Object.keys(typedMeanwhile).length > 0) engine.schedule('a', typedMeanwhile)
+          throw failure
+        }
+        return { id: 'a', version: 3 }
+      },
+      routeId: () => 'a',
+      onSaved: (_id, _record, details) => heard.push(details && [...details.userFields].sort()),
+      entries: new Map(),
+    })
+    engine.schedule('a', { content: '<p>mine</p>' })
+    await pause(1000)
+    expect(heard[0]).toEqual(userFields)
   })
 })
 

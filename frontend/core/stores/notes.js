@@ -1,6 +1,6 @@
 import { defineStore } from 'pinia'
 import { toRaw } from 'vue'
-import { onCacheOwnerChange } from '../accountScope.js'
+import { STORAGE_FULL_ON_SWITCH, cacheOwner, onCacheOwnerChange, setAsideChange } from '../accountScope.js'
 import { createCoalescedWrite } from '../coalescedWrite.js'
 import { notesEndpoints } from '../endpoints.js'
 import { classifyFailure, failureStatus } from '../httpError.js'
@@ -34,7 +34,7 @@ import { enqueue, enqueueLocalChange, hasEntryFor, settleEntry } from '../offlin
 import { trackedPlainList } from '../plainList.js'
 import { isTemporaryId } from '../records.js'
 import { onBeforeRestart } from '../restart.js'
-import { onSessionCleared, sessionGeneration } from '../sessionEvents.js'
+import { keptForNextSignIn, onSessionCleared, sessionGeneration } from '../sessionEvents.js'
 import { StorageKeys, writeJson } from '../storage.js'
 import { noteChangedLocally, replayInFlight, replayOfflineMutations } from '../sync/offlineReplay.js'
 import { checkConnection, startReconnectInterval, stopReconnectInterval } from '../sync/reconnect.js'
@@ -291,6 +291,7 @@ export function createNotesStore({ useApi, getServerBase }) {
           this._replaySoon()
           return note
         }
+        const owner = cacheOwner()
         try {
           const note = await this._endpoints().create(body)
           if (generation !== sessionGeneration()) return note
@@ -298,10 +299,12 @@ export function createNotesStore({ useApi, getServerBase }) {
           this._writeList()
           return note
         } catch (error) {
-          // Sent for a session that has ended: nothing of it lands in the next one's queue.
-          if (generation !== sessionGeneration()) throw error
           const kind = classifyFailure(error)
           if (kind === 'refused' || kind === 'conflict') throw error
+          if (generation !== sessionGeneration()) {
+            const made = makeTemporaryNote(body)
+            this._keepForAccount(owner, error, { action: 'create', noteId: made.id }, () => made, () => this._createLocally(body))
+          }
           const note = this._createLocally(body)
           if (kind === 'unreachable') this._goOffline()
           return note
@@ -340,6 +343,7 @@ export function createNotesStore({ useApi, getServerBase }) {
           const body = { ...fields }
           if (base?.version) body.version = base.version
           const sequence = nextSaveSequence(target)
+          const owner = cacheOwner()
           try {
             const answer = await this._endpoints().update(target, body)
             if (generation !== sessionGeneration()) return answer
@@ -348,7 +352,16 @@ export function createNotesStore({ useApi, getServerBase }) {
           } catch (error) {
             if (generation !== sessionGeneration()) {
               if (classifyFailure(error) === 'refused') throw error
-              return null
+              const unsent = fieldsNotDeliveredLater(fields, sequence, deliveredFields.get(target) ?? new Map())
+              if (Object.keys(unsent).length === 0) return this._baseRecord(target)
+              // The change goes out as the account's queued state, which wins over any version.
+              this._keepForAccount(
+                owner,
+                error,
+                { action: 'update', noteId: target },
+                (held) => mergeLocalChange(held ?? base, target, unsent),
+                () => this._applyLocalChange(target, unsent),
+              )
             }
             const kind = classifyFailure(error)
             if (kind === 'conflict') {
@@ -371,6 +384,20 @@ export function createNotesStore({ useApi, getServerBase }) {
         } finally {
           this.saving = false
         }
+      },
+
+      /**
+       * Keeps a change whose session ended before its answer for `owner`, the account that made
+       * it: with `keepHere()` while that account still holds the caches (this store's state is
+       * its own), else set aside with that account's other unsent work, out of this store. Then
+       * throws, so that nobody takes the change for saved. A change made while no account held
+       * the caches belongs to none, and `failure` is thrown as it is.
+       */
+      _keepForAccount(owner, failure, entry, makeCopy, keepHere) {
+        if (owner === cacheOwner()) keepHere()
+        else if (!owner) throw failure
+        else if (!setAsideChange(owner, entry, makeCopy)) throw new Error(STORAGE_FULL_ON_SWITCH)
+        throw keptForNextSignIn()
       },
 
       /** Shows a title being typed in the list and the open note, with no request. */

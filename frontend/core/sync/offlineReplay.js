@@ -3,9 +3,11 @@
 // replay waits for it, and the replay then runs once more for what was queued meanwhile.
 //
 // Each entry's outcome is stored before the next request goes out, so a program that ends at
-// any moment of a replay never sends a change twice on its next start.
+// any moment of a replay never sends a change twice on its next start. A creation whose answer
+// was lost with the program is found in the service's list, read once before the creations.
 
 import { runExclusive } from '../accountScope.js'
+import { findCreatedNote } from '../createdNoteLookup.js'
 import { errorText, failureStatus } from '../httpError.js'
 import { CREATE_FIELDS, UPDATE_FIELDS, pick } from '../noteRecords.js'
 import { replayFailureOutcome } from '../offlineQueue.js'
@@ -61,26 +63,36 @@ export function replayOfflineMutations(port) {
 const NEXT = 'next'
 const STOP = 'stop'
 
-function requestFor(port, api, { action, noteId }, copy) {
-  if (action === 'update') {
-    // No version: the queued state is what the user last saw and wrote.
-    return () => api.update(noteId, pick(copy, UPDATE_FIELDS))
-  }
+function creationBody(port, copy) {
   const body = pick(copy, CREATE_FIELDS)
   const parentId = port.resolveId(copy.parent_id)
   // A notebook that never reached the service leaves its note at the top level.
   body.parent_id = isTemporaryId(parentId) ? null : (parentId ?? null)
-  return () => api.create(body)
+  return body
 }
 
-async function replayEntry(port, api, entry) {
+async function replayEntry(port, api, entry, lookup) {
   const { action, noteId } = entry
   const copy = port.localCopy(noteId)
   if (!copy) {
     port.settle(noteId, false)
     return NEXT
   }
-  const send = requestFor(port, api, entry, copy)
+  let send
+  if (action === 'create') {
+    const body = creationBody(port, copy)
+    // The temporary note was made, and its creation queued, at its `created_at`.
+    const made = findCreatedNote(lookup.listed, body, copy.created_at, lookup.taken)
+    if (made) {
+      lookup.taken.add(made.id)
+      port.adoptCreated(noteId, made, false)
+      return NEXT
+    }
+    send = () => api.create(body)
+  } else {
+    // No version: the queued state is what the user last saw and wrote.
+    send = () => api.update(noteId, pick(copy, UPDATE_FIELDS))
+  }
   inFlight = { noteId, changed: false }
   let answer
   let failure = null
@@ -108,6 +120,17 @@ async function replayEntry(port, api, entry) {
   return NEXT
 }
 
+/** The service's notes for the creations' look-up, or null when the list cannot be read. */
+async function lookUpCreated(port, api) {
+  try {
+    const listed = await api.list()
+    return { listed: Array.isArray(listed) ? listed : [], taken: new Set() }
+  } catch (error) {
+    port.reportUnreachable(error)
+    return null
+  }
+}
+
 async function replayOnce(port) {
   const queue = port.readQueue()
   if (queue.length === 0) return
@@ -116,10 +139,17 @@ async function replayOnce(port) {
   const api = port.endpoints()
   try {
     for (const action of ['create', 'update']) {
+      let lookup = null
       for (const entry of queue) {
         if (entry.action !== action) continue
         if (generation !== sessionGeneration()) return
-        if ((await replayEntry(port, api, entry)) === STOP) break
+        if (action === 'create' && !lookup) {
+          // Without the list no creation goes out: it might make its note a second time.
+          lookup = await lookUpCreated(port, api)
+          if (!lookup) break
+          if (generation !== sessionGeneration()) return
+        }
+        if ((await replayEntry(port, api, entry, lookup)) === STOP) break
       }
     }
   } finally {

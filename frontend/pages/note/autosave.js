@@ -4,6 +4,7 @@
 // with fake timers.
 
 import { isConflict } from '../../core/httpError.js'
+import { isKeptForNextSignIn } from '../../core/sessionEvents.js'
 
 export const SAVE_DELAY_MS = 1000
 
@@ -16,9 +17,11 @@ const isEmpty = (fields) => !fields || Object.keys(fields).length === 0
 /**
  * Makes the save engine of one page.
  * - `update(id, fields, { reportConflict: true })`: the store's update; answers the saved (or
- *   locally kept) record, rejects with the 409 after a conflict and with a refusal.
+ *   locally kept) record, rejects with the 409 after a conflict, with a refusal, and when the
+ *   session ended first (the store then keeps the fields for its account).
  * - `routeId()`: the note id the page shows now; a timer for another note sends nothing.
- * - `onSaved(id, record)`, `onFailed(id, error)`, `onChange()`: what the page shows.
+ * - `onSaved(id, record, conflict)`, `onFailed(id, error)`, `onChange()`: what the page shows;
+ *   `conflict` is null, or after a conflict {userFields}: the fields the user changed.
  */
 export function createAutosave({
   update,
@@ -86,11 +89,20 @@ export function createAutosave({
       try {
         const record = await update(id, fields, { reportConflict: true })
         entry.sending = null
-        onSaved(id, record)
+        // After a conflict the record holds another device's changes: the page shows those of
+        // them that the user has not changed (sent now, or typed since).
+        onSaved(id, record, conflicts > 0 ? { userFields: new Set([...Object.keys(fields), ...Object.keys(entry.fields)]) } : null)
         onChange()
         return
       } catch (error) {
         entry.sending = null
+        // The store kept these fields for the account whose session ended: sent, they would go
+        // with the next session.
+        if (isKeptForNextSignIn(error)) {
+          onFailed(id, error)
+          onChange()
+          return
+        }
         // Put back under anything typed since, so the newer text wins.
         fields = { ...fields, ...entry.fields }
         entry.fields = {}

@@ -4,13 +4,15 @@
 import { computed, onBeforeUnmount, onMounted, ref, watch } from 'vue'
 import { errorText } from '../../core/httpError.js'
 import { onBeforeRestart } from '../../core/restart.js'
+import { isKeptForNextSignIn } from '../../core/sessionEvents.js'
 import { createAutosave } from './autosave.js'
 
 export const SAVED_BADGE_MS = 1000
 
 /**
  * `shownId()` is the note whose fields the page holds ('' while it loads); `fields()` answers
- * its title and content; `onSaved(record)` hears the saves of that note; `flushEdits()` makes
+ * its title and content; `onSaved(record, conflict)` hears the saves of that note (`conflict`:
+ * null, or {userFields} after a conflict); `flushEdits()` makes
  * the editor raise a change it still holds back, before anything reads or sends the fields.
  */
 export function useNoteSaving({ notes, shownId, fields, onSaved, flushEdits = () => {} }) {
@@ -22,13 +24,13 @@ export function useNoteSaving({ notes, shownId, fields, onSaved, flushEdits = ()
   const engine = createAutosave({
     update: (id, changed, options) => notes.updateNote(id, changed, options),
     routeId: shownId,
-    onSaved: (id, record) => {
+    onSaved: (id, record, conflict) => {
       failure.value = ''
-      if (id === shownId()) onSaved(record)
+      if (id === shownId()) onSaved(record, conflict)
     },
     onFailed: (id, error) => {
       console.error('Saving the note failed:', error)
-      failure.value = `Failed to save: ${errorText(error, 'unknown error')}`
+      failure.value = isKeptForNextSignIn(error) ? error.message : `Failed to save: ${errorText(error, 'unknown error')}`
     },
     onChange: () => {
       tick.value += 1
