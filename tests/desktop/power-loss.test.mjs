@@ -1,10 +1,11 @@
 // Work that only the page storage holds survives the program and its engine processes being
-// killed at once (a crash, a power loss): offline edits, offline new notes and a fresh sign-in.
+// killed at once (a crash, a power loss): offline edits, offline new notes and a fresh sign-in;
+// and a kill while the replay's creation is on its way does not make the note twice.
 // The engine writes page storage to disk on a schedule of its own; each case waits until what
 // it needs is in the profile's files on disk, then kills at the moment the case names.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { killProgramTree, launch, makeHome } from './support/harness.mjs'
+import { killProgramTree, launch, makeHome, waitFor } from './support/harness.mjs'
 import { signInMain } from './support/settings.mjs'
 import { waitForPageStorage } from './support/pageStorage.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
@@ -207,6 +208,56 @@ test('a sign-in after a mistyped password, the program killed 15 s after "Sign I
       assert.equal(list.headers.authorization, `Bearer ${token}`)
     } finally {
       await second.close()
+    }
+  } finally {
+    home.remove()
+  }
+})
+test('a kill while the replay sends a creation that the service still makes: the note is there once after the next start', async () => {
+  const account = addAccount(service)
+  const home = makeHome()
+  try {
+    const first = await launch({ home })
+    try {
+      await signInMain(first.main, service, account)
+      service.setUnreachable(true)
+      await makeNoteOffline(first.main)
+    } finally {
+      // A normal exit writes page storage to disk.
+      await first.close()
+      service.setUnreachable(false)
+    }
+
+    const slow = service.when({ method: 'POST', path: '/api/notes', times: 1 }).delay(3000)
+    const since = service.log.length
+    const second = await launch({ home })
+    try {
+      await service.waitForRequest({ method: 'POST', path: '/api/notes' }, { since, timeoutMs: 60000 })
+      await killProgramTree(second.child)
+    } finally {
+      await second.close()
+      slow.remove()
+    }
+    await waitFor(() => madeOffline(account).length === 1, 'the service to make the note the killed program asked for', 10000)
+
+    const thirdSince = service.log.length
+    const third = await launch({ home })
+    try {
+      await third.main.waitForFunction(() => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]').length === 0, null, { timeout: 60000 })
+      await third.main.getByRole('button', { name: 'New Note', exact: true }).waitFor({ timeout: 20000 })
+      // The replay found the note the cut-short request made and took it for its own.
+      assert.deepEqual(requestsSince(thirdSince, { method: 'POST', path: '/api/notes' }), [])
+      assert.deepEqual(madeOffline(account), [OFFLINE_NOTE.content])
+      const listed = await third.main.evaluate(
+        (title) => document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').notes.filter((n) => n.title === title).map((n) => n.id),
+        OFFLINE_NOTE.title,
+      )
+      assert.deepEqual(
+        listed,
+        service.notesOf(account.email).filter((n) => n.title === OFFLINE_NOTE.title).map((n) => n.id),
+      )
+    } finally {
+      await third.close()
     }
   } finally {
     home.remove()
