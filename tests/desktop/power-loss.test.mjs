@@ -238,7 +238,10 @@ test('a kill while the replay sends a creation that the service still makes: the
       await second.close()
       slow.remove()
     }
-    await waitFor(() => madeOffline(account).length === 1, 'the service to make the note the killed program asked for', 10000)
+    await waitFor(() => madeOffline(account).length === 1, 'the service to make the note the killed program asked for', 10000).catch((error) => {
+      const posts = requestsSince(since, { method: 'POST', path: '/api/notes' }).map((r) => r.body)
+      throw new Error(`${error.message}; the service holds ${madeOffline(account).length} such notes after ${JSON.stringify(posts)}`)
+    })
 
     const thirdSince = service.log.length
     const third = await launch({ home })
