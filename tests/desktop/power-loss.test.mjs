@@ -91,6 +91,12 @@ async function makeNoteOffline(main) {
   return { lastKey, id }
 }
 
+// Whether page storage holds the note made offline, with its creation queued.
+function offlineNoteOnDisk(storage, { id }) {
+  const copy = noteCopy(storage, id)
+  return queue(storage).some((e) => e.action === 'create' && e.noteId === id) && copy?.title === OFFLINE_NOTE.title && copy?.content === OFFLINE_NOTE.content
+}
+
 const cases = [
   {
     name: 'an offline edit of a note',
@@ -114,10 +120,7 @@ const cases = [
   {
     name: 'a note made offline',
     work: makeNoteOffline,
-    onDisk: (storage, { id }) => {
-      const copy = noteCopy(storage, id)
-      return queue(storage).some((e) => e.action === 'create' && e.noteId === id) && copy?.title === OFFLINE_NOTE.title && copy?.content === OFFLINE_NOTE.content
-    },
+    onDisk: offlineNoteOnDisk,
     delivered(account, note, since) {
       const posts = requestsSince(since, { method: 'POST', path: '/api/notes' })
       assert.deepEqual(
@@ -221,9 +224,11 @@ test('a kill while the replay sends a creation that the service still makes: the
     try {
       await signInMain(first.main, service, account)
       service.setUnreachable(true)
-      await makeNoteOffline(first.main)
+      const made = await makeNoteOffline(first.main)
+      // The quit comes once the note is on disk, so that the next start replays it whatever
+      // became of the page's last writes on the way out.
+      await waitForPageStorage(home, (s) => offlineNoteOnDisk(s, made), 'the note made offline', ON_DISK_WITHIN_MS)
     } finally {
-      // A normal exit writes page storage to disk.
       await first.close()
       service.setUnreachable(false)
     }

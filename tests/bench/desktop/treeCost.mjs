@@ -1,8 +1,8 @@
 // What a program's process tree spends: CPU time (utime + stime from /proc/<pid>/stat) and
-// context switches (voluntary + involuntary, from /proc/<pid>/status), summed over the program
-// and every engine process below it; and the alternating runs that compare programs with it.
+// context switches (voluntary + involuntary, from the status of each thread), summed over the
+// program and every engine process below it; and the alternating runs that compare programs.
 import { execFileSync } from 'node:child_process'
-import { readFileSync } from 'node:fs'
+import { readdirSync, readFileSync } from 'node:fs'
 import { processTree } from '../../desktop/support/harness.mjs'
 
 const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK']).toString())
@@ -13,12 +13,14 @@ export function treeCounters(pid) {
   for (const p of processTree(pid)) {
     try {
       const fields = readFileSync(`/proc/${p}/stat`, 'utf8').split(') ')[1].split(' ')
-      const status = readFileSync(`/proc/${p}/status`, 'utf8')
-      const switches = (name) => Number(status.match(new RegExp(`^${name}:\\s+(\\d+)`, 'm'))[1])
-      counters.set(p, {
-        ticks: Number(fields[11]) + Number(fields[12]),
-        switches: switches('voluntary_ctxt_switches') + switches('nonvoluntary_ctxt_switches'),
-      })
+      // The process's own status counts its first thread only; the engine works on many.
+      let switches = 0
+      for (const thread of readdirSync(`/proc/${p}/task`)) {
+        const status = readFileSync(`/proc/${p}/task/${thread}/status`, 'utf8')
+        const count = (name) => Number(status.match(new RegExp(`^${name}:\\s+(\\d+)`, 'm'))[1])
+        switches += count('voluntary_ctxt_switches') + count('nonvoluntary_ctxt_switches')
+      }
+      counters.set(p, { ticks: Number(fields[11]) + Number(fields[12]), switches })
     } catch {
       // gone meanwhile
     }
