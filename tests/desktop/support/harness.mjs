@@ -186,6 +186,24 @@ export async function waitFor(check, what, timeoutMs = 10000) {
   throw new Error(`timed out waiting for ${what}`)
 }
 
+/**
+ * Ends a program started by `launch` or `startProgram` the way a crash or a power loss does:
+ * SIGKILL to the program and to every engine process below it, so none of them writes
+ * anything more; resolves once the program is gone.
+ */
+export async function killProgramTree(child) {
+  // The tree is read first: a child of a killed process is handed to init and no longer shows
+  // below it. The program goes first, as it is the one that writes the profile.
+  for (const { pid } of processTree(child.pid)) {
+    try {
+      process.kill(pid, 'SIGKILL')
+    } catch {
+      // ended already
+    }
+  }
+  return child.exited
+}
+
 // PIDs of running Velnor processes whose HOME is `home`.
 export function instancesOf(home) {
   const pids = []
