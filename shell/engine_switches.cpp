@@ -15,6 +15,10 @@ QByteArrayList engine_switches() {
         // Without it the engine writes page storage to disk about once a minute, so a crash
         // or a power loss would take the last minute of offline work and a fresh sign-in.
         QByteArrayLiteral("--enable-aggressive-domstorage-flushing"),
+        // Every window shows only the program's own origin, so one renderer serves them all
+        // instead of one per window: the quick-note page kept ready beside the main window
+        // would otherwise hold a renderer process of its own all day.
+        QByteArrayLiteral("--process-per-site"),
     };
 }
 

@@ -1,18 +1,14 @@
 // How the pages show a moment, in the local time zone: the fixed US English forms, the forms of
-// the user's own locale, and how long ago it was.
+// the user's own locale, and how long ago it was. The US English texts are put together here
+// rather than by the engine's date formatter: its first use in a page maps several MiB of locale
+// data that then stay in the renderer for the whole run, for texts that never change.
 
-const US_ENGLISH = 'en-US'
 // The engine's default locale, which follows the user's system.
 const USERS_LOCALE = undefined
 
-// Made at their first use: the first formatter of a page loads the locale's data, which a start
-// showing no time should not wait for.
-let dateTime = null
-let monthDay = null
+const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec']
 
-// Newer ICU data puts a narrow no-break space before AM and PM, older (the program's engine) a
-// plain one; both engines show the same text this way.
-const plainSpaces = (text) => text.replace(/[\u202f\u00a0]/g, ' ')
+const twoDigits = (n) => String(n).padStart(2, '0')
 
 /** A service time (text or number) as a Date, or null when it names no moment. */
 export function parseTime(value) {
@@ -25,23 +21,16 @@ export function parseTime(value) {
 export function formatDateTime(value) {
   const date = parseTime(value)
   if (!date) return ''
-  dateTime ??= new Intl.DateTimeFormat(US_ENGLISH, {
-    year: 'numeric',
-    month: 'short',
-    day: 'numeric',
-    hour: '2-digit',
-    minute: '2-digit',
-    hour12: true,
-  })
-  return plainSpaces(dateTime.format(date))
+  const hours = date.getHours()
+  const clock = `${twoDigits(hours % 12 || 12)}:${twoDigits(date.getMinutes())} ${hours < 12 ? 'AM' : 'PM'}`
+  return `${formatMonthDay(date)}, ${date.getFullYear()}, ${clock}`
 }
 
 /** "Mar 5"; the empty text for a missing or unreadable time. */
 export function formatMonthDay(value) {
   const date = parseTime(value)
   if (!date) return ''
-  monthDay ??= new Intl.DateTimeFormat(US_ENGLISH, { month: 'short', day: 'numeric' })
-  return plainSpaces(monthDay.format(date))
+  return `${MONTHS[date.getMonth()]} ${date.getDate()}`
 }
 
 /** The date as the user's locale writes it; `options` as the engine's date formats take them. */

@@ -67,9 +67,11 @@ test('after a sign-out and a sign-in, one "Sync Now" from the tray gives one lis
     }, { email: account.email, password: account.password })
     await app.main.locator('.velnor-layout').waitFor()
     await listed
-    // The layout listens once the host has answered; a tray event before that would be missed.
+    // The layout asks the host to listen when it mounts; a tray event before the host has taken
+    // that would be missed. The host takes a page's calls in order, so once a listener asked for
+    // here is in, the layout's is too.
     await app.main.waitForFunction(() => !document.querySelector('.notes-area .tree-loading'))
-    await new Promise((resolve) => setTimeout(resolve, 500))
+    await app.main.evaluate(() => window.nativeBridge.listen('tray-sync', () => {}).then(() => true))
 
     const since = service.log.length
     await chooseTrayMenuItem(await trayIconCenter(), 3)

@@ -5,7 +5,8 @@ import assert from 'node:assert/strict'
 import { execFileSync, spawn } from 'node:child_process'
 import { writeFileSync } from 'node:fs'
 import path from 'node:path'
-import { launch, makeHome, invoke, preparePage } from './support/harness.mjs'
+import { launch, makeHome, invoke, preparePage, processTree } from './support/harness.mjs'
+import { focusedWindowName } from './support/windows.mjs'
 import { XLIB_PRELUDE } from './support/x11.mjs'
 
 // Holds one key grab on the root window, as another program would, until stdin closes.
@@ -47,14 +48,6 @@ async function grabKey(keysym, modifiers) {
   }
 }
 
-function focusedWindowName() {
-  try {
-    return execFileSync('xdotool', ['getwindowfocus', 'getwindowname']).toString().trim()
-  } catch {
-    return ''
-  }
-}
-
 async function until(condition, what, timeoutMs = 10000) {
   const deadline = Date.now() + timeoutMs
   while (Date.now() < deadline) {
@@ -67,6 +60,8 @@ async function until(condition, what, timeoutMs = 10000) {
 function quickNotePages(app) {
   return app.context.pages().filter((p) => p.url().endsWith('/quick-note.html'))
 }
+
+const renderersOf = (app) => processTree(app.child.pid).filter((p) => p.kind === 'renderer')
 
 // A session bus of our own: no activatable services, so nothing answers unless the test
 // starts it; eavesdropping allowed for dbus-monitor.
@@ -223,6 +218,8 @@ test('the first quick-note window waits prepared from the start, and each closed
     await first.waitForFunction(() => document.readyState === 'complete')
     assert.throws(() => execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Quick Note$']), 'not on screen')
     assert.deepEqual(await invoke(first, 'plugin:window|is_visible'), { value: false })
+    // Both pages are of the program's own origin: one renderer process serves them.
+    assert.equal(renderersOf(app).length, 1)
 
     // The default shortcut shows that page.
     execFileSync('xdotool', ['key', 'ctrl+space'])
@@ -246,6 +243,7 @@ test('the first quick-note window waits prepared from the start, and each closed
     await next.waitForFunction(() => document.activeElement?.id === 'noteContent' && document.hasFocus())
     assert.equal(await next.evaluate(() => document.getElementById('noteContent').value), '')
     assert.deepEqual(await invoke(next, 'plugin:window|is_visible'), { value: true })
+    assert.equal(renderersOf(app).length, 1)
     execFileSync('xdotool', ['type', 'ready'])
     await next.waitForFunction(() => document.getElementById('noteContent').value === 'ready')
     assert.equal(quickNotePages(app).length, 1)

@@ -13,6 +13,7 @@ import {
   instancesOf,
 } from './support/harness.mjs'
 import { startTrayHost, trayIconCenter, clickTrayIcon, chooseTrayMenuItem } from './support/tray.mjs'
+import { focusedWindowName } from './support/windows.mjs'
 
 let tray
 before(async () => {
@@ -78,9 +79,10 @@ test('tray menu: Sync Now, New Note and Exit', async () => {
     await app.main.waitForFunction(() => window.traySyncs.length === 1)
     assert.deepEqual(await app.main.evaluate(() => window.traySyncs), [null])
 
+    // The quick-note page waits prepared from the start, so only its window taking the focus
+    // shows that "New Note" was chosen; the next menu opens after that focus change.
     await chooseTrayMenuItem(icon, 1)
-    const quick = await app.waitForPage((url) => url.endsWith('/quick-note.html'))
-    assert.ok(quick)
+    await waitFor(() => focusedWindowName() === 'Quick Note', 'the quick-note window to take the focus')
 
     await chooseTrayMenuItem(icon, 4)
     const { code } = await app.child.exited

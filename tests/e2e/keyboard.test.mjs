@@ -192,8 +192,10 @@ test('in the attachments panel Enter opens the file picker, and Tab shows a row\
     await page.goto(`${bed.appUrl}/notes/${note.id}`)
     await page.locator('.note-action[title="Toggle attachments panel"]').click()
     await page.locator('.attachment-name').waitFor()
-    const stops = await tabTo(page, '.upload-btn')
+    // Listening turns the browser's catching of file pickers on, a request that is not waited
+    // for: asked for just before the key, it can arrive after the picker has opened uncaught.
     const chooser = page.waitForEvent('filechooser')
+    const stops = await tabTo(page, '.upload-btn')
     await page.keyboard.press('Enter')
     const since = bed.service.log.length
     await (await chooser).setFiles({ name: 'picked.txt', mimeType: 'text/plain', buffer: Buffer.from('picked') })
@@ -295,7 +297,11 @@ for (const entry of DIALOGS) {
     try {
       if (entry.path) await page.goto(bed.appUrl + entry.path(seeded))
       await entry.prepare?.(page)
-      await page.locator(entry.opener).first().focus()
+      // The note page's controls are in the page before the note has loaded, but hidden, and a
+      // hidden control does not take the focus.
+      const opener = page.locator(entry.opener).first()
+      await opener.waitFor()
+      await opener.focus()
       await page.keyboard.press('Enter')
       await page.locator(entry.dialog).waitFor()
       await page.waitForFunction((wanted) => Boolean(document.activeElement?.closest(wanted)), entry.dialog)

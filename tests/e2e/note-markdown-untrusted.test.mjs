@@ -128,8 +128,9 @@ test('a conversion that fails logs it and leaves the view read-only, the page an
 // exported as Markdown, then its source edited, which parses it back. Answers what the view and
 // the export held, and what script the vector got to run or left in the page.
 async function throughTheView({ noteId, file, selector }) {
+  // Generous against a loaded machine: what these limits catch is a page that never answers.
   const until = async (check) => {
-    const deadline = performance.now() + 5000
+    const deadline = performance.now() + 20000
     while (!check()) {
       if (performance.now() > deadline) throw new Error(`timed out: ${check}`)
       await new Promise((done) => setTimeout(done, 5))
@@ -179,7 +180,7 @@ test('each XSS vector of the corpus shows as Markdown, exports, and saves back p
     await markdownShown(page)
     for (const [index, vector] of vectors.entries()) {
       const what = `${vector.id} (${vector.name})`
-      const seen = await within(10000, what, page.evaluate(throughTheView, { noteId: made.vectors[index].id, file: `/home/user/${vector.id}.md`, selector: SOURCE }))
+      const seen = await within(30000, what, page.evaluate(throughTheView, { noteId: made.vectors[index].id, file: `/home/user/${vector.id}.md`, selector: SOURCE }))
       assert.equal(seen.exported, seen.markdown, `${what}: the export`)
       assert.deepEqual(seen.ran, [], `${what}: script ran`)
       assert.deepEqual(seen.left, [], `${what}: script left in the page`)

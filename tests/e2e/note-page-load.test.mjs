@@ -59,6 +59,8 @@ describe('the empty-note cleanup, going from A to B', () => {
         const since = mark()
         await goTo(page, `/notes/${made.other.id}`)
         await shownNote(page, made.other.id)
+        // The cleanup's request goes out as the page leaves A; B may show before it arrives.
+        if (deleted) await bed.service.waitForRequest({ method: 'DELETE', path: `/api/notes/${made.note.id}` }, { since })
         assert.equal(deletesOf(made.note.id, since).length, deleted ? 1 : 0)
         assert.equal(Boolean(stored(made.note.id).deleted_at), deleted)
       } finally {

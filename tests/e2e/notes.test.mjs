@@ -101,6 +101,36 @@ describe('online', () => {
       await context.close()
     }
   })
+
+  test('a list answer keeps the records of unchanged notes and replaces those of changed ones', async () => {
+    const { account, context, page, note } = await withOneNote()
+    try {
+      const other = bed.service.data.makeNote(account.user.id, { title: 'Other', content: '<p>other</p>' })
+      await withStores(page, ({ notes }) => notes.fetchNotes())
+      bed.service.data.notes.get(other.id).title = 'Renamed elsewhere'
+      const kept = await withStores(
+        page,
+        async ({ notes }, ids) => {
+          const before = new Map(notes.notes.map((n) => [n.id, n]))
+          await notes.fetchNotes()
+          const after = new Map(notes.notes.map((n) => [n.id, n]))
+          return {
+            unchanged: ids.map((id) => after.get(id) === before.get(id)),
+            renamed: after.get(ids[1]).title,
+          }
+        },
+        [note.id, other.id],
+      )
+      assert.deepEqual(kept, { unchanged: [true, false], renamed: 'Renamed elsewhere' })
+      // The list is stored a moment later, with the change.
+      await page.waitForFunction(
+        (id) => JSON.parse(localStorage.getItem('velnor_cached_notes') ?? '[]').find((n) => n.id === id)?.title === 'Renamed elsewhere',
+        other.id,
+      )
+    } finally {
+      await context.close()
+    }
+  })
 })
 
 describe('offline', () => {

@@ -47,7 +47,30 @@ function seedAccount() {
   return account
 }
 
+// What the layout and the settings page ask for as they open on "Plan & Data" (the layout and its
+// tag list each load the tags). Each is waited for in the service's log, so that on a slow machine
+// none comes in after a test's mark as if the export or import had sent it.
+const OPENING_REQUESTS = [
+  ['/api/tags', 2],
+  ['/api/notes', 1],
+  ['/api/invitations/user/me', 1],
+  ['/api/account/plan', 1],
+  ['/api/account/devices', 1],
+  ['/api/keys', 1],
+]
+
+async function openingRequestsIn(since) {
+  for (const [path, times] of OPENING_REQUESTS) {
+    let from = since
+    for (let seen = 0; seen < times; seen += 1) {
+      const request = await bed.service.waitForRequest({ method: 'GET', path }, { since: from })
+      from = bed.service.log.indexOf(request) + 1
+    }
+  }
+}
+
 async function exportPage(account, { dialogs = [PICKED], refusals = {} } = {}) {
+  const opening = mark()
   const opened = await openSettings(bed, account, { refusals })
   await opened.page.evaluate((queue) => window.__bridge.dialogs.push(...queue), dialogs)
   // Counted around fetch: the engine itself sends only 6 requests per host at once.
@@ -65,6 +88,7 @@ async function exportPage(account, { dialogs = [PICKED], refusals = {} } = {}) {
     }
   })
   await showTab(opened.page, 'Plan & Data')
+  await openingRequestsIn(opening)
   return opened
 }
 
@@ -174,6 +198,7 @@ function backupTextOf(account) {
 }
 
 async function importPage(account, text, dialogs = [PICKED]) {
+  const opening = mark()
   const opened = await openSettings(bed, account)
   await opened.page.evaluate(
     ({ path, contents, queue }) => {
@@ -191,6 +216,7 @@ async function importPage(account, text, dialogs = [PICKED]) {
     { path: PICKED, contents: text, queue: dialogs },
   )
   await showTab(opened.page, 'Plan & Data')
+  await openingRequestsIn(opening)
   return opened
 }
 

@@ -51,3 +51,18 @@ describe('timeAgo', () => {
     expect(timeAgo(elapsed, options)).toBe(text)
   })
 })
+
+// The texts are made without the engine's formatter; they must read as its US English ones do.
+test.each([
+  ['every 37 hours and 11 minutes over two years', 37 * 60 + 11],
+  ['every 61 minutes over two years', 61],
+])('formatDateTime and formatMonthDay read as the engine formats, %s', (_name, stepMinutes) => {
+  const dateTime = new Intl.DateTimeFormat('en-US', { year: 'numeric', month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit', hour12: true })
+  const monthDay = new Intl.DateTimeFormat('en-US', { month: 'short', day: 'numeric' })
+  const plain = (text) => text.replace(/[\u202f\u00a0]/g, ' ')
+  const start = Date.UTC(2024, 0, 1)
+  for (let t = start; t < start + 2 * 365 * 86400000; t += stepMinutes * 60000) {
+    expect(formatDateTime(t)).toBe(plain(dateTime.format(t)))
+    expect(formatMonthDay(t)).toBe(plain(monthDay.format(t)))
+  }
+})

@@ -17,9 +17,18 @@ export function adoptRecord(record, held, { local, isQueued, copyOf }) {
   return isQueued(record.id) ? keepLocalChanges(record, copyOf(record.id)) : record
 }
 
+// Whether two records hold the same fields with the same plain values.
+function sameRecord(a, b) {
+  const keys = Object.keys(a)
+  if (keys.length !== Object.keys(b).length) return false
+  return keys.every((key) => Object.hasOwn(b, key) && a[key] === b[key] && (a[key] === null || typeof a[key] !== 'object'))
+}
+
 /**
  * The service's list with every note's local state, against `current` (the list held here) and
- * `queue`: refused, queued and local-only notes.
+ * `queue`: refused, queued and local-only notes. A note that the answer gives unchanged stays the
+ * record already held, so that a sync which changes nothing leaves the pages' rows, and what they
+ * keep per record, as they were.
  */
 export function withLocalState(list, current, queue, { local, copyOf }) {
   const pending = new Set(queue.map((entry) => entry.noteId))
@@ -28,7 +37,9 @@ export function withLocalState(list, current, queue, { local, copyOf }) {
   const answered = new Set()
   const adopted = list.map((note) => {
     answered.add(note?.id)
-    return adoptRecord(note, held.get(note?.id) ?? null, view)
+    const previous = held.get(note?.id) ?? null
+    const record = adoptRecord(note, previous, view)
+    return previous && record && record !== previous && sameRecord(record, previous) ? previous : record
   })
   const localOnly = (id) => (pending.has(id) || local.isRefused(id)) && !answered.has(id)
   return [...adopted, ...current.filter((note) => localOnly(note.id))]

@@ -8,7 +8,7 @@ using velnor::shell::with_engine_switches;
 
 namespace {
 
-constexpr char kFlush[] = "--enable-aggressive-domstorage-flushing";
+constexpr char kOwn[] = "--enable-aggressive-domstorage-flushing --process-per-site";
 
 struct FlagsCase {
     const char* user;
@@ -23,13 +23,16 @@ TEST_P(EngineSwitches, KeepTheUsersFlagsAfterTheProgramsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, EngineSwitches,
-    ::testing::Values(FlagsCase{"", kFlush}, FlagsCase{"  ", kFlush},
-                      FlagsCase{"--disable-gpu", QByteArray(kFlush) + " --disable-gpu"},
-                      FlagsCase{" --disable-gpu \t --lang=de ",
-                                QByteArray(kFlush) + " --disable-gpu --lang=de"},
-                      // What a restarted program inherits from the one before it.
-                      FlagsCase{"--enable-aggressive-domstorage-flushing --disable-gpu",
-                                QByteArray(kFlush) + " --disable-gpu"}),
+    ::testing::Values(
+        FlagsCase{"", kOwn}, FlagsCase{"  ", kOwn},
+        FlagsCase{"--disable-gpu", QByteArray(kOwn) + " --disable-gpu"},
+        FlagsCase{" --disable-gpu \t --lang=de ", QByteArray(kOwn) + " --disable-gpu --lang=de"},
+        // What a restarted program inherits from the one before it.
+        FlagsCase{"--enable-aggressive-domstorage-flushing --process-per-site "
+                  "--disable-gpu",
+                  QByteArray(kOwn) + " --disable-gpu"},
+        // A program switch that the user gave as well.
+        FlagsCase{"--process-per-site --disable-gpu", QByteArray(kOwn) + " --disable-gpu"}),
     [](const auto& info) { return velnor::test::case_name(info.index, info.param.user); });
 
 TEST(EngineSwitchesApplied, TwiceIsOnce) {

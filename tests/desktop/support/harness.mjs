@@ -186,6 +186,24 @@ export async function waitFor(check, what, timeoutMs = 10000) {
   throw new Error(`timed out waiting for ${what}`)
 }
 
+/**
+ * Ends a program started by `launch` or `startProgram` the way a crash or a power loss does:
+ * SIGKILL to the program and to every engine process below it, so none of them writes
+ * anything more; resolves once the program is gone.
+ */
+export async function killProgramTree(child) {
+  // The tree is read first: a child of a killed process is handed to init and no longer shows
+  // below it. The program goes first, as it is the one that writes the profile.
+  for (const { pid } of processTree(child.pid)) {
+    try {
+      process.kill(pid, 'SIGKILL')
+    } catch {
+      // ended already
+    }
+  }
+  return child.exited
+}
+
 // PIDs of running Velnor processes whose HOME is `home`.
 export function instancesOf(home) {
   const pids = []
@@ -200,6 +218,36 @@ export function instancesOf(home) {
     }
   }
   return pids
+}
+
+/**
+ * The program `pid` and the engine's processes below it, each with its kind: "browser" (the
+ * program itself), "renderer" or "other" (the zygotes and what runs without a sandbox). A renderer
+ * is forked by the sandboxed zygote and keeps the zygote's command line.
+ */
+export function processTree(pid) {
+  const table = new Map()
+  for (const entry of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const ppid = Number(readFileSync(`/proc/${entry}/stat`, 'utf8').split(') ')[1].split(' ')[1])
+      table.set(Number(entry), { ppid, cmdline: readFileSync(`/proc/${entry}/cmdline`, 'utf8') })
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const forkedBySandboxedZygote = (child) => {
+    const parent = table.get(table.get(child).ppid)
+    return Boolean(parent) && table.get(child).ppid !== pid && /--type=zygote/.test(parent.cmdline) && !/--no-zygote-sandbox/.test(parent.cmdline)
+  }
+  const tree = []
+  const pending = [pid]
+  while (pending.length) {
+    const next = pending.pop()
+    if (!table.has(next)) continue
+    tree.push({ pid: next, kind: next === pid ? 'browser' : forkedBySandboxedZygote(next) ? 'renderer' : 'other' })
+    for (const [child, entry] of table) if (entry.ppid === next) pending.push(child)
+  }
+  return tree
 }
 
 // The version that the program a restart started answers from its main page: it opens the

@@ -41,9 +41,30 @@ export function clickTrayIcon(at, button = 1) {
   execFileSync('xdotool', ['mousemove', String(at.x), String(at.y), 'click', String(button)])
 }
 
-// Opens the tray menu and picks its n-th item (1 is "New Note"; the separator is skipped).
-export async function chooseTrayMenuItem(at, n) {
+// The shown top-level windows that no window manager places: menus and tooltips.
+function shownPopups() {
+  const tree = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' })
+  return [...tree.matchAll(/^\s+(0x[0-9a-f]+) /gm)]
+    .map((m) => m[1])
+    .filter((id) => {
+      try {
+        const info = execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' })
+        return info.includes('Map State: IsViewable') && info.includes('Override Redirect State: yes')
+      } catch {
+        return false // gone meanwhile
+      }
+    })
+}
+
+// Opens the tray menu and, once it is shown, picks its n-th item (1 is "New Note"; the
+// separator is skipped).
+export async function chooseTrayMenuItem(at, n, timeoutMs = 10000) {
+  const before = new Set(shownPopups())
   clickTrayIcon(at, 3)
-  await new Promise((r) => setTimeout(r, 400))
+  const deadline = Date.now() + timeoutMs
+  while (!shownPopups().some((id) => !before.has(id))) {
+    if (Date.now() > deadline) throw new Error('the tray menu did not open')
+    await new Promise((r) => setTimeout(r, 50))
+  }
   execFileSync('xdotool', ['key', ...Array(n).fill('Down'), 'Return'])
 }

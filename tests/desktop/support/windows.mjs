@@ -69,3 +69,12 @@ export function pressKeys(id, ...keys) {
 export function typeText(id, text) {
   execFileSync('xdotool', ['windowfocus', '--sync', String(id), 'type', text])
 }
+
+// The name of the window that has the keyboard focus, or '' while none has it.
+export function focusedWindowName() {
+  try {
+    return execFileSync('xdotool', ['getwindowfocus', 'getwindowname']).toString().trim()
+  } catch {
+    return ''
+  }
+}
