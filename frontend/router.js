@@ -1,5 +1,5 @@
 import { createRouter, createWebHistory } from 'vue-router'
-import { onNoteIdReplaced } from './core/stores/notes.js'
+import { onNoteIdReplaced } from './core/notes/notesStore.js'
 
 // Pages load on first use, so that the first paint needs only the frame.
 const LoginPage = () => import('./pages/login/LoginPage.vue')

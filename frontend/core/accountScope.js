@@ -8,7 +8,7 @@
 // account: setting work aside needs no room beyond one small record, so a full storage never
 // forces a choice between losing it and showing it to the next account.
 
-import { enqueue, enqueueLocalChange } from './offlineQueue.js'
+import { enqueue, enqueueLocalChange } from './notes/offlineQueue.js'
 import { isTemporaryId } from './helpers.js'
 import { advanceSessionGeneration } from './sessionEvents.js'
 import {

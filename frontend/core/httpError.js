@@ -36,20 +36,3 @@ export function failureStatus(error) {
 }
 
 export const isConflict = (error) => failureStatus(error) === 409
-
-/**
- * How a failed change should be treated:
- * - "conflict": 409, a stale version;
- * - "refused": the service turned the change down for good (a 4xx other than 401, 408, 409 and 429);
- * - "unreachable": no answer from the service (network error, time-out, 5xx, or a 2xx body that
- *   is not JSON, as a captive portal sends);
- * - "transient": the service answered but may accept the same change later (401, 408, 429).
- */
-export function classifyFailure(error) {
-  const status = failureStatus(error)
-  if (status === undefined || status === 0 || status >= 500) return 'unreachable'
-  if (status === 409) return 'conflict'
-  if (status === 401 || status === 408 || status === 429) return 'transient'
-  if (status >= 400) return 'refused'
-  return 'transient'
-}

@@ -208,7 +208,7 @@ describe('a note the store knew before the creation was queued', () => {
         assert.equal(listed.length, 2)
         assert.equal(new Set(listed).size, 2)
         assert.ok(!listed.some((id) => id.startsWith('temp_')))
-        const mapped = await withStores(page, ({ notes }, id) => notes._resolveId(id), temp)
+        const mapped = await page.evaluate((id) => JSON.parse(localStorage.getItem('velnor_replaced_ids'))[id], temp)
         assert.ok(listed.includes(mapped))
       } finally {
         await context.close()

@@ -179,7 +179,7 @@ test('a device-limit refusal keeps the devices and the limit for the page', asyn
 test('the store accessors throw before their factory ran', async () => {
   vi.resetModules()
   const { getAuthStore } = await import('../../frontend/core/stores/auth.js')
-  const { useNotesStore } = await import('../../frontend/core/stores/notes.js')
+  const { useNotesStore } = await import('../../frontend/core/notes/notesStore.js')
   const { useTagsStore } = await import('../../frontend/core/stores/tags.js')
   expect(() => getAuthStore()).toThrow('Auth store belum dibuat — panggil createAuthStore(deps) saat startup client')
   expect(() => useNotesStore()).toThrow('Notes store belum dibuat — panggil createNotesStore(deps) saat startup client')

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import { CLOCK_MARGIN_MS, findCreatedNote } from '../../frontend/core/createdNoteLookup.js'
+import { CLOCK_MARGIN_MS, findCreatedNote } from '../../frontend/core/notes/createdNoteLookup.js'
 
 const queuedAt = '2026-12-01T10:00:00.000Z'
 const at = (offsetMs) => new Date(Date.parse(queuedAt) + offsetMs).toISOString()

@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest'
-import { HttpError, classifyFailure, errorText, timeoutError } from '../../frontend/core/httpError.js'
+import { HttpError, errorText, timeoutError } from '../../frontend/core/httpError.js'
+import { classifyFailure } from '../../frontend/core/notes/offlineQueue.js'
 
 describe('classifyFailure', () => {
   test.each([

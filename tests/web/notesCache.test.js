@@ -6,7 +6,7 @@ beforeEach(async () => {
   vi.resetModules()
   localStorage.clear()
   setActivePinia(createPinia())
-  const notes = await import('../../frontend/core/stores/notes.js')
+  const notes = await import('../../frontend/core/notes/notesStore.js')
   notes.createNotesStore({ useApi: () => ({}), getServerBase: () => 'http://127.0.0.1:9' })
   useNotesStore = notes.useNotesStore
 })
@@ -84,7 +84,7 @@ test.each([
   vi.useFakeTimers()
   try {
     localStorage.setItem('velnor_cache_owner', 'me')
-    const cache = await import('../../frontend/core/noteCache.js')
+    const cache = await import('../../frontend/core/notes/noteCache.js')
     const record = { ...read }
     cache.writeCachedNoteSoon('r', record)
     record.content = '<p>changed in the store</p>'

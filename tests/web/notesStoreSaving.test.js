@@ -18,7 +18,7 @@ beforeEach(async () => {
   localStorage.clear()
   setActivePinia(createPinia())
   answers = { get: async () => null, put: async () => null }
-  const notes = await import('../../frontend/core/stores/notes.js')
+  const notes = await import('../../frontend/core/notes/notesStore.js')
   notes.createNotesStore({ useApi: () => api, getServerBase: () => 'http://127.0.0.1:9' })
   useNotesStore = notes.useNotesStore
 })
@@ -57,7 +57,7 @@ test('a read of a note answered after another note was asked for does not become
   await readB
   expect(store.currentNote.id).toBe('c')
   // Still cached for when it is opened.
-  ;(await import('../../frontend/core/noteCache.js')).flushCachedNotes()
+  ;(await import('../../frontend/core/notes/noteCache.js')).flushCachedNotes()
   expect(JSON.parse(localStorage.getItem('velnor_cached_note_b')).id).toBe('b')
 })
 

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest'
-import { enqueue, enqueueLocalChange, replayFailureOutcome, sanitizeQueue, settleEntry } from '../../frontend/core/offlineQueue.js'
-import { fieldsNotDeliveredLater, isOlderRevision } from '../../frontend/core/noteRecords.js'
+import { enqueue, enqueueLocalChange, replayFailureOutcome, sanitizeQueue, settleEntry } from '../../frontend/core/notes/offlineQueue.js'
+import { fieldsNotDeliveredLater, isOlderRevision } from '../../frontend/core/notes/noteRecords.js'
 
 const create = (noteId) => ({ action: 'create', noteId })
 const update = (noteId) => ({ action: 'update', noteId })

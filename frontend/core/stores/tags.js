@@ -2,7 +2,7 @@ import { defineStore } from 'pinia'
 import { onCacheOwnerChange } from '../accountScope.js'
 import { tagsEndpoints } from '../endpoints.js'
 import { StorageKeys, readJsonList, writeJson } from '../storage.js'
-import { serviceNoteId } from './notes.js'
+import { serviceNoteId } from '../notes/notesStore.js'
 
 let defineTagsStore = null
 

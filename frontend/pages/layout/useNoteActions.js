@@ -1,5 +1,5 @@
 import { useRouter } from 'vue-router'
-import { useNotesStore } from '../../core/stores/notes.js'
+import { useNotesStore } from '../../core/notes/notesStore.js'
 import { useTagsStore } from '../../core/stores/tags.js'
 
 export const NEW_NOTEBOOK_TITLE = 'New Notebook'

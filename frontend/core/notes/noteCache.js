@@ -3,12 +3,12 @@
 // a note whose copy belongs to another account's set-aside work reads as absent and is never
 // overwritten.
 
-import { cacheOwner, isFencedNote, onCacheOwnerChange } from './accountScope.js'
-import { isRecord } from './helpers.js'
-import { ExitStage, keepOnExit } from './keepOnExit.js'
+import { cacheOwner, isFencedNote, onCacheOwnerChange } from '../accountScope.js'
+import { isRecord } from '../helpers.js'
+import { ExitStage, keepOnExit } from '../keepOnExit.js'
 import { newerCopy } from './noteRecords.js'
 import { sanitizeQueue } from './offlineQueue.js'
-import { StorageKeys, cachedNoteKey, readJson, readJsonList, removeKey, writeJson } from './storage.js'
+import { StorageKeys, cachedNoteKey, readJson, readJsonList, removeKey, writeJson } from '../storage.js'
 
 // Copies of notes just read from the service, written when the page is next idle (at once when it
 // goes away): storing a large note costs more than a frame while it opens. Any other write or
@@ -79,6 +79,9 @@ export function removeCachedNote(id) {
   waitingCopies.delete(id)
   return removeKey(cachedNoteKey(id))
 }
+
+/** Stores the whole list (a plain array: serialising a reactive proxy costs far more); true once stored. */
+export const writeCachedList = (list) => writeJson(StorageKeys.cachedNotes, list)
 
 export const readQueue = () => sanitizeQueue(readJson(StorageKeys.offlineMutations, []))
 export const writeQueue = (queue) => writeJson(StorageKeys.offlineMutations, queue)

@@ -7,25 +7,12 @@
 // was lost with the program is found in the service's list, read once before the creations.
 
 import { runExclusive } from '../accountScope.js'
-import { findCreatedNote } from '../createdNoteLookup.js'
+import { findCreatedNote } from './createdNoteLookup.js'
 import { errorText, failureStatus } from '../httpError.js'
-import { CREATE_FIELDS, UPDATE_FIELDS, pick } from '../noteRecords.js'
-import { replayFailureOutcome } from '../offlineQueue.js'
+import { CREATE_FIELDS, UPDATE_FIELDS, pick } from './noteRecords.js'
+import { replayFailureOutcome } from './offlineQueue.js'
 import { isTemporaryId } from '../helpers.js'
 import { sessionGeneration } from '../sessionEvents.js'
-
-let running = null
-let runAgain = false
-// The entry whose request is on its way, and whether its note changed locally meanwhile.
-let inFlight = null
-
-/** The notes store reports every local change here, so a change made meanwhile is not lost. */
-export function noteChangedLocally(noteId) {
-  if (inFlight?.noteId === noteId) inFlight.changed = true
-}
-
-/** The replay running now, or null. */
-export const replayInFlight = () => running
 
 // Windows of the same origin share the queue; the lock keeps their replays apart too.
 function acrossWindows(task) {
@@ -34,7 +21,8 @@ function acrossWindows(task) {
 }
 
 /**
- * Replays the queue through `port`, the notes store's interface for it:
+ * The notes store's replay. `replay(port)` replays the queue through `port`, the store's
+ * interface for it:
  * - `readQueue()`, `localCopy(id)`, `resolveId(id)`, `endpoints()`;
  * - `knownBefore(id, timeMs)`: whether the store knew the note before that time;
  * - `adoptCreated(temporaryId, record, changedMeanwhile)`, `adoptUpdated(id, record, changedMeanwhile)`:
@@ -42,23 +30,38 @@ function acrossWindows(task) {
  * - `refuse(id, text, changedMeanwhile)`: the entry leaves the queue, its note stays with `syncError`;
  * - `settle(id, changedMeanwhile)`: the entry leaves the queue;
  * - `reportUnreachable(error)`, `finished()`.
+ * The store reports every local change through `noteChangedLocally`, so that a change made while
+ * its note's request is on its way is not lost; `running()` answers the replay running now, or null.
  */
-export function replayOfflineMutations(port) {
-  if (running) {
-    runAgain = true
+export function createOfflineReplay() {
+  let running = null
+  // Whether to run once more, and the entry whose request is on its way with whether its note
+  // changed locally meanwhile.
+  const run = { again: false, inFlight: null }
+
+  function replay(port) {
+    if (running) {
+      run.again = true
+      return running
+    }
+    running = (async () => {
+      try {
+        do {
+          run.again = false
+          await runExclusive(() => acrossWindows(() => replayOnce(run, port)))
+        } while (run.again)
+      } finally {
+        running = null
+      }
+    })()
     return running
   }
-  running = (async () => {
-    try {
-      do {
-        runAgain = false
-        await runExclusive(() => acrossWindows(() => replayOnce(port)))
-      } while (runAgain)
-    } finally {
-      running = null
-    }
-  })()
-  return running
+
+  function noteChangedLocally(noteId) {
+    if (run.inFlight?.noteId === noteId) run.inFlight.changed = true
+  }
+
+  return { replay, noteChangedLocally, running: () => running }
 }
 
 const NEXT = 'next'
@@ -72,7 +75,7 @@ function creationBody(port, copy) {
   return body
 }
 
-async function replayEntry(port, api, entry, lookup) {
+async function replayEntry(run, port, api, entry, lookup) {
   const { action, noteId } = entry
   const copy = port.localCopy(noteId)
   if (!copy) {
@@ -94,7 +97,7 @@ async function replayEntry(port, api, entry, lookup) {
     // No version: the queued state is what the user last saw and wrote.
     send = () => api.update(noteId, pick(copy, UPDATE_FIELDS))
   }
-  inFlight = { noteId, changed: false }
+  run.inFlight = { noteId, changed: false }
   let answer
   let failure = null
   try {
@@ -102,9 +105,9 @@ async function replayEntry(port, api, entry, lookup) {
   } catch (error) {
     failure = error
   }
-  const { changed } = inFlight
-  inFlight = null
-  if (changed) runAgain = true
+  const { changed } = run.inFlight
+  run.inFlight = null
+  if (changed) run.again = true
 
   if (!failure) {
     if (action === 'create') port.adoptCreated(noteId, answer, changed)
@@ -132,7 +135,7 @@ async function lookUpCreated(port, api) {
   }
 }
 
-async function replayOnce(port) {
+async function replayOnce(run, port) {
   const queue = port.readQueue()
   if (queue.length === 0) return
   // Nothing goes out with the session of another account, or with none.
@@ -150,11 +153,11 @@ async function replayOnce(port) {
           if (!lookup) break
           if (generation !== sessionGeneration()) return
         }
-        if ((await replayEntry(port, api, entry, lookup)) === STOP) break
+        if ((await replayEntry(run, port, api, entry, lookup)) === STOP) break
       }
     }
   } finally {
-    inFlight = null
+    run.inFlight = null
     port.finished()
   }
 }

@@ -1,4 +1,4 @@
-import { TEMP_ID_PREFIX } from './helpers.js'
+import { TEMP_ID_PREFIX } from '../helpers.js'
 
 // The fields a replayed creation and a replayed update send.
 export const CREATE_FIELDS = ['title', 'content', 'parent_id', 'type', 'icon']

@@ -1,6 +1,8 @@
 // The queue of offline note changes: at most one entry per note, oldest first. Pure functions
 // over the list of `OfflineMutation` entries; the notes store reads and writes the stored copy.
 
+import { failureStatus } from '../httpError.js'
+
 export const hasEntryFor = (queue, noteId) => queue.some((entry) => entry.noteId === noteId)
 
 /** Adds an entry, replacing any entry of the same note and moving it to the end. */
@@ -33,19 +35,36 @@ export function settleEntry(queue, noteId, replacement = null) {
 }
 
 /**
- * What a replayed entry's failure means, from the reply's status (undefined without a reply):
- * - "stop": the service could not be reached or may take it later (no reply, 5xx, 401, 408,
- *   429); the entry stays queued and the replay of its kind stops;
- * - "refuse": refused for good (any other 4xx, and 409 for a creation, as the store treats a
- *   create): the entry leaves the queue and its note stays, marked with the service's text;
- * - "drop": a stale update (409): the entry leaves the queue and the service's record stands.
+ * What a failure means, by the status of its reply, and what the replay then does with its entry:
+ * - "unreachable": no answer (network error, time-out, 5xx, or a 2xx body that is not JSON, as a
+ *   captive portal sends): the entry stays queued and the replay of its kind stops;
+ * - "transient": answered, but the same change may go through later (401, 408, 429, and any
+ *   other status outside 400-499): as "unreachable" for the replay;
+ * - "conflict": 409, a stale version: a stale update leaves the queue and the service's record
+ *   stands ("drop"); a creation is refused for good, as the store treats a create;
+ * - "refused": turned down for good (any other 4xx): the entry leaves the queue and its note
+ *   stays, marked with the service's text ("refuse").
  */
-export function replayFailureOutcome(action, status) {
-  if (typeof status !== 'number' || status < 400 || status >= 500) return 'stop'
-  if (status === 401 || status === 408 || status === 429) return 'stop'
-  if (status === 409) return action === 'create' ? 'refuse' : 'drop'
-  return 'refuse'
+const FAILURES = {
+  unreachable: { create: 'stop', update: 'stop' },
+  transient: { create: 'stop', update: 'stop' },
+  conflict: { create: 'refuse', update: 'drop' },
+  refused: { create: 'refuse', update: 'refuse' },
 }
+
+function failureKind(status) {
+  if (status === undefined || status === 0 || status >= 500) return 'unreachable'
+  if (status === 409) return 'conflict'
+  if (status === 401 || status === 408 || status === 429) return 'transient'
+  if (status >= 400) return 'refused'
+  return 'transient'
+}
+
+/** How a failed change is treated: "unreachable", "transient", "conflict" or "refused". */
+export const classifyFailure = (error) => failureKind(failureStatus(error))
+
+/** What the replay does with an entry whose request failed with `status` (undefined without a reply). */
+export const replayFailureOutcome = (action, status) => FAILURES[failureKind(typeof status === 'number' ? status : undefined)][action]
 
 /** Keeps only well-formed entries, first one per note, from whatever storage held. */
 export function sanitizeQueue(value) {

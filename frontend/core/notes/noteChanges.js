@@ -1,0 +1,218 @@
+// The notes store's changes of a note: creating, saving and deleting it, each kept locally and
+// queued when it cannot reach the service, and kept for its own account when its session ended
+// before the answer. `parts` are the store's state and helpers (notesStore.js).
+
+import { STORAGE_FULL_ON_SWITCH, cacheOwner, setAsideChange } from '../accountScope.js'
+import { failureStatus } from '../httpError.js'
+import { isTemporaryId } from '../helpers.js'
+import { keptForNextSignIn, sessionGeneration } from '../sessionEvents.js'
+import { savedRecord } from './noteAdoption.js'
+import { readQueue, removeCachedNote, writeCachedNote, writeQueue } from './noteCache.js'
+import { fieldsNotDeliveredLater, makeTemporaryNote, mergeLocalChange } from './noteRecords.js'
+import { classifyFailure, enqueue, enqueueLocalChange, settleEntry } from './offlineQueue.js'
+
+export function noteChanges(parts) {
+  const { notes, currentNote, saving, offline } = parts.state
+
+  /** Keeps a change locally and queues it; the copy is written before the queue names it. */
+  function applyLocalChange(id, fields) {
+    const merged = mergeLocalChange(parts.baseRecord(id), id, fields)
+    if (currentNote.value?.id === id) currentNote.value = merged
+    parts.replaceEntry(merged)
+    writeCachedNote(id, merged)
+    parts.writeList()
+    writeQueue(enqueueLocalChange(readQueue(), id, { localOnly: isTemporaryId(id) }))
+    // Queued again: the refusal no longer speaks for this note.
+    parts.local().setRefused(id, false)
+    parts.replay.noteChangedLocally(id)
+    return merged
+  }
+
+  function createLocally(fields) {
+    const note = makeTemporaryNote(fields)
+    notes.value.push(note)
+    writeCachedNote(note.id, note)
+    parts.writeList()
+    writeQueue(enqueue(readQueue(), { action: 'create', noteId: note.id }))
+    parts.replay.noteChangedLocally(note.id)
+    return note
+  }
+
+  /** Takes a note out of this page and its caches, with no request. */
+  function forgetLocally(id) {
+    notes.value = notes.value.filter((note) => note.id !== id)
+    if (currentNote.value?.id === id) currentNote.value = null
+    writeQueue(settleEntry(readQueue(), id))
+    parts.local().setRefused(id, false)
+    removeCachedNote(id)
+    parts.writeList()
+  }
+
+  /** While the service answers, a queued change may go out at once. */
+  function replaySoon() {
+    if (!offline.value) parts.notifySync('queued-online')
+  }
+
+  /**
+   * Keeps a change whose session ended before its answer for `owner`, the account that made
+   * it: with `keepHere()` while that account still holds the caches (this store's state is
+   * its own), else set aside with that account's other unsent work, out of this store. Then
+   * throws, so that nobody takes the change for saved. A change made while no account held
+   * the caches belongs to none, and `failure` is thrown as it is.
+   */
+  function keepForAccount(owner, failure, entry, makeCopy, keepHere) {
+    if (owner === cacheOwner()) keepHere()
+    else if (!owner) throw failure
+    else if (!setAsideChange(owner, entry, makeCopy)) throw new Error(STORAGE_FULL_ON_SWITCH)
+    throw keptForNextSignIn()
+  }
+
+  /** A successful save's answer stored, unless a later save's answer holds a newer revision. */
+  function adoptSaved(id, answer, sentFields) {
+    const held = parts.baseRecord(id)
+    const record = savedRecord(answer, sentFields, held, { isQueued: parts.hasPendingMutation, copyOf: parts.localCopy }, id)
+    if (!record) return held
+    if (currentNote.value?.id === id) currentNote.value = record
+    parts.replaceEntry(record)
+    parts.writeList()
+    writeCachedNote(record.id ?? id, record)
+    return record
+  }
+
+  /**
+   * Creates a note; when the service cannot be reached it is created locally and queued.
+   * A refusal of the note itself (a 4xx other than 401, 408 and 429) is thrown.
+   */
+  async function createNote(fields) {
+    const generation = sessionGeneration()
+    const body = { ...fields }
+    if (body.parent_id) body.parent_id = parts.local().resolve(body.parent_id)
+    // A note inside a notebook that exists only here waits for its notebook in the queue.
+    if (isTemporaryId(body.parent_id)) {
+      const note = createLocally(body)
+      replaySoon()
+      return note
+    }
+    const owner = cacheOwner()
+    try {
+      const note = await parts.endpoints().create(body)
+      if (generation !== sessionGeneration()) return note
+      notes.value.push(note)
+      parts.writeList()
+      return note
+    } catch (error) {
+      const kind = classifyFailure(error)
+      if (kind === 'refused' || kind === 'conflict') throw error
+      if (generation !== sessionGeneration()) {
+        const made = makeTemporaryNote(body)
+        keepForAccount(owner, error, { action: 'create', noteId: made.id }, () => made, () => createLocally(body))
+      }
+      const note = createLocally(body)
+      if (kind === 'unreachable') parts.goOffline()
+      return note
+    }
+  }
+
+  /**
+   * Saves changed fields. Offline (or for a note whose earlier changes are still queued or
+   * were refused) the change is kept locally and queued; a refusal of the change itself is
+   * thrown. A save that fails after a later save of the note succeeded keeps only the fields
+   * the later one did not deliver. After a version conflict the service's copy is read
+   * again; with `reportConflict` the conflict is then thrown, so that the caller can send
+   * its fields once more against that copy.
+   */
+  async function updateNote(id, fields, { reportConflict = false } = {}) {
+    saving.value = true
+    const generation = sessionGeneration()
+    try {
+      const local = parts.local()
+      const target = local.resolve(id)
+      if (isTemporaryId(target) || local.isRefused(target) || parts.hasPendingMutation(target)) {
+        // Queued changes go out in order, so this one follows them through the queue.
+        const merged = applyLocalChange(target, fields)
+        replaySoon()
+        return merged
+      }
+      const base = parts.baseRecord(target)
+      const body = { ...fields }
+      if (base?.version) body.version = base.version
+      const sequence = local.nextSaveSequence(target)
+      const owner = cacheOwner()
+      try {
+        const answer = await parts.endpoints().update(target, body)
+        if (generation !== sessionGeneration()) return answer
+        parts.local().markDelivered(target, sequence, Object.keys(fields))
+        return adoptSaved(target, answer, Object.keys(fields))
+      } catch (error) {
+        if (generation !== sessionGeneration()) {
+          if (classifyFailure(error) === 'refused') throw error
+          const unsent = fieldsNotDeliveredLater(fields, sequence, parts.local().deliveredFields(target))
+          if (Object.keys(unsent).length === 0) return parts.baseRecord(target)
+          // The change goes out as the account's queued state, which wins over any version.
+          keepForAccount(
+            owner,
+            error,
+            { action: 'update', noteId: target },
+            (held) => mergeLocalChange(held ?? base, target, unsent),
+            () => applyLocalChange(target, unsent),
+          )
+        }
+        const kind = classifyFailure(error)
+        if (kind === 'conflict') {
+          console.warn('Version conflict on note', id, '— re-fetching server state')
+          // Read as the open note only while no other note is being opened.
+          const open = currentNote.value?.id === target && (parts.local().latestFetchTarget ?? target) === target
+          if (open) await parts.fetchNote(target)
+          else await parts.refreshEntry(target)
+          if (reportConflict) throw error
+          return open ? currentNote.value : (parts.listEntry(target) ?? currentNote.value)
+        }
+        if (kind === 'refused') throw error
+        const unsent = fieldsNotDeliveredLater(fields, sequence, parts.local().deliveredFields(target))
+        // A later save delivered all of it: this older one must not overwrite it.
+        if (Object.keys(unsent).length === 0) return parts.baseRecord(target)
+        const merged = applyLocalChange(target, unsent)
+        if (kind === 'unreachable') parts.goOffline()
+        return merged
+      }
+    } finally {
+      saving.value = false
+    }
+  }
+
+  /**
+   * Keeps fields that could not be sent (the page is going away) as a queued local change,
+   * on disk at once, so that the next start sends them.
+   */
+  function keepUnsent(id, fields) {
+    applyLocalChange(parts.local().resolve(id), fields)
+    parts.flushList()
+  }
+
+  async function deleteNote(id) {
+    const local = parts.local()
+    const target = local.resolve(id)
+    // A note the service refused to create exists only here.
+    if (local.isRefused(target) && isTemporaryId(target)) {
+      forgetLocally(target)
+      return
+    }
+    const serviceId = local.serviceId(id)
+    const generation = sessionGeneration()
+    try {
+      await parts.endpoints().remove(serviceId)
+    } catch (error) {
+      // A refused note that the service no longer has is gone already.
+      if (!(parts.local().isRefused(serviceId) && failureStatus(error) === 404)) throw error
+    }
+    if (generation !== sessionGeneration()) return
+    if (parts.local().isRefused(serviceId)) {
+      forgetLocally(serviceId)
+      return
+    }
+    notes.value = notes.value.filter((note) => note.id !== serviceId)
+    if (currentNote.value?.id === serviceId) currentNote.value = null
+  }
+
+  return { createNote, updateNote, keepUnsent, deleteNote }
+}

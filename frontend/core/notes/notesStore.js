@@ -1,0 +1,373 @@
+import { defineStore } from 'pinia'
+import { computed, ref, toRaw } from 'vue'
+import { onCacheOwnerChange } from '../accountScope.js'
+import { createCoalescedWrite } from '../coalescedWrite.js'
+import { notesEndpoints } from '../endpoints.js'
+import { onBeforeRestart } from '../restart.js'
+import { onSessionCleared, sessionGeneration } from '../sessionEvents.js'
+import { isTemporaryId } from '../helpers.js'
+import { trackedPlainList } from '../plainList.js'
+import { probeHealth } from './healthProbe.js'
+import { checkedServiceId, createLocalState } from './localState.js'
+import { adoptRecord, withLocalState } from './noteAdoption.js'
+import { flushCachedNotes, forgetIdMappings, readCachedList, readCachedNote, readIdMap, readQueue, writeCachedList, writeCachedNote, writeCachedNoteSoon } from './noteCache.js'
+import { noteChanges } from './noteChanges.js'
+import { isOlderRevision, newerCopy } from './noteRecords.js'
+import { classifyFailure, hasEntryFor } from './offlineQueue.js'
+import { createOfflineReplay } from './offlineReplay.js'
+import { replayPort } from './replayPort.js'
+
+export { NOT_ON_SERVICE_YET } from './localState.js'
+
+// The page's notes layer, made once by `createNotesStore`: the store's definition, the account's
+// local state and who hears of replaced ids.
+let layer = null
+
+function madeLayer() {
+  if (!layer) throw new Error('Notes store belum dibuat — panggil createNotesStore(deps) saat startup client')
+  return layer
+}
+
+/** A note's id as the service knows it, once the replay has created it. */
+export const resolveNoteId = (id) => (layer ? layer.local().resolve(id) : id)
+
+/** The service id of a note; throws for a note that exists only here. */
+export const serviceNoteId = (id) => (layer ? layer.local().serviceId(id) : checkedServiceId(id))
+
+/** Tells `listener(temporaryId, serviceId)` whenever the replay gives a local note its service id. */
+export function onNoteIdReplaced(listener) {
+  const { idListeners } = madeLayer()
+  idListeners.add(listener)
+  return () => idListeners.delete(listener)
+}
+
+/**
+ * Defines the notes store "notes" over the API accessor and the server-base function;
+ * `notifySync(name)` hears when it goes offline, when its probe stops or reaches the service, and
+ * when a change is queued while the service answers (the page's sync driver acts on these).
+ */
+export function createNotesStore({ useApi, getServerBase, notifySync = () => {} }) {
+  let local = createLocalState()
+  const idListeners = new Set()
+  const replay = createOfflineReplay()
+  // A probe still on its way when the probing stops no longer counts.
+  let probeGeneration = 0
+  // The plain array: serialising through the reactive proxy costs far more with a long list.
+  // Once the list is stored, its stale temporary entries are gone and their mappings can go.
+  const listWrite = createCoalescedWrite(() => {
+    const mapped = Object.keys(readIdMap())
+    if (writeCachedList(toRaw(useStore().notes))) forgetIdMappings(mapped)
+  })
+  onBeforeRestart(listWrite.flush)
+  onBeforeRestart(flushCachedNotes)
+
+  const useStore = defineStore('notes', () => {
+    const notes = ref(readCachedList())
+    const currentNote = ref(null)
+    const noteTree = ref([])
+    const listLoading = ref(false)
+    const loading = ref(false)
+    const saving = ref(false)
+    const offline = ref(false)
+    const reconnecting = ref(false)
+    const reconnected = ref(false)
+
+    /**
+     * The notes whose queued change the service refused for good, each with its `syncError`.
+     * Scanned as plain records: a refusal always puts a new record in the list.
+     */
+    const refusedNotes = computed(() => trackedPlainList(notes.value).filter((note) => note.syncError))
+
+    const endpoints = () => notesEndpoints(useApi())
+    // Searched in the plain array: going through the reactive proxy is slow for a long list.
+    const listIndex = (id) => toRaw(notes.value).findIndex((note) => note.id === id)
+    function listEntry(id) {
+      const index = listIndex(id)
+      return index >= 0 ? notes.value[index] : null
+    }
+    /** The newest local copy of a note: its cached copy, or the list entry when that is newer. */
+    const localCopy = (id) => newerCopy(readCachedNote(id), listEntry(id))
+    function baseRecord(id) {
+      if (currentNote.value?.id === id) return currentNote.value
+      return listEntry(id) ?? readCachedNote(id)
+    }
+    function replaceEntry(record, { append = false } = {}) {
+      const index = listIndex(record.id)
+      if (index >= 0) notes.value[index] = record
+      else if (append) notes.value.push(record)
+    }
+    /** Rewrites the cached list shortly after the latest change (the whole list is large). */
+    const writeList = () => listWrite.schedule()
+    const isQueued = (id) => hasPendingMutation(id)
+    const adopt = (record, held = baseRecord(record?.id)) => adoptRecord(record, held, { local, isQueued, copyOf: localCopy })
+
+    function goOffline() {
+      offline.value = true
+      notifySync('offline')
+    }
+
+    /** Marks the store offline when the failure means the service could not be reached. */
+    function noteFailure(error) {
+      if (classifyFailure(error) === 'unreachable') goOffline()
+    }
+
+    async function fetchNotes(parentId, search) {
+      const generation = sessionGeneration()
+      if (notes.value.length === 0) listLoading.value = true
+      try {
+        // A replay on its way first, so that the list already names the notes it creates.
+        await replay.running()?.catch(() => {})
+        const answer = await endpoints().list({ parentId, search })
+        if (generation !== sessionGeneration()) return false
+        const list = Array.isArray(answer) ? answer : []
+        const current = toRaw(notes.value)
+        const queue = readQueue()
+        local.noteListed(list, new Set(current.map((note) => note.id)), queue, Date.now())
+        notes.value = withLocalState(list, current, queue, { local, copyOf: localCopy })
+        offline.value = false
+        writeList()
+        return true
+      } catch (error) {
+        if (generation !== sessionGeneration()) return false
+        if (notes.value.length === 0) notes.value = readCachedList()
+        noteFailure(error)
+        return false
+      } finally {
+        listLoading.value = false
+      }
+    }
+
+    async function fetchNote(id) {
+      const generation = sessionGeneration()
+      const target = local.resolve(id)
+      local.latestFetchTarget = target
+      const stillAsked = () => local.latestFetchTarget === local.resolve(target)
+      loading.value = true
+      try {
+        if (isTemporaryId(target)) {
+          currentNote.value = localCopy(target)
+          return
+        }
+        try {
+          const fetched = await endpoints().get(target)
+          if (generation !== sessionGeneration()) return
+          const record = adopt(fetched)
+          if (stillAsked()) currentNote.value = record
+          offline.value = false
+          // Off the way to the note's first paint; nothing typed waits for it.
+          writeCachedNoteSoon(target, record)
+        } catch (error) {
+          if (generation !== sessionGeneration()) return
+          if (stillAsked()) currentNote.value = readCachedNote(target) ?? listEntry(target) ?? null
+          noteFailure(error)
+        }
+      } finally {
+        loading.value = false
+      }
+    }
+
+    /** A note that is not open, read again after a conflict; `currentNote` stays as it is. */
+    async function refreshEntry(id) {
+      const generation = sessionGeneration()
+      try {
+        const fetched = await endpoints().get(id)
+        if (generation !== sessionGeneration()) return
+        const record = adopt(fetched)
+        replaceEntry(record)
+        writeCachedNote(id, record)
+        writeList()
+      } catch (error) {
+        if (generation === sessionGeneration()) noteFailure(error)
+      }
+    }
+
+    async function ensureInbox() {
+      const known = notes.value.find((note) => note.is_default && note.type === 'folder')
+      if (known) return known
+      const generation = sessionGeneration()
+      const inbox = await endpoints().inbox()
+      if (generation === sessionGeneration() && listIndex(inbox.id) < 0) notes.value.push(inbox)
+      return inbox
+    }
+
+    /** Shows a title being typed in the list and the open note, with no request. */
+    function showTitle(id, title) {
+      const target = local.resolve(id)
+      const entry = listEntry(target)
+      if (entry) entry.title = title
+      if (currentNote.value?.id === target) currentNote.value.title = title
+    }
+
+    async function deleteFolder(id) {
+      const target = local.serviceId(id)
+      const generation = sessionGeneration()
+      await endpoints().remove(target)
+      if (generation !== sessionGeneration()) return
+      const gone = (note) => note.id === target || note.parent_id === target
+      if (currentNote.value && gone(currentNote.value)) currentNote.value = null
+      notes.value = notes.value.filter((note) => !gone(note))
+    }
+
+    async function moveNote(id, parentId) {
+      const target = local.serviceId(id)
+      const parent = parentId ? local.serviceId(parentId) : null
+      const generation = sessionGeneration()
+      const moved = await endpoints().move(target, parent)
+      if (generation === sessionGeneration()) replaceEntry(adopt(moved))
+      return moved
+    }
+
+    async function fetchTree(id) {
+      const generation = sessionGeneration()
+      const tree = await endpoints().tree(local.serviceId(id))
+      if (generation !== sessionGeneration()) return
+      // A late answer older than the tree held for the same note is ignored.
+      if (tree?.id && tree.id === noteTree.value?.id && isOlderRevision(tree, noteTree.value)) return
+      noteTree.value = tree
+    }
+
+    async function togglePublic(id, isPublic, password) {
+      const target = local.serviceId(id)
+      const body = { is_public: isPublic }
+      if (password) body.share_password = password
+      const generation = sessionGeneration()
+      const shared = await endpoints().share(target, body)
+      if (generation !== sessionGeneration()) return shared
+      const record = adopt(shared)
+      if (currentNote.value?.id === target) currentNote.value = record
+      replaceEntry(record)
+      return shared
+    }
+
+    const fetchTrash = () => endpoints().trash()
+
+    async function restoreNote(id) {
+      const generation = sessionGeneration()
+      const restored = await endpoints().restore(local.serviceId(id))
+      if (generation === sessionGeneration()) notes.value.push(adopt(restored))
+      return restored
+    }
+
+    async function permanentDeleteNote(id) {
+      await endpoints().removePermanently(local.serviceId(id))
+    }
+
+    function hasPendingMutation(id) {
+      const queue = readQueue()
+      return hasEntryFor(queue, id) || hasEntryFor(queue, local.resolve(id))
+    }
+
+    function getCachedNoteData(id) {
+      const note = readCachedNote(local.resolve(id))
+      return note ? { title: note.title, content: note.content } : null
+    }
+
+    const hasQueuedChanges = () => readQueue().length > 0
+
+    // The parts of the store that its save path and its replay work on.
+    const parts = {
+      state: { notes, currentNote, saving, offline },
+      local: () => local,
+      idListeners,
+      replay,
+      endpoints,
+      listIndex,
+      listEntry,
+      localCopy,
+      baseRecord,
+      replaceEntry,
+      writeList,
+      flushList: () => listWrite.flush(),
+      hasPendingMutation,
+      goOffline,
+      noteFailure,
+      fetchNote,
+      refreshEntry,
+      notifySync,
+    }
+    const { createNote, updateNote, keepUnsent, deleteNote } = noteChanges(parts)
+
+    const syncOfflineMutations = () => replay.replay(replayPort(parts))
+
+    /** One health probe while offline; the first success ends the offline state. */
+    async function checkConnection() {
+      if (!offline.value || reconnecting.value) return
+      const generation = probeGeneration
+      reconnecting.value = true
+      const reachable = await probeHealth(getServerBase())
+      if (generation !== probeGeneration) return
+      reconnecting.value = false
+      if (!reachable) return
+      offline.value = false
+      reconnected.value = true
+      notifySync('reconnected')
+    }
+
+    function endReconnectedNotice() {
+      reconnected.value = false
+    }
+
+    /** Ends the probing: a probe on its way no longer counts, and neither flag stays raised. */
+    function stopReconnecting() {
+      probeGeneration += 1
+      reconnecting.value = false
+      reconnected.value = false
+      notifySync('probe-stopped')
+    }
+
+    return {
+      notes,
+      currentNote,
+      noteTree,
+      listLoading,
+      loading,
+      saving,
+      offline,
+      reconnecting,
+      reconnected,
+      refusedNotes,
+      fetchNotes,
+      fetchNote,
+      createNote,
+      ensureInbox,
+      updateNote,
+      showTitle,
+      keepUnsent,
+      deleteNote,
+      deleteFolder,
+      moveNote,
+      fetchTree,
+      togglePublic,
+      fetchTrash,
+      restoreNote,
+      permanentDeleteNote,
+      hasPendingMutation,
+      getCachedNoteData,
+      syncOfflineMutations,
+      hasQueuedChanges,
+      checkConnection,
+      endReconnectedNotice,
+      stopReconnecting,
+    }
+  })
+
+  // Another account took over the caches: start again from what it has cached.
+  onCacheOwnerChange(() => {
+    // The previous account's list is not written into the new account's caches.
+    listWrite.cancel()
+    local = createLocalState()
+    const store = useStore()
+    store.stopReconnecting()
+    store.notes = readCachedList()
+    store.currentNote = null
+    store.noteTree = []
+    store.offline = false
+  })
+  onSessionCleared(() => useStore().stopReconnecting())
+  layer = { useStore, local: () => local, idListeners }
+  return useStore
+}
+
+export function useNotesStore() {
+  return madeLayer().useStore()
+}

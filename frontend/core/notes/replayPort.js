@@ -1,0 +1,87 @@
+// What the replay may do with the notes store: nothing else of it is reached from there. Each
+// outcome is stored in an order that leaves storage sound wherever the program ends. `parts` are
+// the store's state and helpers (notesStore.js).
+
+import { readCachedNote, readQueue, recordIdMapping, removeCachedNote, writeCachedNote, writeQueue } from './noteCache.js'
+import { refusedRecord, replayedRecord } from './noteAdoption.js'
+import { settleEntry } from './offlineQueue.js'
+
+export function replayPort(parts) {
+  const { notes, currentNote, offline } = parts.state
+
+  /**
+   * Gives a note created offline its service record; its children follow the new id. Stored
+   * first: the record under its new id, the id mapping, the queue without the creation, then
+   * the temporary copy goes.
+   */
+  function adoptCreated(temporaryId, created, changedMeanwhile) {
+    const record = replayedRecord(created, changedMeanwhile, changedMeanwhile ? parts.localCopy(temporaryId) : null)
+    writeCachedNote(created.id, record)
+    parts.local().replaced(temporaryId, created.id)
+    recordIdMapping(temporaryId, created.id)
+    const queue = readQueue()
+    for (const noteId of [...queue.map((entry) => entry.noteId), ...parts.local().refusedIds()]) {
+      const copy = readCachedNote(noteId)
+      if (copy?.parent_id === temporaryId) writeCachedNote(noteId, { ...copy, parent_id: created.id })
+    }
+    // Typed while the creation was on its way: that change still has to go out.
+    const followUp = changedMeanwhile ? { action: 'update', noteId: created.id } : null
+    writeQueue(settleEntry(queue, temporaryId, followUp))
+    removeCachedNote(temporaryId)
+
+    // A list read since the creation may name the note already (its answer was lost): one entry.
+    const index = parts.listIndex(temporaryId)
+    const listed = parts.listIndex(created.id)
+    if (listed >= 0) {
+      notes.value[listed] = record
+      if (index >= 0) notes.value.splice(index, 1)
+    } else if (index >= 0) notes.value[index] = record
+    else notes.value.push(record)
+    if (currentNote.value?.id === temporaryId) currentNote.value = record
+    for (const note of notes.value) {
+      if (note.parent_id === temporaryId) note.parent_id = created.id
+    }
+    parts.writeList()
+    for (const listener of [...parts.idListeners]) listener(temporaryId, created.id)
+  }
+
+  function adoptUpdated(id, answer, changedMeanwhile) {
+    const record = replayedRecord(answer, changedMeanwhile, changedMeanwhile ? parts.localCopy(id) : null)
+    writeCachedNote(id, record)
+    if (!changedMeanwhile) writeQueue(settleEntry(readQueue(), id))
+    parts.replaceEntry(record)
+    if (currentNote.value?.id === id) currentNote.value = record
+  }
+
+  /** A queued change refused for good: it leaves the queue, the note stays with the refusal. */
+  function refuse(id, text, changedMeanwhile) {
+    // Changed again meanwhile: that newer change is a new attempt and stays queued.
+    if (changedMeanwhile) return
+    const record = refusedRecord(id, parts.localCopy(id), text)
+    writeCachedNote(id, record)
+    parts.local().setRefused(id, true)
+    writeQueue(settleEntry(readQueue(), id))
+    parts.replaceEntry(record, { append: true })
+    if (currentNote.value?.id === id) currentNote.value = record
+    parts.writeList()
+  }
+
+  return {
+    readQueue,
+    endpoints: parts.endpoints,
+    localCopy: parts.localCopy,
+    resolveId: (id) => parts.local().resolve(id),
+    knownBefore: (id, timeMs) => parts.local().knownBefore(id, timeMs, (held) => parts.listIndex(held) >= 0),
+    adoptCreated,
+    adoptUpdated,
+    refuse,
+    settle: (id, changedMeanwhile) => {
+      if (!changedMeanwhile) writeQueue(settleEntry(readQueue(), id))
+    },
+    reportUnreachable: parts.noteFailure,
+    finished: () => {
+      if (readQueue().length === 0) offline.value = false
+      parts.writeList()
+    },
+  }
+}

@@ -1,0 +1,25 @@
+// The notes store's local state belongs to the account whose caches storage holds: the ids its
+// replays gave to notes made offline speak for that account only.
+import { createPinia, setActivePinia } from 'pinia'
+import { beforeEach, expect, test, vi } from 'vitest'
+
+let notes, accountScope
+beforeEach(async () => {
+  vi.resetModules()
+  localStorage.clear()
+  setActivePinia(createPinia())
+  localStorage.setItem('velnor_cache_owner', 'first')
+  localStorage.setItem('velnor_replaced_ids', JSON.stringify({ temp_made: 'n1' }))
+  accountScope = await import('../../frontend/core/accountScope.js')
+  notes = await import('../../frontend/core/notes/notesStore.js')
+  notes.createNotesStore({ useApi: () => ({}), getServerBase: () => 'http://127.0.0.1:9' })
+})
+
+test('a note made offline reads as its service id until another account takes the caches', () => {
+  notes.useNotesStore()
+  expect(notes.resolveNoteId('temp_made')).toBe('n1')
+  expect(notes.serviceNoteId('temp_made')).toBe('n1')
+  expect(accountScope.claimCachesFor('second')).toBe(true)
+  expect(notes.resolveNoteId('temp_made')).toBe('temp_made')
+  expect(() => notes.serviceNoteId('temp_made')).toThrow(notes.NOT_ON_SERVICE_YET)
+})
