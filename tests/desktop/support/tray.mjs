@@ -58,12 +58,19 @@ function shownPopups() {
 
 // Opens the tray menu and, once it is shown, picks its n-th item (1 is "New Note"; the
 // separator is skipped).
+// While another of the program's windows holds the focus (the quick-note window), the first
+// click on the icon under this bare X server only moves the focus and opens no menu: a click
+// that shows nothing within a while is made again.
 export async function chooseTrayMenuItem(at, n, timeoutMs = 10000) {
   const before = new Set(shownPopups())
-  clickTrayIcon(at, 3)
   const deadline = Date.now() + timeoutMs
+  let clickedAt = 0
   while (!shownPopups().some((id) => !before.has(id))) {
     if (Date.now() > deadline) throw new Error('the tray menu did not open')
+    if (Date.now() - clickedAt > 2500) {
+      clickTrayIcon(at, 3)
+      clickedAt = Date.now()
+    }
     await new Promise((r) => setTimeout(r, 50))
   }
   execFileSync('xdotool', ['key', ...Array(n).fill('Down'), 'Return'])
