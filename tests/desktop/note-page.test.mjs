@@ -4,6 +4,7 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { launch, makeHome, waitFor } from './support/harness.mjs'
+import { openNote, typeAtEnd } from './support/notePage.mjs'
 import { signInMain } from './support/settings.mjs'
 import { startTrayHost, trayIconCenter, chooseTrayMenuItem } from './support/tray.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
@@ -19,18 +20,6 @@ after(async () => {
   await tray?.stop()
   await service?.close()
 })
-
-async function openNote(main, note) {
-  await main.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), note.id)
-  await main.locator('.note-editor .ProseMirror').waitFor({ timeout: 30000 })
-  await main.waitForFunction(() => document.querySelector('textarea.note-title')?.value === 'Plan', null, { timeout: 30000 })
-}
-
-async function typeAtEnd(main, text) {
-  await main.locator('.note-editor .ProseMirror').click()
-  await main.keyboard.press('Control+End')
-  await main.keyboard.type(text)
-}
 
 test('Ctrl+S typed on the keyboard sends title and body at once', async () => {
   const account = addAccount(service)

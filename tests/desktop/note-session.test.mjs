@@ -4,6 +4,7 @@
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { launch, makeHome, waitFor } from './support/harness.mjs'
+import { openNote, typeAtEnd } from './support/notePage.mjs'
 import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { verifyAccessToken } from '../fake-notes-service/tokens.mjs'
@@ -17,18 +18,6 @@ after(() => service?.close())
 
 const timeout = 30000
 const path = (page) => page.evaluate(() => location.pathname)
-
-async function openNote(main, note) {
-  await main.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), note.id)
-  await main.locator('.note-editor .ProseMirror').waitFor({ timeout })
-  await main.waitForFunction((title) => document.querySelector('textarea.note-title')?.value === title, note.title, { timeout })
-}
-
-async function typeAtEnd(main, text) {
-  await main.locator('.note-editor .ProseMirror').click()
-  await main.keyboard.press('Control+End')
-  await main.keyboard.type(text)
-}
 
 async function signInOnPage(main, account) {
   await main.waitForFunction(() => location.pathname === '/login', null, { timeout })

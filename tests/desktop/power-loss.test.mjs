@@ -6,6 +6,7 @@
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { killProgramTree, launch, makeHome, waitFor } from './support/harness.mjs'
+import { editor, openNote, typeAtEnd } from './support/notePage.mjs'
 import { signInMain } from './support/settings.mjs'
 import { waitForPageStorage } from './support/pageStorage.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
@@ -46,21 +47,8 @@ const requestsSince = (since, filter) => service.requests(filter).filter((r) => 
 const sleepUntil = (at) => new Promise((r) => setTimeout(r, Math.max(0, at - Date.now())))
 // The contents of the account's notes on the service that carry the offline note's title.
 const madeOffline = (account) => service.notesOf(account.email).filter((n) => n.title === OFFLINE_NOTE.title).map((n) => n.content)
-const editor = (main) => main.locator('.note-editor .ProseMirror')
 const queue = (storage) => JSON.parse(storage.get('velnor_offline_mutations') ?? '[]')
 const noteCopy = (storage, id) => JSON.parse(storage.get(`velnor_cached_note_${id}`) ?? 'null')
-
-async function openNote(main, note) {
-  await main.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), note.id)
-  await editor(main).waitFor({ timeout: 30000 })
-  await main.waitForFunction((title) => document.querySelector('textarea.note-title')?.value === title, note.title, { timeout: 30000 })
-}
-
-async function typeAtEnd(main, text) {
-  await editor(main).click()
-  await main.keyboard.press('Control+End')
-  await main.keyboard.type(text)
-}
 
 // Waits until the page's queue holds an entry of `action` for the note `id`.
 const waitForQueued = (main, action, id) =>
