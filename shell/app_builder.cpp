@@ -113,6 +113,10 @@ int run_app(std::unique_ptr<App> app) {
     const bool restart = raw->restart_requested();
     const QStringList arguments = raw->arguments();
     app.reset();
+    // Deleting the application shuts the engine down in order: page storage that the
+    // profile's end handed to the engine's threads is on disk before the process ends,
+    // and before a successor can open the same storage.
+    delete qApp;
     if (restart) {
         if (auto started = start_successor(arguments); !started) {
             std::fprintf(stderr, "Velnor could not restart: %s\n", started.error().c_str());

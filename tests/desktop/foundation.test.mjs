@@ -1,6 +1,6 @@
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
-import { execFileSync } from 'node:child_process'
+import { execFileSync, spawn } from 'node:child_process'
 import { existsSync, readFileSync } from 'node:fs'
 import path from 'node:path'
 import { launch, makeHome, invoke, pagesButQuickNote } from './support/harness.mjs'
@@ -54,6 +54,34 @@ test('local storage written in one run is there in the next', async () => {
     const first = await launch({ home })
     await first.main.evaluate(() => localStorage.setItem('persist-check', 'kept'))
     await first.close()
+    assert.equal(first.child.exitCode, 0, first.child.output)
+
+    const second = await launch({ home })
+    try {
+      assert.equal(await second.main.evaluate(() => localStorage.getItem('persist-check')), 'kept')
+    } finally {
+      await second.close()
+    }
+  } finally {
+    home.remove()
+  }
+})
+
+test('local storage written just before the end is there in the next run, though the disk is slow then', async () => {
+  const home = makeHome()
+  try {
+    const first = await launch({ home })
+    // Every write to the storage's log waits 400 ms, as on a slow disk: the end of the
+    // program must wait for the engine's last write instead of cutting it off.
+    const log = path.join(home.XDG_DATA_HOME, 'com.velnor.desktop/webview/Local Storage/leveldb/000003.log')
+    const tracer = spawn('strace', ['-f', '-p', String(first.child.pid), '-P', log, '-e', 'trace=write',
+      '-e', 'inject=write:delay_enter=400000', '-o', '/dev/null'])
+    const traced = new Promise((resolve) => tracer.stderr.on('data', (d) => /attached/.test(d) && resolve()))
+    const tracerDone = new Promise((resolve) => tracer.once('exit', resolve))
+    await traced
+    await first.main.evaluate(() => localStorage.setItem('persist-check', 'kept'))
+    await first.close()
+    await tracerDone
     assert.equal(first.child.exitCode, 0, first.child.output)
 
     const second = await launch({ home })
