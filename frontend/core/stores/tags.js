@@ -1,12 +1,10 @@
 import { defineStore } from 'pinia'
 import { onCacheOwnerChange } from '../accountScope.js'
 import { tagsEndpoints } from '../endpoints.js'
-import { StorageKeys, readJsonList, writeJson } from '../storage.js'
 import { serviceNoteId } from '../notes/notesStore.js'
+import { readCachedTags, writeCachedTags } from './tagsCache.js'
 
 let defineTagsStore = null
-
-const readCachedTags = () => readJsonList(StorageKeys.cachedTags)
 
 function tagBody(name, color) {
   const body = { name }
@@ -30,7 +28,7 @@ export function createTagsStore({ useApi }) {
       },
 
       _writeCache() {
-        writeJson(StorageKeys.cachedTags, this.tags)
+        writeCachedTags(this.tags)
       },
 
       async fetchTags() {
