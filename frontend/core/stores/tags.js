@@ -1,10 +1,12 @@
 import { defineStore } from 'pinia'
 import { onCacheOwnerChange } from '../accountScope.js'
 import { tagsEndpoints } from '../endpoints.js'
-import { serviceNoteId } from '../notes/notesStore.js'
+import { useNotesStore } from '../notes/notesStore.js'
 import { readCachedTags, writeCachedTags } from './tagsCache.js'
 
 let defineTagsStore = null
+
+const serviceNoteId = (noteId) => useNotesStore().serviceNoteId(noteId)
 
 function tagBody(name, color) {
   const body = { name }
