@@ -103,15 +103,15 @@ export function createTagsStore({ useApi }) {
         this.activeTagId = null
         this.filteredNotes = []
       },
-
-      _reloadFromCaches() {
-        this.tags = readCachedTags()
-        this.clearFilter()
-      },
     },
   })
 
-  onCacheOwnerChange(() => useTagsStore()._reloadFromCaches())
+  // Another account took over the caches: start again from what it has cached.
+  onCacheOwnerChange(() => {
+    const store = useTagsStore()
+    store.tags = readCachedTags()
+    store.clearFilter()
+  })
   return useTagsStore
 }
 
