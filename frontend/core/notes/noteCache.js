@@ -83,6 +83,17 @@ export function removeCachedNote(id) {
 /** Stores the whole list (a plain array: serialising a reactive proxy costs far more); true once stored. */
 export const writeCachedList = (list) => writeJson(StorageKeys.cachedNotes, list)
 
+/** Calls `listener` whenever another page of the program writes or removes the stored list. */
+export function onCachedListWrittenElsewhere(listener) {
+  if (typeof window === 'undefined') return
+  window.addEventListener('storage', (event) => {
+    if (event.key === null || event.key === StorageKeys.cachedNotes) listener()
+  })
+}
+
+/** True when `readCachedList` gives the list just as it is stored: no mapping or local note overlays it. */
+export const cachedListReadAsStored = () => Object.keys(readIdMap()).length === 0 && readQueue().length === 0 && readRefusedIds().size === 0
+
 export const readQueue = () => sanitizeQueue(readJson(StorageKeys.offlineMutations, []))
 export const writeQueue = (queue) => writeJson(StorageKeys.offlineMutations, queue)
 
