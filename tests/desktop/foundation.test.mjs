@@ -48,51 +48,44 @@ test('main window serves the embedded start page at the app origin', async () =>
   }
 })
 
-test('local storage written in one run is there in the next', async () => {
+// Writes a key in one run of the program, ends it with SIGTERM and reads the key in the next
+// run. `beforeWrite(first, home)` may give a promise `done` that the end waits for.
+async function storageKeptOverRestart(beforeWrite = async () => ({})) {
   const home = makeHome()
   try {
     const first = await launch({ home })
+    const { done } = await beforeWrite(first, home)
     await first.main.evaluate(() => localStorage.setItem('persist-check', 'kept'))
     await first.close()
+    await done
     assert.equal(first.child.exitCode, 0, first.child.output)
 
     const second = await launch({ home })
     try {
-      assert.equal(await second.main.evaluate(() => localStorage.getItem('persist-check')), 'kept')
+      return await second.main.evaluate(() => localStorage.getItem('persist-check'))
     } finally {
       await second.close()
     }
   } finally {
     home.remove()
   }
+}
+
+test('local storage written in one run is there in the next', async () => {
+  assert.equal(await storageKeptOverRestart(), 'kept')
 })
 
 test('local storage written just before the end is there in the next run, though the disk is slow then', async () => {
-  const home = makeHome()
-  try {
-    const first = await launch({ home })
-    // Every write to the storage's log waits 400 ms, as on a slow disk: the end of the
-    // program must wait for the engine's last write instead of cutting it off.
+  // Every write to the storage's log waits 400 ms, as on a slow disk: the end of the program
+  // must wait for the engine's last write instead of cutting it off.
+  const slowDisk = async (first, home) => {
     const log = path.join(home.XDG_DATA_HOME, 'com.velnor.desktop/webview/Local Storage/leveldb/000003.log')
     const tracer = spawn('strace', ['-f', '-p', String(first.child.pid), '-P', log, '-e', 'trace=write',
       '-e', 'inject=write:delay_enter=400000', '-o', '/dev/null'])
-    const traced = new Promise((resolve) => tracer.stderr.on('data', (d) => /attached/.test(d) && resolve()))
-    const tracerDone = new Promise((resolve) => tracer.once('exit', resolve))
-    await traced
-    await first.main.evaluate(() => localStorage.setItem('persist-check', 'kept'))
-    await first.close()
-    await tracerDone
-    assert.equal(first.child.exitCode, 0, first.child.output)
-
-    const second = await launch({ home })
-    try {
-      assert.equal(await second.main.evaluate(() => localStorage.getItem('persist-check')), 'kept')
-    } finally {
-      await second.close()
-    }
-  } finally {
-    home.remove()
+    await new Promise((resolve) => tracer.stderr.on('data', (d) => /attached/.test(d) && resolve()))
+    return { done: new Promise((resolve) => tracer.once('exit', resolve)) }
   }
+  assert.equal(await storageKeptOverRestart(slowDisk), 'kept')
 })
 
 test('bridge answers, refuses and routes events', async () => {

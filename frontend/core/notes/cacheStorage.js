@@ -8,6 +8,8 @@ const storedValue = (key, read) => ({
   read: () => read(key),
   write: (value) => writeJson(key, value),
   remove: () => removeKey(key),
+  /** True for a `storage` event (another page's write) that may have changed the value. */
+  changedBy: (event) => event.key === null || event.key === key,
 })
 
 /** The whole note list. */

@@ -132,6 +132,17 @@ export function createNoteCache() {
   }
 }
 
+/** Calls `listener` whenever another page of the program writes or removes the stored list. */
+export function onCachedListWrittenElsewhere(listener) {
+  if (typeof window === 'undefined') return
+  window.addEventListener('storage', (event) => {
+    if (storedList.changedBy(event)) listener()
+  })
+}
+
+/** True when `readCachedList` gives the list just as it is stored: no mapping or local note overlays it. */
+export const cachedListReadAsStored = () => Object.keys(readIdMap()).length === 0 && readQueue().length === 0 && readRefusedIds().size === 0
+
 export const readQueue = () => sanitizeQueue(storedQueue.read())
 export const writeQueue = (queue) => storedQueue.write(queue)
 

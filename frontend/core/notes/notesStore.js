@@ -10,7 +10,7 @@ import { trackedPlainList } from '../plainList.js'
 import { probeHealth } from './healthProbe.js'
 import { createLocalState } from './localState.js'
 import { adoptRecord, withLocalState } from './noteAdoption.js'
-import { createNoteCache, forgetIdMappings, readIdMap, readQueue } from './noteCache.js'
+import { cachedListReadAsStored, createNoteCache, forgetIdMappings, onCachedListWrittenElsewhere, readIdMap, readQueue } from './noteCache.js'
 import { noteChanges } from './noteChanges.js'
 import { isOlderRevision, newerCopy } from './noteRecords.js'
 import { classifyFailure, hasEntryFor } from './offlineQueue.js'
@@ -18,6 +18,8 @@ import { createOfflineReplay } from './offlineReplay.js'
 import { replayPort } from './replayPort.js'
 
 export { NOT_ON_SERVICE_YET } from './localState.js'
+
+const sameRecords = (a, b) => a.length === b.length && a.every((record, i) => record === b[i])
 
 // The store's definition, remembered by `createNotesStore` for its accessor `useNotesStore`.
 // Everything the store holds lives in the store and in what `createNotesStore` makes for it.
@@ -39,16 +41,27 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
   const replay = createOfflineReplay()
   // A probe still on its way when the probing stops no longer counts.
   let probeGeneration = 0
+  // The records of the list as last stored, so that a list answer that changes nothing writes
+  // no copy of the whole list again. Any record replaced, added or removed since, a change
+  // waiting to be written, the other window writing the list, or the caches changing hands make
+  // the next answer write it.
+  let storedRecords = null
   // The plain array: serialising through the reactive proxy costs far more with a long list.
   // Once the list is stored, its stale temporary entries are gone and their mappings can go.
   const listWrite = createCoalescedWrite(() => {
     const mapped = Object.keys(readIdMap())
-    if (cache.writeCachedList(toRaw(useStore().notes))) forgetIdMappings(mapped)
+    const list = toRaw(useStore().notes)
+    const stored = cache.writeCachedList(list)
+    storedRecords = stored ? [...list] : null
+    if (stored) forgetIdMappings(mapped)
   })
+  onCachedListWrittenElsewhere(() => (storedRecords = null))
   onBeforeRestart(listWrite.flush)
 
   const useStore = defineStore('notes', () => {
     const notes = ref(readCachedList())
+    // An empty list may be no stored list at all: the first answer then stores one.
+    storedRecords = notes.value.length > 0 && cachedListReadAsStored() ? [...toRaw(notes.value)] : null
     const currentNote = ref(null)
     const noteTree = ref([])
     const listLoading = ref(false)
@@ -83,7 +96,10 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
       else if (append) notes.value.push(record)
     }
     /** Rewrites the cached list shortly after the latest change (the whole list is large). */
-    const writeList = () => listWrite.schedule()
+    function writeList() {
+      storedRecords = null
+      listWrite.schedule()
+    }
     const isQueued = (id) => hasPendingMutation(id)
     const adopt = (record, held = baseRecord(record?.id)) => adoptRecord(record, held, { local, isQueued, copyOf: localCopy })
 
@@ -109,8 +125,11 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
         const current = toRaw(notes.value)
         const queue = readQueue()
         local.noteListed(list, new Set(current.map((note) => note.id)), queue, Date.now())
-        notes.value = withLocalState(list, current, queue, { local, copyOf: localCopy })
+        const listed = withLocalState(list, current, queue, { local, copyOf: localCopy })
         offline.value = false
+        // An answer that changes nothing keeps the list, its rows and its stored copy as they are.
+        if (storedRecords && sameRecords(listed, current) && sameRecords(current, storedRecords)) return true
+        notes.value = listed
         writeList()
         return true
       } catch (error) {
@@ -350,6 +369,7 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
   onCacheOwnerChange(() => {
     // The previous account's list is not written into the new account's caches.
     listWrite.cancel()
+    storedRecords = null
     local = createLocalState()
     const store = useStore()
     store.stopReconnecting()
