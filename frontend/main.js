@@ -13,7 +13,7 @@ import { DEVICE } from './core/config.js'
 import { createSyncDriver } from './core/notes/syncDriver.js'
 import { SYNC_DRIVER } from './core/notes/useBackgroundSync.js'
 import { registerUseApi } from './core/registries.js'
-import { createAppRouter } from './router.js'
+import { createAppRouter, followReplacedNoteId } from './router.js'
 import { getServerBase } from './core/serverBase.js'
 import { createAuthStore } from './core/stores/auth.js'
 import { createNotesStore, useNotesStore } from './core/notes/notesStore.js'
@@ -42,7 +42,12 @@ const useAuthStore = createAuthStore({
   device: DEVICE,
 })
 const syncDriver = createSyncDriver({ notes: useNotesStore, tags: useTagsStore })
-createNotesStore({ useApi, getServerBase, notifySync: syncDriver.onStoreEvent })
+createNotesStore({
+  useApi,
+  getServerBase,
+  notifySync: syncDriver.onStoreEvent,
+  notifyNoteIdReplaced: (temporaryId, serviceId) => followReplacedNoteId(router, temporaryId, serviceId),
+})
 createTagsStore({ useApi })
 
 router = createAppRouter(useAuthStore)

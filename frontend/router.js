@@ -1,5 +1,4 @@
 import { createRouter, createWebHistory } from 'vue-router'
-import { onNoteIdReplaced } from './core/notes/notesStore.js'
 
 // Pages load on first use, so that the first paint needs only the frame.
 const LoginPage = () => import('./pages/login/LoginPage.vue')
@@ -40,18 +39,15 @@ export function installSessionGuard(router, useAuthStore) {
 }
 
 /** A note page open at a local note's temporary id follows the note to its service id. */
-export function followReplacedNoteIds(router) {
-  onNoteIdReplaced((temporaryId, serviceId) => {
-    const route = router.currentRoute.value
-    if (route.name === 'note' && route.params.id === temporaryId) {
-      void router.replace({ name: 'note', params: { id: serviceId }, query: route.query, hash: route.hash })
-    }
-  })
+export function followReplacedNoteId(router, temporaryId, serviceId) {
+  const route = router.currentRoute.value
+  if (route.name === 'note' && route.params.id === temporaryId) {
+    void router.replace({ name: 'note', params: { id: serviceId }, query: route.query, hash: route.hash })
+  }
 }
 
 export function createAppRouter(useAuthStore) {
   const router = createRouter({ history: createWebHistory(), routes })
   installSessionGuard(router, useAuthStore)
-  followReplacedNoteIds(router)
   return router
 }

@@ -9,19 +9,11 @@
 // forces a choice between losing it and showing it to the next account.
 
 import { enqueue, enqueueLocalChange } from './notes/offlineQueue.js'
+import { noteCopies, removeNoteCaches, storedIdMap, storedList, storedQueue, storedRefused } from './notes/cacheStorage.js'
 import { isTemporaryId } from './helpers.js'
 import { advanceSessionGeneration } from './sessionEvents.js'
-import {
-  StorageKeys,
-  cachedNoteKey,
-  keysWithPrefix,
-  readJson,
-  readJsonList,
-  readText,
-  removeKey,
-  writeJson,
-  writeText,
-} from './storage.js'
+import { StorageKeys, keysWithPrefix, readJson, readText, removeKey, writeJson, writeText } from './storage.js'
+import { removeCachedTags } from './stores/tagsCache.js'
 
 export const STORAGE_FULL_ON_SWITCH = 'Could not keep the unsent changes of the previous account: storage is full'
 
@@ -30,7 +22,6 @@ let tail = Promise.resolve()
 let fence = null
 
 const stashKey = (userId) => StorageKeys.accountStashPrefix + userId
-const noteIdOf = (key) => key.slice(StorageKeys.cachedNotePrefix.length)
 
 /** Runs tasks one after another: the offline replay and the switch of account never overlap. */
 export function runExclusive(task) {
@@ -67,18 +58,15 @@ export function isFencedNote(noteId) {
 }
 
 function setAside(owner) {
-  const queue = readJsonList(StorageKeys.offlineMutations).filter((entry) => typeof entry?.noteId === 'string')
-  const refused = readJsonList(StorageKeys.refusedNotes).filter((id) => typeof id === 'string')
+  const queue = storedQueue.read().filter((entry) => typeof entry?.noteId === 'string')
+  const refused = storedRefused.read().filter((id) => typeof id === 'string')
   const kept = new Set([...queue.map((entry) => entry.noteId), ...refused])
 
   // Free space first: what the service can send again goes.
-  for (const key of keysWithPrefix(StorageKeys.cachedNotePrefix)) {
-    const id = noteIdOf(key)
-    if (!kept.has(id) && !isFencedNote(id)) removeKey(key)
-  }
-  removeKey(StorageKeys.cachedNotes)
-  removeKey(StorageKeys.cachedTags)
-  removeKey(StorageKeys.replacedIds)
+  noteCopies.removeAllBut((id) => kept.has(id) || isFencedNote(id))
+  storedList.remove()
+  removeCachedTags()
+  storedIdMap.remove()
   if (kept.size === 0) return true
 
   const earlier = readStash(owner)
@@ -90,14 +78,14 @@ function setAside(owner) {
   }
   if (earlier?.notes) stash.notes = earlier.notes
   if (!writeJson(stashKey(owner), stash)) return false
-  removeKey(StorageKeys.offlineMutations)
-  removeKey(StorageKeys.refusedNotes)
+  storedQueue.remove()
+  storedRefused.remove()
   return true
 }
 
 /** The copy of a note in set-aside work: inside the record, or under its own fenced key. */
 function heldCopy(stash, noteId) {
-  const text = stash.notes?.[noteId] ?? (listOf(stash.noteIds).includes(noteId) ? readText(cachedNoteKey(noteId)) : null)
+  const text = stash.notes?.[noteId] ?? (listOf(stash.noteIds).includes(noteId) ? noteCopies.readText(noteId) : null)
   try {
     return typeof text === 'string' ? JSON.parse(text) : null
   } catch {
@@ -133,12 +121,12 @@ function bringBack(userId) {
   if (!stash) return
   // Work set aside by an earlier version, and changes answered only after another account
   // signed in, keep their note copies inside the record.
-  for (const [id, text] of Object.entries(stash.notes ?? {})) writeText(cachedNoteKey(id), text)
-  const current = readJsonList(StorageKeys.offlineMutations)
+  for (const [id, text] of Object.entries(stash.notes ?? {})) noteCopies.writeText(id, text)
+  const current = storedQueue.read()
   const present = new Set(current.map((entry) => entry?.noteId))
   const restored = listOf(stash.queue).filter((entry) => !present.has(entry?.noteId))
-  const refused = [...new Set([...readJsonList(StorageKeys.refusedNotes), ...listOf(stash.refused)])]
-  if (writeJson(StorageKeys.offlineMutations, [...current, ...restored]) && writeJson(StorageKeys.refusedNotes, refused)) {
+  const refused = [...new Set([...storedRefused.read(), ...listOf(stash.refused)])]
+  if (storedQueue.write([...current, ...restored]) && storedRefused.write(refused)) {
     removeKey(stashKey(userId))
   }
 }
@@ -188,12 +176,8 @@ export function forgetAccountData(userId) {
     }
     const owner = cacheOwner()
     if (owner && owner !== id) return
-    for (const key of keysWithPrefix(StorageKeys.cachedNotePrefix)) removeKey(key)
-    removeKey(StorageKeys.cachedNotes)
-    removeKey(StorageKeys.cachedTags)
-    removeKey(StorageKeys.offlineMutations)
-    removeKey(StorageKeys.refusedNotes)
-    removeKey(StorageKeys.replacedIds)
+    removeNoteCaches()
+    removeCachedTags()
     removeKey(StorageKeys.cacheOwner)
     for (const listener of [...ownerListeners]) {
       try {

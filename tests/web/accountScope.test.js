@@ -5,7 +5,7 @@ beforeEach(async () => {
   vi.resetModules()
   localStorage.clear()
   ;({ claimCachesFor, setAsideChange } = await import('../../frontend/core/accountScope.js'))
-  ;({ readCachedNote, writeCachedNote } = await import('../../frontend/core/notes/noteCache.js'))
+  ;({ readCachedNote, writeCachedNote } = (await import('../../frontend/core/notes/noteCache.js')).createNoteCache())
 })
 
 function cachesOfFirstAccount() {

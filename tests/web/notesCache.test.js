@@ -84,7 +84,7 @@ test.each([
   vi.useFakeTimers()
   try {
     localStorage.setItem('velnor_cache_owner', 'me')
-    const cache = await import('../../frontend/core/notes/noteCache.js')
+    const cache = (await import('../../frontend/core/notes/noteCache.js')).createNoteCache()
     const record = { ...read }
     cache.writeCachedNoteSoon('r', record)
     record.content = '<p>changed in the store</p>'
@@ -94,6 +94,24 @@ test.each([
     expect(cache.readCachedNote('r')?.content ?? null).toBe(readBack)
     vi.advanceTimersByTime(1000)
     expect(stored()).toBe(storedAfter)
+  } finally {
+    vi.useRealTimers()
+  }
+})
+
+test('each notes store has its own waiting copies: another one neither reads nor writes them', async () => {
+  vi.useFakeTimers()
+  try {
+    localStorage.setItem('velnor_cache_owner', 'me')
+    const { createNoteCache } = await import('../../frontend/core/notes/noteCache.js')
+    const first = createNoteCache()
+    const second = createNoteCache()
+    first.writeCachedNoteSoon('r', read)
+    expect(second.readCachedNote('r')).toBe(null)
+    second.flushCachedNotes()
+    expect(stored()).toBe(null)
+    vi.advanceTimersByTime(1000)
+    expect(stored()).toBe('<p>read</p>')
   } finally {
     vi.useRealTimers()
   }

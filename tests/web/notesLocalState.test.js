@@ -16,10 +16,10 @@ beforeEach(async () => {
 })
 
 test('a note made offline reads as its service id until another account takes the caches', () => {
-  notes.useNotesStore()
-  expect(notes.resolveNoteId('temp_made')).toBe('n1')
-  expect(notes.serviceNoteId('temp_made')).toBe('n1')
+  const store = notes.useNotesStore()
+  expect(store.resolveNoteId('temp_made')).toBe('n1')
+  expect(store.serviceNoteId('temp_made')).toBe('n1')
   expect(accountScope.claimCachesFor('second')).toBe(true)
-  expect(notes.resolveNoteId('temp_made')).toBe('temp_made')
-  expect(() => notes.serviceNoteId('temp_made')).toThrow(notes.NOT_ON_SERVICE_YET)
+  expect(store.resolveNoteId('temp_made')).toBe('temp_made')
+  expect(() => store.serviceNoteId('temp_made')).toThrow(notes.NOT_ON_SERVICE_YET)
 })

@@ -57,7 +57,7 @@ test('a read of a note answered after another note was asked for does not become
   await readB
   expect(store.currentNote.id).toBe('c')
   // Still cached for when it is opened.
-  ;(await import('../../frontend/core/notes/noteCache.js')).flushCachedNotes()
+  window.dispatchEvent(new Event('pagehide'))
   expect(JSON.parse(localStorage.getItem('velnor_cached_note_b')).id).toBe('b')
 })
 
@@ -81,4 +81,24 @@ test('a title being typed shows in the list and the open note with no request', 
   expect(store.notes.map((note) => note.title)).toEqual(['Renamed', 'n2'])
   expect(store.currentNote.title).toBe('Renamed')
   expect(put).not.toHaveBeenCalled()
+})
+
+test('a note read for an account goes unstored once another account takes the caches, even when the first comes back before the write', async () => {
+  vi.useFakeTimers()
+  try {
+    const { claimCachesFor } = await import('../../frontend/core/accountScope.js')
+    claimCachesFor('me')
+    const store = useNotesStore()
+    answers.get = async () => record('r', { content: '<p>read</p>' })
+    await store.fetchNote('r')
+    expect(store.getCachedNoteData('r')).toEqual({ title: 'r', content: '<p>read</p>' })
+    claimCachesFor('other')
+    claimCachesFor('me')
+    vi.advanceTimersByTime(3000)
+    window.dispatchEvent(new Event('pagehide'))
+    expect(localStorage.getItem('velnor_cached_note_r')).toBe(null)
+    expect(store.getCachedNoteData('r')).toBe(null)
+  } finally {
+    vi.useRealTimers()
+  }
 })

@@ -7,12 +7,13 @@ import { failureStatus } from '../httpError.js'
 import { isTemporaryId } from '../helpers.js'
 import { keptForNextSignIn, sessionGeneration } from '../sessionEvents.js'
 import { savedRecord } from './noteAdoption.js'
-import { readQueue, removeCachedNote, writeCachedNote, writeQueue } from './noteCache.js'
+import { readQueue, writeQueue } from './noteCache.js'
 import { fieldsNotDeliveredLater, makeTemporaryNote, mergeLocalChange } from './noteRecords.js'
 import { classifyFailure, enqueue, enqueueLocalChange, settleEntry } from './offlineQueue.js'
 
 export function noteChanges(parts) {
   const { notes, currentNote, saving, offline } = parts.state
+  const { writeCachedNote, removeCachedNote } = parts.cache
 
   /** Keeps a change locally and queues it; the copy is written before the queue names it. */
   function applyLocalChange(id, fields) {

@@ -8,9 +8,9 @@ import { onSessionCleared, sessionGeneration } from '../sessionEvents.js'
 import { isTemporaryId } from '../helpers.js'
 import { trackedPlainList } from '../plainList.js'
 import { probeHealth } from './healthProbe.js'
-import { checkedServiceId, createLocalState } from './localState.js'
+import { createLocalState } from './localState.js'
 import { adoptRecord, withLocalState } from './noteAdoption.js'
-import { cachedListReadAsStored, flushCachedNotes, forgetIdMappings, onCachedListWrittenElsewhere, readCachedList, readCachedNote, readIdMap, readQueue, writeCachedList, writeCachedNote, writeCachedNoteSoon } from './noteCache.js'
+import { cachedListReadAsStored, createNoteCache, forgetIdMappings, onCachedListWrittenElsewhere, readIdMap, readQueue } from './noteCache.js'
 import { noteChanges } from './noteChanges.js'
 import { isOlderRevision, newerCopy } from './noteRecords.js'
 import { classifyFailure, hasEntryFor } from './offlineQueue.js'
@@ -21,36 +21,23 @@ export { NOT_ON_SERVICE_YET } from './localState.js'
 
 const sameRecords = (a, b) => a.length === b.length && a.every((record, i) => record === b[i])
 
-// The page's notes layer, made once by `createNotesStore`: the store's definition, the account's
-// local state and who hears of replaced ids.
-let layer = null
-
-function madeLayer() {
-  if (!layer) throw new Error('Notes store belum dibuat — panggil createNotesStore(deps) saat startup client')
-  return layer
-}
-
-/** A note's id as the service knows it, once the replay has created it. */
-export const resolveNoteId = (id) => (layer ? layer.local().resolve(id) : id)
-
-/** The service id of a note; throws for a note that exists only here. */
-export const serviceNoteId = (id) => (layer ? layer.local().serviceId(id) : checkedServiceId(id))
-
-/** Tells `listener(temporaryId, serviceId)` whenever the replay gives a local note its service id. */
-export function onNoteIdReplaced(listener) {
-  const { idListeners } = madeLayer()
-  idListeners.add(listener)
-  return () => idListeners.delete(listener)
-}
+// The store's definition, remembered by `createNotesStore` for its accessor `useNotesStore`.
+// Everything the store holds lives in the store and in what `createNotesStore` makes for it.
+let defineNotesStore = null
 
 /**
  * Defines the notes store "notes" over the API accessor and the server-base function;
  * `notifySync(name)` hears when it goes offline, when its probe stops or reaches the service, and
- * when a change is queued while the service answers (the page's sync driver acts on these).
+ * when a change is queued while the service answers (the page's sync driver acts on these);
+ * `notifyNoteIdReplaced(temporaryId, serviceId)` hears whenever the replay gives a local note its
+ * service id.
  */
-export function createNotesStore({ useApi, getServerBase, notifySync = () => {} }) {
+export function createNotesStore({ useApi, getServerBase, notifySync = () => {}, notifyNoteIdReplaced = () => {} }) {
   let local = createLocalState()
-  const idListeners = new Set()
+  // Made before anything that reads the caches hears of a change of account, so that the copies
+  // waiting for the previous account are gone by then.
+  const cache = createNoteCache()
+  const { readCachedList, readCachedNote, writeCachedNote, writeCachedNoteSoon } = cache
   const replay = createOfflineReplay()
   // A probe still on its way when the probing stops no longer counts.
   let probeGeneration = 0
@@ -64,13 +51,12 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {} 
   const listWrite = createCoalescedWrite(() => {
     const mapped = Object.keys(readIdMap())
     const list = toRaw(useStore().notes)
-    const stored = writeCachedList(list)
+    const stored = cache.writeCachedList(list)
     storedRecords = stored ? [...list] : null
     if (stored) forgetIdMappings(mapped)
   })
   onCachedListWrittenElsewhere(() => (storedRecords = null))
   onBeforeRestart(listWrite.flush)
-  onBeforeRestart(flushCachedNotes)
 
   const useStore = defineStore('notes', () => {
     const notes = ref(readCachedList())
@@ -283,11 +269,17 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {} 
 
     const hasQueuedChanges = () => readQueue().length > 0
 
+    /** A note's id as the service knows it, once the replay has created it. */
+    const resolveNoteId = (id) => local.resolve(id)
+
+    /** The service id of a note; throws for a note that exists only here. */
+    const serviceNoteId = (id) => local.serviceId(id)
+
     // The parts of the store that its save path and its replay work on.
     const parts = {
       state: { notes, currentNote, saving, offline },
       local: () => local,
-      idListeners,
+      cache,
       replay,
       endpoints,
       listIndex,
@@ -303,6 +295,7 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {} 
       fetchNote,
       refreshEntry,
       notifySync,
+      notifyNoteIdReplaced,
     }
     const { createNote, updateNote, keepUnsent, deleteNote } = noteChanges(parts)
 
@@ -364,6 +357,8 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {} 
       getCachedNoteData,
       syncOfflineMutations,
       hasQueuedChanges,
+      resolveNoteId,
+      serviceNoteId,
       checkConnection,
       endReconnectedNotice,
       stopReconnecting,
@@ -384,10 +379,11 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {} 
     store.offline = false
   })
   onSessionCleared(() => useStore().stopReconnecting())
-  layer = { useStore, local: () => local, idListeners }
+  defineNotesStore = useStore
   return useStore
 }
 
 export function useNotesStore() {
-  return madeLayer().useStore()
+  if (!defineNotesStore) throw new Error('Notes store belum dibuat — panggil createNotesStore(deps) saat startup client')
+  return defineNotesStore()
 }

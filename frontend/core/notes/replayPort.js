@@ -2,12 +2,13 @@
 // outcome is stored in an order that leaves storage sound wherever the program ends. `parts` are
 // the store's state and helpers (notesStore.js).
 
-import { readCachedNote, readQueue, recordIdMapping, removeCachedNote, writeCachedNote, writeQueue } from './noteCache.js'
+import { readQueue, recordIdMapping, writeQueue } from './noteCache.js'
 import { refusedRecord, replayedRecord } from './noteAdoption.js'
 import { settleEntry } from './offlineQueue.js'
 
 export function replayPort(parts) {
   const { notes, currentNote, offline } = parts.state
+  const { readCachedNote, writeCachedNote, removeCachedNote } = parts.cache
 
   /**
    * Gives a note created offline its service record; its children follow the new id. Stored
@@ -42,7 +43,7 @@ export function replayPort(parts) {
       if (note.parent_id === temporaryId) note.parent_id = created.id
     }
     parts.writeList()
-    for (const listener of [...parts.idListeners]) listener(temporaryId, created.id)
+    parts.notifyNoteIdReplaced(temporaryId, created.id)
   }
 
   function adoptUpdated(id, answer, changedMeanwhile) {

@@ -1,12 +1,12 @@
 import { defineStore } from 'pinia'
 import { onCacheOwnerChange } from '../accountScope.js'
 import { tagsEndpoints } from '../endpoints.js'
-import { StorageKeys, readJsonList, writeJson } from '../storage.js'
-import { serviceNoteId } from '../notes/notesStore.js'
+import { useNotesStore } from '../notes/notesStore.js'
+import { readCachedTags, writeCachedTags } from './tagsCache.js'
 
 let defineTagsStore = null
 
-const readCachedTags = () => readJsonList(StorageKeys.cachedTags)
+const serviceNoteId = (noteId) => useNotesStore().serviceNoteId(noteId)
 
 function tagBody(name, color) {
   const body = { name }
@@ -30,7 +30,7 @@ export function createTagsStore({ useApi }) {
       },
 
       _writeCache() {
-        writeJson(StorageKeys.cachedTags, this.tags)
+        writeCachedTags(this.tags)
       },
 
       async fetchTags() {
@@ -103,15 +103,15 @@ export function createTagsStore({ useApi }) {
         this.activeTagId = null
         this.filteredNotes = []
       },
-
-      _reloadFromCaches() {
-        this.tags = readCachedTags()
-        this.clearFilter()
-      },
     },
   })
 
-  onCacheOwnerChange(() => useTagsStore()._reloadFromCaches())
+  // Another account took over the caches: start again from what it has cached.
+  onCacheOwnerChange(() => {
+    const store = useTagsStore()
+    store.tags = readCachedTags()
+    store.clearFilter()
+  })
   return useTagsStore
 }
 
