@@ -54,6 +54,9 @@ Result<QWebEngineProfile*> make_profile(const std::string& identifier,
     // PDF would turn into a download instead.
     profile->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     profile->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+    // No window shows a page's icon: fetching and decoding the 512-pixel icon of every page
+    // would only hold memory for the whole run.
+    profile->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     return profile;
 }
 
