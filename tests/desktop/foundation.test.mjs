@@ -54,10 +54,14 @@ async function storageKeptOverRestart(beforeWrite = async () => ({})) {
   const home = makeHome()
   try {
     const first = await launch({ home })
-    const { done } = await beforeWrite(first, home)
-    await first.main.evaluate(() => localStorage.setItem('persist-check', 'kept'))
-    await first.close()
-    await done
+    try {
+      const { done } = await beforeWrite(first, home)
+      await first.main.evaluate(() => localStorage.setItem('persist-check', 'kept'))
+      await first.close()
+      await done
+    } finally {
+      await first.close()
+    }
     assert.equal(first.child.exitCode, 0, first.child.output)
 
     const second = await launch({ home })
@@ -75,17 +79,31 @@ test('local storage written in one run is there in the next', async () => {
   assert.equal(await storageKeptOverRestart(), 'kept')
 })
 
-test('local storage written just before the end is there in the next run, though the disk is slow then', async () => {
+test('local storage written just before the end is there in the next run, though the disk is slow then', async (t) => {
   // Every write to the storage's log waits 400 ms, as on a slow disk: the end of the program
   // must wait for the engine's last write instead of cutting it off.
   const slowDisk = async (first, home) => {
     const log = path.join(home.XDG_DATA_HOME, 'com.velnor.desktop/webview/Local Storage/leveldb/000003.log')
     const tracer = spawn('strace', ['-f', '-p', String(first.child.pid), '-P', log, '-e', 'trace=write',
       '-e', 'inject=write:delay_enter=400000', '-o', '/dev/null'])
-    await new Promise((resolve) => tracer.stderr.on('data', (d) => /attached/.test(d) && resolve()))
+    let said = ''
+    await new Promise((resolve, reject) => {
+      tracer.stderr.on('data', (d) => {
+        said += d
+        if (/attached/.test(said)) resolve()
+      })
+      tracer.once('error', reject)
+      tracer.once('exit', () => reject(Object.assign(new Error(`strace did not attach: ${said}`), { said })))
+    })
     return { done: new Promise((resolve) => tracer.once('exit', resolve)) }
   }
-  assert.equal(await storageKeptOverRestart(slowDisk), 'kept')
+  try {
+    assert.equal(await storageKeptOverRestart(slowDisk), 'kept')
+  } catch (error) {
+    // A machine that forbids tracing another process cannot slow the disk this way.
+    if (/Operation not permitted/.test(error.said ?? '')) t.skip(`no tracing here: ${error.said.trim()}`)
+    else throw error
+  }
 })
 
 test('bridge answers, refuses and routes events', async () => {
