@@ -132,7 +132,10 @@ async function throughTheView({ noteId, file, selector }) {
   const until = async (check) => {
     const deadline = performance.now() + 20000
     while (!check()) {
-      if (performance.now() > deadline) throw new Error(`timed out: ${check}`)
+      if (performance.now() > deadline) {
+        const now = document.querySelector(selector)
+        throw new Error(`timed out: ${check} (at ${location.pathname}; field ${now === field ? 'the same' : 'replaced'}, read-only ${now?.readOnly}; conversions ${window.__conversions}; loading ${!!document.querySelector('.note-loading')}; shown ${!!document.querySelector('.note-shown')?.checkVisibility?.()})`)
+      }
       await new Promise((done) => setTimeout(done, 5))
     }
   }
@@ -180,7 +183,11 @@ test('each XSS vector of the corpus shows as Markdown, exports, and saves back p
     await markdownShown(page)
     for (const [index, vector] of vectors.entries()) {
       const what = `${vector.id} (${vector.name})`
-      const seen = await within(30000, what, page.evaluate(throughTheView, { noteId: made.vectors[index].id, file: `/home/user/${vector.id}.md`, selector: SOURCE }))
+      const seen = await within(30000, what, page.evaluate(throughTheView, { noteId: made.vectors[index].id, file: `/home/user/${vector.id}.md`, selector: SOURCE })).catch(
+        (error) => {
+          throw new Error(`${what}: ${error.message}; errors logged: ${JSON.stringify(errors)}`)
+        },
+      )
       assert.equal(seen.exported, seen.markdown, `${what}: the export`)
       assert.deepEqual(seen.ran, [], `${what}: script ran`)
       assert.deepEqual(seen.left, [], `${what}: script left in the page`)
