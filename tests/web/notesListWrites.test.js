@@ -65,7 +65,14 @@ const restoreC = async (store) => {
 test.each([
   ['nothing', 0, async () => {}],
   ['the other window wrote the list', 1, async () => window.dispatchEvent(new StorageEvent('storage', { key: LIST_KEY }))],
-  ['the other window cleared the storage', 1, async () => window.dispatchEvent(new StorageEvent('storage', { key: null }))],
+  [
+    'the other window cleared the storage',
+    1,
+    async () => {
+      localStorage.removeItem(LIST_KEY)
+      window.dispatchEvent(new StorageEvent('storage', { key: null }))
+    },
+  ],
   ['a note was moved, which writes no list itself', 1, moveA],
   ['a note was restored from the trash', 1, restoreC],
 ])('an unchanged list answer after %s writes the list %i times', async (_name, writes, between) => {
@@ -74,7 +81,8 @@ test.each([
   await store.fetchNotes()
   await settle()
   expect(listWrites).toHaveLength(writes)
-  if (writes) expect(listWrites[0]).toEqual(JSON.parse(JSON.stringify(store.notes)))
+  // Written or not, a reload now reads the list the page shows.
+  expect(JSON.parse(localStorage.getItem(LIST_KEY))).toEqual(JSON.parse(JSON.stringify(store.notes)))
 })
 
 test('a moved note is stored in its new notebook by the next list answer', async () => {
