@@ -12,6 +12,7 @@
 #include <QWebEngineSettings>
 #include <cstdio>
 
+#include "allocator_settings.h"
 #include "app_origin.h"
 #include "app_window.h"
 #include "asset_scheme_handler.h"
@@ -85,6 +86,7 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext co
     for (auto& service : builder.services_) service->before_gui(arguments);
 
     register_app_scheme();
+    apply_allocator_settings();
     apply_engine_switches();
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     auto* application = new QApplication(builder.argc_, builder.argv_);

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict'
 import { execFileSync, spawn } from 'node:child_process'
 import { existsSync, readFileSync } from 'node:fs'
 import path from 'node:path'
-import { launch, makeHome, invoke, pagesButQuickNote } from './support/harness.mjs'
+import { launch, makeHome, invoke, pagesButQuickNote, processTree } from './support/harness.mjs'
 
 function x11Window(title) {
   const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).toString().trim().split('\n')
@@ -103,6 +103,36 @@ test('local storage written just before the end is there in the next run, though
     // A machine that forbids tracing another process cannot slow the disk this way.
     if (/Operation not permitted/.test(error.said ?? '')) t.skip(`no tracing here: ${error.said.trim()}`)
     else throw error
+  }
+})
+
+// The environment a process started with; the program's own process changes its own later.
+function startEnvironment(pid) {
+  return new Map(
+    readFileSync(`/proc/${pid}/environ`, 'utf8')
+      .split('\0')
+      .filter(Boolean)
+      .map((entry) => [entry.slice(0, entry.indexOf('=')), entry.slice(entry.indexOf('=') + 1)]),
+  )
+}
+
+test("every engine process starts with the program's allocator settings, a value the user set kept", async () => {
+  const home = makeHome()
+  const app = await launch({ home, env: { MALLOC_TRIM_THRESHOLD_: '262144' } })
+  try {
+    const engine = processTree(app.child.pid).filter((p) => p.kind !== 'browser')
+    assert.ok(engine.some((p) => p.kind === 'renderer'), JSON.stringify(engine))
+    for (const { pid, kind } of engine) {
+      const environment = startEnvironment(pid)
+      assert.deepEqual(
+        [environment.get('MALLOC_ARENA_MAX'), environment.get('MALLOC_TRIM_THRESHOLD_')],
+        ['2', '262144'],
+        `${kind} ${pid}`,
+      )
+    }
+  } finally {
+    await app.close()
+    home.remove()
   }
 })
 
