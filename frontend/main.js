@@ -9,12 +9,14 @@ import ConfirmationService from 'primevue/confirmationservice'
 import { createApp } from 'vue'
 import App from './App.vue'
 import { registerClientServices, useApi } from './core/api.js'
+import { warmUpCollation } from './core/collation.js'
 import { DEVICE } from './core/config.js'
 import { createSyncDriver } from './core/notes/syncDriver.js'
 import { SYNC_DRIVER } from './core/notes/useBackgroundSync.js'
 import { registerUseApi } from './core/registries.js'
 import { createAppRouter, followReplacedNoteId } from './router.js'
 import { getServerBase } from './core/serverBase.js'
+import { StorageKeys, readText } from './core/storage.js'
 import { createAuthStore } from './core/stores/auth.js'
 import { createNotesStore, useNotesStore } from './core/notes/notesStore.js'
 import { createTagsStore, useTagsStore } from './core/stores/tags.js'
@@ -30,8 +32,9 @@ performance.mark('velnor:main-started')
 // fallback, as it would anyway.
 for (const font of ['1em "Inter Variable"', '1em primeicons']) document.fonts.load(font).catch(() => {})
 
-// The collation data the notebooks' order needs is loaded off this thread meanwhile.
-new Worker(new URL('./core/collationWarmup.js', import.meta.url), { type: 'module' })
+// The collation data the notebooks' order needs is loaded off this thread meanwhile, when the
+// start is signed in: the sign-in page orders nothing and starts it once it signs in.
+if (readText(StorageKeys.accessToken)) warmUpCollation()
 
 registerUseApi(useApi)
 

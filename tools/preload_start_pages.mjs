@@ -1,7 +1,9 @@
 // A Vite plugin: the pages nearly every start of the main window shows (the signed-in frame and
-// the home page) load on first use like every page, but their files are asked for beside the
-// entry's in index.html, so that the first route does not wait for a second round of requests
-// after the entry has run.
+// the home page) load on first use like every page, but on a start with a stored session their
+// files are asked for beside the entry's in index.html, so that the first route does not wait for
+// a second round of requests after the entry has run. Without a session the first page is the
+// sign-in page, which would hold them compiled all the while it is shown: then they are not.
+import { StorageKeys } from '../frontend/core/storage.js'
 
 // The pages' source files, relative to the front end's folder.
 export const START_PAGES = ['pages/layout/DefaultLayout.vue', 'pages/welcome/WelcomePage.vue']
@@ -27,6 +29,16 @@ export function startPageFiles(bundle, entry, pages = START_PAGES) {
   return { scripts, styles }
 }
 
+export const START_PAGES_TEMPLATE = 'velnor-start-pages'
+
+/** The page's script that asks for the start pages' files when a session is stored. */
+export function startPagesScript(key = StorageKeys.accessToken) {
+  return (
+    `try { if (localStorage.getItem(${JSON.stringify(key)})) ` +
+    `document.head.append(document.getElementById(${JSON.stringify(START_PAGES_TEMPLATE)}).content) } catch {}`
+  )
+}
+
 export function preloadStartPages({ html = 'index.html' } = {}) {
   let base = '/'
   return {
@@ -40,11 +52,17 @@ export function preloadStartPages({ html = 'index.html' } = {}) {
         if (!bundle || !chunk || !filename.replace(/\\/g, '/').endsWith(`/${html}`)) return undefined
         const { scripts, styles } = startPageFiles(bundle, chunk)
         // At low priority, so that they never hold up the entry's own files.
-        const link = (attrs) => ({ tag: 'link', attrs: { ...attrs, crossorigin: true, fetchpriority: 'low' }, injectTo: 'head' })
-        return [
+        const link = (attrs) => ({ tag: 'link', attrs: { ...attrs, crossorigin: true, fetchpriority: 'low' } })
+        const links = [
           ...scripts.map((file) => link({ rel: 'modulepreload', href: base + file })),
           // Preloaded only: the page's styles apply once the page itself is shown.
           ...styles.map((file) => link({ rel: 'preload', as: 'style', href: base + file })),
+        ]
+        if (links.length === 0) return undefined
+        // Links inside a template are inert; moved into the head they are asked for.
+        return [
+          { tag: 'template', attrs: { id: START_PAGES_TEMPLATE }, children: links, injectTo: 'head' },
+          { tag: 'script', children: startPagesScript(), injectTo: 'head' },
         ]
       },
     },

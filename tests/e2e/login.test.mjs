@@ -5,6 +5,7 @@ import { describe, test } from 'node:test'
 import { openApp, waitForPath } from './support/app.mjs'
 import { addAccount } from '../support/accounts.mjs'
 import { readStorage } from '../support/stores.mjs'
+import { preparedPage } from './support/session.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const bed = sharedTestBed()
@@ -55,6 +56,61 @@ describe('signing in', () => {
     })
     try {
       await waitForPath(page, '/')
+    } finally {
+      await context.close()
+    }
+  })
+})
+
+describe('what the sign-in page holds', () => {
+  // The files a signed-in start shows first and the worker that warms the notebooks' collation.
+  const SIGNED_IN_START = /\/assets\/(DefaultLayout|WelcomePage|collationWarmup)-[^/]*\.(js|css)$/
+  const startFiles = (urls) => [...new Set(urls.filter((url) => SIGNED_IN_START.test(url)).map((url) => url.split('/').pop().split('-')[0]))].sort()
+
+  // A page of the app at `path` whose requests (its worker's too) are listed from the first.
+  async function watchedApp(path, storage = {}) {
+    const { context, page } = await preparedPage(bed.browser, bed.appUrl, { server_url: bed.service.url, ...storage })
+    const requests = []
+    context.on('request', (request) => requests.push(request.url()))
+    await page.goto(bed.appUrl + path)
+    await page.waitForLoadState('networkidle')
+    return { context, page, requests }
+  }
+
+  test("none of the signed-in start's files load until the user signs in, then they load while the service answers", async () => {
+    const account = addAccount(bed.service)
+    const { context, page, requests } = await watchedApp('/login')
+    try {
+      await page.locator('.login-page').waitFor()
+      assert.deepEqual(startFiles(requests), [])
+      assert.equal(await page.locator('head link[rel="modulepreload"][href*="/DefaultLayout-"]').count(), 0)
+
+      let answered = null
+      page.on('response', (response) => {
+        if (response.url().endsWith('/api/auth/login')) answered ??= requests.length
+      })
+      await fillSignIn(page, account)
+      await page.getByRole('button', { name: 'Sign In' }).click()
+      await waitForPath(page, '/')
+      await page.locator('.welcome-page').waitFor()
+      assert.ok(answered !== null)
+      assert.deepEqual(startFiles(requests.slice(0, answered)), ['DefaultLayout', 'WelcomePage', 'collationWarmup'])
+    } finally {
+      await context.close()
+    }
+  })
+
+  test('a start with a stored session asks for them beside the entry', async () => {
+    const account = addAccount(bed.service)
+    const session = bed.service.data.issueSession(account.user)
+    const { context, page, requests } = await watchedApp('/', {
+      access_token: session.access_token,
+      refresh_token: session.refresh_token,
+      user: JSON.stringify(session.user),
+    })
+    try {
+      assert.equal(await page.locator('head link[rel="modulepreload"][href*="/DefaultLayout-"]').count(), 1)
+      assert.deepEqual(startFiles(requests), ['DefaultLayout', 'WelcomePage', 'collationWarmup'])
     } finally {
       await context.close()
     }
