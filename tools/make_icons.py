@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws Velnor's icon (a white pencil pointing to the lower left on an orange rounded
-square) and writes icons/*.png plus the 32 x 32 RGBA pixels the program embeds.
+square) and writes icons/*.png, the pages' small copies beside frontend/public/notes_icon.png
+and the 32 x 32 RGBA pixels the program embeds.
 
 Run by hand when the artwork changes; its outputs are committed."""
 import math
@@ -90,6 +91,9 @@ def main():
     for name, size in (("32x32.png", 32), ("48x48.png", 48), ("128x128.png", 128),
                        ("128x128@2x.png", 256)):
         (root / "icons" / name).write_bytes(png(size, render(size)))
+    # The pages show the icon at 48 px and less: these spare them decoding 512 x 512 pixels.
+    for size in (64, 128):
+        (root / "frontend" / "public" / f"notes_icon_{size}.png").write_bytes(png(size, render(size)))
     pixels = render(32)
     lines = [", ".join(f"0x{b:02x}" for b in pixels[i:i + 16]) for i in range(0, len(pixels), 16)]
     (root / "config" / "default_icon_pixels.inc").write_text(
