@@ -11,8 +11,9 @@ namespace velnor::shell {
 std::span<const AllocatorSetting> allocator_settings() {
     static constexpr std::array kSettings{
         AllocatorSetting{"MALLOC_ARENA_MAX", M_ARENA_MAX, 2},
-        // A fixed threshold also keeps the library from raising it after each large free.
-        AllocatorSetting{"MALLOC_TRIM_THRESHOLD_", M_TRIM_THRESHOLD, 128 * 1024},
+        // Fixed, it is no longer raised after each large free. Below 1 MiB the engine's start
+        // slows: it frees and takes back that much often.
+        AllocatorSetting{"MALLOC_TRIM_THRESHOLD_", M_TRIM_THRESHOLD, 1024 * 1024},
     };
     return kSettings;
 }

@@ -13,8 +13,8 @@ struct AllocatorSetting {
 };
 
 // The program runs all day mostly idle: its processes keep two heaps instead of one for every
-// thread that ever allocated, and give freed memory back at the heaps' top instead of keeping
-// up to 32 MiB in each for the next allocation.
+// thread that ever allocated, and give back what is free at a heap's top beyond 1 MiB instead of
+// keeping up to 64 MiB in each for the next allocation.
 std::span<const AllocatorSetting> allocator_settings();
 
 // Applies each setting the user's environment leaves unset, to this process at once and, through

@@ -43,7 +43,7 @@ std::string variable(const char* name) {
 TEST_F(AllocatorSettings, ReachTheEnvironmentOfTheProcessesStartedLater) {
     apply_allocator_settings();
     EXPECT_EQ(variable("MALLOC_ARENA_MAX"), "2");
-    EXPECT_EQ(variable("MALLOC_TRIM_THRESHOLD_"), "131072");
+    EXPECT_EQ(variable("MALLOC_TRIM_THRESHOLD_"), "1048576");
 }
 
 TEST_F(AllocatorSettings, KeepAValueTheUserSet) {
@@ -51,7 +51,7 @@ TEST_F(AllocatorSettings, KeepAValueTheUserSet) {
     apply_allocator_settings();
     apply_allocator_settings();
     EXPECT_EQ(variable("MALLOC_ARENA_MAX"), "8");
-    EXPECT_EQ(variable("MALLOC_TRIM_THRESHOLD_"), "131072");
+    EXPECT_EQ(variable("MALLOC_TRIM_THRESHOLD_"), "1048576");
 }
 
 }  // namespace
