@@ -100,6 +100,23 @@ describe('what the sign-in page holds', () => {
     }
   })
 
+  for (const { density, copy } of [
+    { density: 1, copy: 'notes_icon_64.png' },
+    { density: 2, copy: 'notes_icon_128.png' },
+  ]) {
+    test(`the card's 48-pixel icon comes from ${copy} at ${density}x pixel density`, async () => {
+      const { context, page } = await openApp(bed, '/login', {}, { deviceScaleFactor: density })
+      try {
+        const icon = page.locator('.login-icon img')
+        await icon.evaluate((img) => img.decode())
+        assert.equal(await icon.getAttribute('src'), '/notes_icon.png')
+        assert.equal(new URL(await icon.evaluate((img) => img.currentSrc)).pathname, `/${copy}`)
+      } finally {
+        await context.close()
+      }
+    })
+  }
+
   test('a start with a stored session asks for them beside the entry', async () => {
     const account = addAccount(bed.service)
     const session = bed.service.data.issueSession(account.user)
