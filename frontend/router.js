@@ -28,11 +28,6 @@ export const routes = [
   },
 ]
 
-/** Starts loading the signed-in frame and the home page, which a sign-in is about to show. */
-export function loadStartPages() {
-  for (const page of [DefaultLayout, WelcomePage]) page().catch(() => {})
-}
-
 /** Every route but the public ones waits for the stored session and needs a signed-in user. */
 export function installSessionGuard(router, useAuthStore) {
   router.beforeEach(async (to) => {
