@@ -29,15 +29,13 @@ export function startPageFiles(bundle, entry, pages = START_PAGES) {
   return { scripts, styles }
 }
 
-export const START_PAGES_TEMPLATE = 'velnor-start-pages'
+const TEMPLATE_ID = 'velnor-start-pages'
 
-/** The page's script that asks for the start pages' files when a session is stored. */
-export function startPagesScript(key = StorageKeys.accessToken) {
-  return (
-    `try { if (localStorage.getItem(${JSON.stringify(key)})) ` +
-    `document.head.append(document.getElementById(${JSON.stringify(START_PAGES_TEMPLATE)}).content) } catch {}`
-  )
-}
+// Asks for the start pages' files when a session is stored; where the origin may not use storage,
+// nothing is asked for.
+const startPagesScript =
+  `try { if (localStorage.getItem(${JSON.stringify(StorageKeys.accessToken)})) ` +
+  `document.head.append(document.getElementById(${JSON.stringify(TEMPLATE_ID)}).content) } catch {}`
 
 export function preloadStartPages({ html = 'index.html' } = {}) {
   let base = '/'
@@ -61,8 +59,8 @@ export function preloadStartPages({ html = 'index.html' } = {}) {
         if (links.length === 0) return undefined
         // Links inside a template are inert; moved into the head they are asked for.
         return [
-          { tag: 'template', attrs: { id: START_PAGES_TEMPLATE }, children: links, injectTo: 'head' },
-          { tag: 'script', children: startPagesScript(), injectTo: 'head' },
+          { tag: 'template', attrs: { id: TEMPLATE_ID }, children: links, injectTo: 'head' },
+          { tag: 'script', children: startPagesScript, injectTo: 'head' },
         ]
       },
     },
