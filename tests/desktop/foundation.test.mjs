@@ -3,7 +3,7 @@ import assert from 'node:assert/strict'
 import { execFileSync, spawn } from 'node:child_process'
 import { existsSync, readFileSync } from 'node:fs'
 import path from 'node:path'
-import { launch, makeHome, invoke, pagesButQuickNote, processTree } from './support/harness.mjs'
+import { launch, makeHome, invoke, pagesButQuickNote, processTree, startEnvironment } from './support/harness.mjs'
 
 function x11Window(title) {
   const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).toString().trim().split('\n')
@@ -105,16 +105,6 @@ test('local storage written just before the end is there in the next run, though
     else throw error
   }
 })
-
-// The environment a process started with; the program's own process changes its own later.
-function startEnvironment(pid) {
-  return new Map(
-    readFileSync(`/proc/${pid}/environ`, 'utf8')
-      .split('\0')
-      .filter(Boolean)
-      .map((entry) => [entry.slice(0, entry.indexOf('=')), entry.slice(entry.indexOf('=') + 1)]),
-  )
-}
 
 test("every engine process starts with the program's allocator settings, a value the user set kept", async () => {
   const home = makeHome()

@@ -204,6 +204,16 @@ export async function killProgramTree(child) {
   return child.exited
 }
 
+// The environment process `pid` started with (a process's own later changes are not in it).
+export function startEnvironment(pid) {
+  return new Map(
+    readFileSync(`/proc/${pid}/environ`, 'utf8')
+      .split('\0')
+      .filter(Boolean)
+      .map((entry) => [entry.slice(0, entry.indexOf('=')), entry.slice(entry.indexOf('=') + 1)]),
+  )
+}
+
 // PIDs of running Velnor processes whose HOME is `home`.
 export function instancesOf(home) {
   const pids = []
@@ -211,8 +221,7 @@ export function instancesOf(home) {
     try {
       const exe = readFileSync(`/proc/${pid}/cmdline`).toString().split('\0')[0]
       if (path.basename(exe) !== 'velnor') continue
-      const env = readFileSync(`/proc/${pid}/environ`).toString().split('\0')
-      if (env.includes(`HOME=${home.HOME}`)) pids.push(Number(pid))
+      if (startEnvironment(pid).get('HOME') === home.HOME) pids.push(Number(pid))
     } catch {
       // gone meanwhile
     }
