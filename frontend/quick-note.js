@@ -4,6 +4,7 @@
 import { paths } from './core/endpoints.js'
 import { hasNativeBridge, invoke } from './core/nativeBridge.js'
 import { contentFromText, formatTitle } from './core/quickNoteContent.js'
+import { recordReply } from './core/replyShapes.js'
 import { getServerBase } from './core/serverBase.js'
 import { StorageKeys, readText } from './core/storage.js'
 import { authRequest, bearerHeaders, tokenForService } from './core/transport.js'
@@ -56,8 +57,10 @@ async function saveNote() {
   saveButton.textContent = 'Saving...'
   errorLine.hidden = true
   try {
-    const inbox = await apiGet(paths.inbox)
-    const note = await apiPost(paths.notes, { title: formatTitle(new Date()), type: 'note', parent_id: inbox.id })
+    // Without the Inbox's id the note would land at the top level, and without its own id the
+    // content would go nowhere.
+    const inbox = recordReply(await apiGet(paths.inbox))
+    const note = recordReply(await apiPost(paths.notes, { title: formatTitle(new Date()), type: 'note', parent_id: inbox.id }))
     await apiPut(paths.note(note.id), { content: contentFromText(text) })
   } catch (error) {
     console.error('Save failed:', error)

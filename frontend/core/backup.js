@@ -73,7 +73,6 @@ export async function collectBackup(api, now = () => new Date()) {
   const notes = notesEndpoints(api)
   const list = await notes.list()
   const tags = await tagsEndpoints(api).list()
-  if (!Array.isArray(list)) throw new Error(EXPORT_FALLBACK)
   const missed = []
   // Each full record takes its list entry's place as it arrives, so that ten thousand notes are
   // not held twice while the rest come in.
@@ -127,7 +126,7 @@ export async function restoreBackup(api, { notes, tags }, { progress = () => {},
     } catch (creationError) {
       // Most often the name exists already: link to that tag. A failed look-up ends the import.
       const existing = await tagApi.list()
-      const match = Array.isArray(existing) ? existing.find((other) => other?.name === name) : undefined
+      const match = existing.find((other) => other?.name === name)
       if (match && tag.id != null) tagIds.set(tag.id, match.id)
       else if (!match) fail('tag', name, creationError)
     }

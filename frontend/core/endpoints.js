@@ -1,6 +1,8 @@
 // The one place that knows the notes service's paths. Every identifier or token placed into a
 // path is percent-encoded as one path segment.
 
+import { listReply, recordReply } from './replyShapes.js'
+
 const segment = (value) => encodeURIComponent(String(value))
 
 export const paths = Object.freeze({
@@ -65,38 +67,42 @@ export const paths = Object.freeze({
   agentSession: (id) => `/api/ai/agent/sessions/${segment(id)}`,
 })
 
-/** Notes and notebooks, over an API client. */
+// A reply that must be a list, or the record of `id` (of any id when none is given).
+const aList = (request) => request.then(listReply)
+const aRecord = (request, id) => request.then((reply) => recordReply(reply, id))
+
+/** Notes and notebooks, over an API client; a list or a note reply of another shape fails. */
 export function notesEndpoints(api) {
   return {
     list({ parentId, search } = {}) {
       const params = { all: 'true' }
       if (parentId) params.parent_id = parentId
       if (search) params.search = search
-      return api.get(paths.notes, params)
+      return aList(api.get(paths.notes, params))
     },
-    inbox: () => api.get(paths.inbox),
-    trash: () => api.get(paths.trash),
-    create: (fields) => api.post(paths.notes, fields),
-    get: (id) => api.get(paths.note(id)),
-    update: (id, fields) => api.put(paths.note(id), fields),
+    inbox: () => aRecord(api.get(paths.inbox)),
+    trash: () => aList(api.get(paths.trash)),
+    create: (fields) => aRecord(api.post(paths.notes, fields)),
+    get: (id) => aRecord(api.get(paths.note(id)), id),
+    update: (id, fields) => aRecord(api.put(paths.note(id), fields), id),
     remove: (id) => api.del(paths.note(id)),
-    move: (id, parentId) => api.patch(paths.noteMove(id), { parent_id: parentId }),
-    share: (id, body) => api.patch(paths.noteShare(id), body),
-    restore: (id) => api.patch(paths.noteRestore(id), {}),
+    move: (id, parentId) => aRecord(api.patch(paths.noteMove(id), { parent_id: parentId }), id),
+    share: (id, body) => aRecord(api.patch(paths.noteShare(id), body), id),
+    restore: (id) => aRecord(api.patch(paths.noteRestore(id), {}), id),
     removePermanently: (id) => api.del(paths.notePermanent(id)),
     tree: (id) => api.get(paths.noteTree(id)),
   }
 }
 
-/** Tags and their links to notes, over an API client. */
+/** Tags and their links to notes, over an API client; a list or a tag reply of another shape fails. */
 export function tagsEndpoints(api) {
   return {
-    list: () => api.get(paths.tags),
-    create: (body) => api.post(paths.tags, body),
-    update: (id, body) => api.put(paths.tag(id), body),
+    list: () => aList(api.get(paths.tags)),
+    create: (body) => aRecord(api.post(paths.tags, body)),
+    update: (id, body) => aRecord(api.put(paths.tag(id), body), id),
     remove: (id) => api.del(paths.tag(id)),
-    notes: (id) => api.get(paths.tagNotes(id)),
-    ofNote: (noteId) => api.get(paths.noteTags(noteId)),
+    notes: (id) => aList(api.get(paths.tagNotes(id))),
+    ofNote: (noteId) => aList(api.get(paths.noteTags(noteId))),
     addToNote: (noteId, tagId) => api.post(paths.noteTag(noteId, tagId)),
     removeFromNote: (noteId, tagId) => api.del(paths.noteTag(noteId, tagId)),
   }

@@ -15,6 +15,16 @@ export function timeoutError() {
 }
 
 /**
+ * A 2xx reply that is not what was asked for (no list, no note, another note). It carries no
+ * status: like a body that is not JSON, it is taken as no answer from the service.
+ */
+export function unexpectedReply() {
+  const error = new Error('Unexpected answer from the server')
+  error.name = 'UnexpectedReply'
+  return error
+}
+
+/**
  * The text shown for a failure: the service's "error" text, else the failure's own text (a
  * plain-text rejection or the error's message), else the fallback. Where a text leaves one of
  * them out, `serviceText: false` skips the service's text and `ownText: false` the failure's own.

@@ -97,9 +97,20 @@ export function authRequest(path, { method = 'GET', headers = {}, body } = {}, t
   return exchangeAt(base, path, { method, ...withJsonBody(headers, body) }, timeoutMs)
 }
 
-/** A GET that only asks whether the service answers: true for any 2xx reply, whatever its body. */
+/**
+ * Whether a reply comes from the service itself: a 2xx status with an empty or JSON body. A
+ * captive portal answers every request 200 with its HTML sign-in page; that is no answer.
+ */
+async function answeredByService(response) {
+  if (!response.ok) return false
+  if (/^text\/html\b/i.test(response.headers.get('Content-Type') ?? '')) return false
+  await parseJsonText(response)
+  return true
+}
+
+/** A GET that only asks whether the service answers; any failure, a page in its place included, is false. */
 export function answersWithSuccess(base, path, timeoutMs) {
-  return exchangeAt(base, path, { method: 'GET' }, timeoutMs, (response) => response.ok).catch(() => false)
+  return exchangeAt(base, path, { method: 'GET' }, timeoutMs, answeredByService).catch(() => false)
 }
 
 /** Fetch for server-sent event streams: the raw reply, unchecked and without a time limit. */

@@ -280,6 +280,19 @@ test('a ZIP is downloaded under its file name with its exact bytes, without a pr
   }
 })
 
+test('a name too long for a file system is offered cut, its extension kept', async () => {
+  const { context, page } = await notePage([{ filename: `${'é'.repeat(150)}.zip`, mimeType: 'application/zip', bytes: 'zip' }])
+  try {
+    await page.locator('.attachment-row').hover()
+    const [download] = await Promise.all([page.waitForEvent('download'), page.locator('.attachment-row').getByTitle('Download').click()])
+    // 2 bytes a letter: 121 of them and ".zip" make 246 bytes, which leaves room for the
+    // ".download" the engine appends while the file is written.
+    assert.equal(download.suggestedFilename(), `${'é'.repeat(121)}.zip`)
+  } finally {
+    await context.close()
+  }
+})
+
 async function readDownload(download) {
   const chunks = []
   for await (const chunk of await download.createReadStream()) chunks.push(chunk)

@@ -135,3 +135,31 @@ describe('the export', () => {
     }
   })
 })
+
+describe('proposed names that the file system holds', () => {
+  const utf8Bytes = (text) => Buffer.byteLength(text, 'utf8')
+  const EMOJI = '😀'
+  // A letter and its combining mark, cut off together: a name never ends on a bare "e".
+  const E_ACUTE = 'e\u0301'
+
+  for (const { name, title, item, proposed } of [
+    { name: '300 ASCII characters', title: 'a'.repeat(300), item: 'Markdown (.md)', proposed: `${'a'.repeat(252)}.md` },
+    { name: '100 emoji', title: EMOJI.repeat(100), item: 'HTML (.html)', proposed: `${EMOJI.repeat(62)}.html` },
+    { name: 'a title ending in a combining mark', title: `${'a'.repeat(250)}${E_ACUTE}`, item: 'Markdown (.md)', proposed: `${'a'.repeat(250)}.md` },
+  ]) {
+    test(`${name}: the dialog is offered a name of at most 255 bytes with its extension`, async () => {
+      const { context, page } = await notePage({ title, content: '<p>long</p>' })
+      try {
+        await page.evaluate(() => window.__bridge.dialogs.push(null))
+        await chooseExport(page, item)
+        await page.waitForFunction(() => window.__bridge.calls.some((call) => call.key === 'plugin:dialog|save'), null, POLL)
+        const [call] = await hostCalls(page)
+        assert.equal(call.args.options.defaultPath, proposed)
+        assert.ok(utf8Bytes(proposed) <= 255)
+        assert.deepEqual(call.args.options.filters, [{ name: item.startsWith('HTML') ? 'HTML' : 'MD', extensions: [item.startsWith('HTML') ? 'html' : 'md'] }])
+      } finally {
+        await context.close()
+      }
+    })
+  }
+})

@@ -305,6 +305,61 @@ describe('reconnect probe', () => {
     }
   })
 
+  test('behind a captive portal no probe says "Reconnected"; the queue is delivered once after the portal goes', async () => {
+    const account = addAccount(bed.service)
+    const kept = bed.service.data.makeNote(account.user.id, { title: 'Kept', content: '<p>before</p>' })
+    const { context, page } = await stoppedClockApp(bed, account)
+    const banner = page.locator('.main-area')
+    const notesStore = () => withStores(page, ({ notes }) => ({ offline: notes.offline, reconnecting: notes.reconnecting, reconnected: notes.reconnected }))
+    // The portal answers every request, preflights too, with its sign-in page.
+    const portal = bed.service
+      .when({ path: '*', includePreflight: true })
+      .respond({ status: 200, body: '<!DOCTYPE html><html><body><form>Sign in to the hotel network</form></body></html>', contentType: 'text/html' })
+    try {
+      const made = await withStores(
+        page,
+        async ({ notes }, id) => {
+          const note = await notes.createNote({ title: 'Behind the portal', type: 'note', content: '<p>new</p>' })
+          await notes.updateNote(id, { content: '<p>edited behind the portal</p>' })
+          return note
+        },
+        kept.id,
+      )
+      assert.match(made.id, /^temp_/)
+      assert.deepEqual(await queueOf(page), [
+        { action: 'create', noteId: made.id },
+        { action: 'update', noteId: kept.id },
+      ])
+      await banner.getByText('You are offline — viewing cached data').waitFor()
+
+      for (let probe = 1; probe <= 3; probe += 1) {
+        const since = mark()
+        await page.clock.runFor(10000)
+        await bed.service.waitForRequest({ path: '/api/health' }, { since })
+        await page.waitForFunction(() => !document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').reconnecting)
+        assert.deepEqual(await notesStore(), { offline: true, reconnecting: false, reconnected: false }, `probe ${probe}`)
+        assert.equal(await banner.getByText('Reconnected to server').count(), 0)
+      }
+
+      portal.remove()
+      const since = mark()
+      await page.clock.runFor(10000)
+      await banner.getByText('Reconnected to server').waitFor()
+      await page.clock.runFor(3000)
+      await page.waitForFunction(() => localStorage.getItem('velnor_offline_mutations') === '[]')
+      const writes = sent(since).filter((r) => r.method === 'POST' || r.method === 'PUT')
+      assert.deepEqual(
+        writes.map((r) => `${r.method} ${r.path}`),
+        ['POST /api/notes', `PUT /api/notes/${kept.id}`],
+      )
+      assert.equal(writes[0].json.title, 'Behind the portal')
+      assert.equal(bed.service.data.notes.get(kept.id).content, '<p>edited behind the portal</p>')
+    } finally {
+      portal.remove()
+      await context.close()
+    }
+  })
+
   test('signing out stops the probe and the tray-sync listener', async () => {
     const account = addAccount(bed.service)
     const { context, page } = await stoppedClockApp(bed, account)

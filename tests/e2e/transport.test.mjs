@@ -66,6 +66,34 @@ describe('reply handling', () => {
   }
 })
 
+describe('the health probe', () => {
+  const PORTAL_PAGE = '<!DOCTYPE html><html><body><form>Sign in to the hotel network</form></body></html>'
+  const cases = [
+    { name: 'a 200 with JSON', reply: { status: 200, body: '{"status":"ok"}' }, reachable: true },
+    { name: 'a 200 with an empty body', reply: { status: 200, body: '' }, reachable: true },
+    { name: 'a 204', reply: { status: 204, body: '' }, reachable: true },
+    { name: "a captive portal's HTML page", reply: { status: 200, body: PORTAL_PAGE, contentType: 'text/html' }, reachable: false },
+    { name: 'HTML with a charset', reply: { status: 200, body: PORTAL_PAGE, contentType: 'text/html; charset=utf-8' }, reachable: false },
+    { name: 'a JSON text labelled as HTML', reply: { status: 200, body: '{"status":"ok"}', contentType: 'text/html' }, reachable: false },
+    { name: 'plain text', reply: { status: 200, body: 'OK', contentType: 'text/plain' }, reachable: false },
+    { name: 'truncated JSON', reply: { status: 200, body: '{"status":' }, reachable: false },
+    { name: 'a 503', reply: { status: 503, body: '' }, reachable: false },
+  ]
+
+  for (const { name, reply, reachable } of cases) {
+    test(`${name} ${reachable ? 'is' : 'is not'} the service answering`, async () => {
+      const rule = bed.service.when({ path: '/api/health', times: 1 }).respond(reply)
+      const { context, page } = await corePage()
+      try {
+        assert.equal(await page.evaluate((base) => core.probeHealth(base), bed.service.url), reachable)
+      } finally {
+        rule.remove()
+        await context.close()
+      }
+    })
+  }
+})
+
 describe('time limits', () => {
   async function pendingRequest(page, call) {
     await page.evaluate((source) => {

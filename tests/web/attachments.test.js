@@ -245,6 +245,12 @@ describe('preview', () => {
     expect(await downloads[0].blob.text()).toBe('bytes')
   })
 
+  test('a name too long for the file system is downloaded cut, with room for the engine\'s ".download"', async () => {
+    const { state, downloads } = panel()
+    await state.download(record('z', 'application/zip', `${'ü'.repeat(200)}.zip`))
+    expect(downloads.map((entry) => entry.filename)).toEqual([`${'ü'.repeat(121)}.zip`])
+  })
+
   test('opening another file releases the previous address; closing releases the last', async () => {
     const { state, released } = panel()
     await state.open(record('a', 'image/png'))

@@ -41,6 +41,8 @@ describe('proposed file names and the filter', () => {
     ['a\tb\nc\u0000d\u007f', 'md', 'a-b-c-d-.md', 'MD'],
     ['Café plan', 'html', 'Café plan.html', 'HTML'],
     ['v1.2', 'md', 'v1.2.md', 'MD'],
+    ['a'.repeat(300), 'md', `${'a'.repeat(252)}.md`, 'MD'],
+    ['😀'.repeat(100), 'html', `${'😀'.repeat(62)}.html`, 'HTML'],
   ])('%j as .%s proposes %j', (title, extension, name, filterName) => {
     expect(exportFileName(title, extension)).toBe(name)
     expect(exportFilters(name)).toEqual([{ name: filterName, extensions: [extension] }])

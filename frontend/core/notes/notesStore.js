@@ -119,9 +119,8 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
       try {
         // A replay on its way first, so that the list already names the notes it creates.
         await replay.running()?.catch(() => {})
-        const answer = await endpoints().list({ parentId, search })
+        const list = await endpoints().list({ parentId, search })
         if (generation !== sessionGeneration()) return false
-        const list = Array.isArray(answer) ? answer : []
         const current = toRaw(notes.value)
         const queue = readQueue()
         local.noteListed(list, new Set(current.map((note) => note.id)), queue, Date.now())

@@ -36,8 +36,9 @@ export function settleEntry(queue, noteId, replacement = null) {
 
 /**
  * What a failure means, by the status of its reply, and what the replay then does with its entry:
- * - "unreachable": no answer (network error, time-out, 5xx, or a 2xx body that is not JSON, as a
- *   captive portal sends): the entry stays queued and the replay of its kind stops;
+ * - "unreachable": no answer (network error, time-out, 5xx, a 2xx body that is not JSON, as a
+ *   captive portal sends, or one that is not the list or the note asked for): the entry stays
+ *   queued and the replay of its kind stops;
  * - "transient": answered, but the same change may go through later (401, 408, 429, and any
  *   other status outside 400-499): as "unreachable" for the replay;
  * - "conflict": 409, a stale version: a stale update leaves the queue and the service's record

@@ -127,8 +127,7 @@ async function replayEntry(run, port, api, entry, lookup) {
 /** The service's notes for the creations' look-up, or null when the list cannot be read. */
 async function lookUpCreated(port, api) {
   try {
-    const listed = await api.list()
-    return { listed: Array.isArray(listed) ? listed : [], taken: new Set() }
+    return { listed: await api.list(), taken: new Set() }
   } catch (error) {
     port.reportUnreachable(error)
     return null

@@ -36,8 +36,7 @@ export function createTagsStore({ useApi }) {
       async fetchTags() {
         this.loading = true
         try {
-          const answer = await this._endpoints().list()
-          this.tags = Array.isArray(answer) ? answer : []
+          this.tags = await this._endpoints().list()
           this._writeCache()
         } catch {
           if (this.tags.length === 0) this.tags = readCachedTags()
@@ -91,7 +90,7 @@ export function createTagsStore({ useApi }) {
         this.loading = true
         try {
           const notes = await this._endpoints().notes(id)
-          if (this.activeTagId === id) this.filteredNotes = Array.isArray(notes) ? notes : []
+          if (this.activeTagId === id) this.filteredNotes = notes
         } catch {
           if (this.activeTagId === id) this.filteredNotes = []
         } finally {

@@ -1,5 +1,6 @@
 // What the note page writes when a note is exported: the proposed file names, the save dialog's
 // filter and the stand-alone HTML document.
+import { fitFileName } from '../../core/fileNames.js'
 import { cleanHtml } from '../../core/html/cleanHtml.js'
 
 export const UNTITLED = 'Untitled'
@@ -26,11 +27,12 @@ const escapeTitle = (text) => text.replace(/[&<>"']/g, (character) => REFERENCES
 const shownTitle = (title) => (title ? String(title) : UNTITLED)
 
 /**
- * The proposed name of an exported file: the title (or "Untitled") and the extension. A "/" or a
- * control character would make the dialog read a folder or a broken name, so each becomes "-".
+ * The proposed name of an exported file: the title (or "Untitled") and the extension, cut to what
+ * a file system holds. A "/" or a control character would make the dialog read a folder or a
+ * broken name, so each becomes "-".
  */
 export function exportFileName(title, extension) {
-  return `${shownTitle(title).replace(/[/\u0000-\u001f\u007f-\u009f]/g, '-')}.${extension}`
+  return fitFileName(`${shownTitle(title).replace(/[/\u0000-\u001f\u007f-\u009f]/g, '-')}.${extension}`)
 }
 
 /** The save dialog's one filter for a proposed name: its extension, named in capitals. */

@@ -2,6 +2,7 @@
 // longer the latest ask (a list of the note shown before, the contents of a file the user has
 // since closed or replaced in the preview) are dropped before anything is made of them.
 import { onScopeDispose, ref, watch } from 'vue'
+import { MAX_FILE_NAME_BYTES, fitFileName } from '../../../core/fileNames.js'
 import { isTemporaryId } from '../../../core/helpers.js'
 import { previewBlobType, previewKind } from './attachmentKinds.js'
 
@@ -9,6 +10,10 @@ const browserUrls = {
   create: (blob) => URL.createObjectURL(blob),
   release: (url) => URL.revokeObjectURL(url),
 }
+
+// Until a download is complete the engine writes it under its name with ".download" appended,
+// and that name too must fit the file system.
+const DOWNLOAD_NAME_BYTES = MAX_FILE_NAME_BYTES - '.download'.length
 
 /** A note the service knows: not empty and not only local. */
 export const isServiceNoteId = (id) => typeof id === 'string' && id !== '' && !isTemporaryId(id)
@@ -103,8 +108,9 @@ export function useAttachments({ noteId, endpoints, onCount, urls = browserUrls,
       console.error('Download failed:', error)
       return
     }
-    // Saved, never shown: the served type has no say in how the engine treats the file.
-    download(new Blob([blob], { type: 'application/octet-stream' }), attachment.filename)
+    // Saved, never shown: the served type has no say in how the engine treats the file. The
+    // save dialog proposes the name given here.
+    download(new Blob([blob], { type: 'application/octet-stream' }), fitFileName(attachment.filename, DOWNLOAD_NAME_BYTES))
   }
 
   async function open(attachment) {

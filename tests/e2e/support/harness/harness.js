@@ -12,6 +12,7 @@ import { getServerBase } from '../../../../frontend/core/serverBase.js'
 import * as storage from '../../../../frontend/core/storage.js'
 import * as ai from '../../../../frontend/core/stores/ai.js'
 import { createAuthStore } from '../../../../frontend/core/stores/auth.js'
+import { probeHealth } from '../../../../frontend/core/notes/healthProbe.js'
 import { createNotesStore } from '../../../../frontend/core/notes/notesStore.js'
 import { createTagsStore } from '../../../../frontend/core/stores/tags.js'
 import { authRequest, desktopStreamFetch, desktopTransport } from '../../../../frontend/core/transport.js'
@@ -60,6 +61,7 @@ window.core = {
   getServerBase,
   navigations,
   paths,
+  probeHealth,
   registries,
   settle,
   storage,
