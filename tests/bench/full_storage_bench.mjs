@@ -6,8 +6,9 @@
 // - with storage filled to within a few characters by copies of opened notes, which a save may
 //   give up (the first save makes room, the next ones should find it);
 // - with storage filled by keys the app cannot give up and no list (every save is refused).
-// For each: the first save, the median of the saves after it, how many were kept (queued with
-// their copy), and the one rewrite of the whole cached list that follows a run of saves.
+// For each: the first save, the mean of the saves after it (the page's clock counts in steps of
+// 0.1 ms, too coarse for one save), how many were kept (queued with their copy), how many copies
+// of opened notes were given up, and the one rewrite of the whole cached list after the saves.
 //
 //   node tests/bench/full_storage_bench.mjs
 import { launchBrowser } from '../e2e/support/browser.mjs'
@@ -18,9 +19,9 @@ import { cachedNote } from './support/cachedNotes.mjs'
 
 const LISTED = 121
 const NOTE_CHARS = 40000
-const SAVES = 40
+const SAVES = 200
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]
+const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length
 
 const server = await startStaticServer(harnessDist())
 const browser = await launchBrowser()
@@ -54,11 +55,11 @@ for (const { name, list, fill } of cases) {
     },
     { notes: listed, note: queued, withList: list },
   )
-  const free = fill ? (await fillStorage(page, { quota, ...fill })).free : quota
+  const filled = fill ? await fillStorage(page, { quota, ...fill }) : null
   await page.goto(`${server.url}/`)
   await page.waitForFunction(() => window.coreReady === true)
   const run = await page.evaluate(
-    async ({ id, content, saves }) => {
+    async ({ id, content, saves, fillIds }) => {
       const store = core.useNotesStore()
       const times = []
       let kept = 0
@@ -75,15 +76,18 @@ for (const { name, list, fill } of cases) {
         const copy = JSON.parse(localStorage.getItem(`velnor_cached_note_${id}`) ?? 'null')
         if (queue.some((entry) => entry.noteId === id) && copy?.content === text) kept += 1
       }
+      const givenUp = fillIds.filter((fillId) => localStorage.getItem(`velnor_cached_note_${fillId}`) === null).length
       const started = performance.now()
       window.dispatchEvent(new PageTransitionEvent('pagehide'))
-      return { times, kept, listWrite: performance.now() - started }
+      return { times, kept, givenUp, listWrite: performance.now() - started }
     },
-    { id: queued.id, content: queued.content, saves: SAVES },
+    { id: queued.id, content: queued.content, saves: SAVES, fillIds: filled?.ids ?? [] },
   )
   const [first, ...rest] = run.times
-  console.log(`  ${name} (${free} characters free):`)
-  console.log(`    first save ${first.toFixed(1)} ms, then median ${median(rest).toFixed(2)} ms; ${run.kept} of ${SAVES} kept`)
+  const free = filled ? `${filled.free} characters free` : 'room left'
+  const copies = filled?.ids.length ? `, ${run.givenUp} of ${filled.ids.length} copies given up` : ''
+  console.log(`  ${name} (${free}):`)
+  console.log(`    first save ${first.toFixed(1)} ms, then ${mean(rest).toFixed(3)} ms each; ${run.kept} of ${SAVES} kept${copies}`)
   console.log(`    the list's rewrite after them: ${run.listWrite.toFixed(1)} ms`)
 }
 

@@ -158,6 +158,66 @@ describe('a refused write of unsent work', () => {
   })
 })
 
+describe("another account's change answered after its session ended", () => {
+  test('is set aside in the room of the signed-in account\'s opened notes, and sent once when its account signs in again', async () => {
+    const first = addAccount(bed.service)
+    const second = addAccount(bed.service)
+    const note = bed.service.data.makeNote(first.user.id, { title: 'Plan', content: '<p>start</p>' })
+    const opened = bed.service.data.makeNote(second.user.id, { title: 'Opened', content: `<p>${'o'.repeat(200000)}</p>` })
+    const { context, page } = await harnessPage(bed.browser, bed.harnessUrl, bed.service.url)
+    const signIn = (account) =>
+      page.evaluate(async ({ email, password }) => (await core.settle(core.useAuthStore().login({ email, password }))).ok, account)
+    try {
+      const quota = await quotaFrom(page)
+      assert.equal(await signIn(first), true)
+      await page.evaluate((id) => core.useNotesStore().fetchNote(id), note.id)
+      const held = bed.service.when({ method: 'PUT', path: `/api/notes/${note.id}`, times: 1 }).hang()
+      const since = bed.service.log.length
+      await page.evaluate((id) => {
+        window.change = core
+          .useNotesStore()
+          .updateNote(id, { content: '<p>one two</p>' })
+          .then(
+            () => 'saved',
+            (error) => error.message,
+          )
+      }, note.id)
+      await bed.service.waitForRequest({ method: 'PUT', path: `/api/notes/${note.id}` }, { since })
+      await page.evaluate(() => core.useAuthStore().logout())
+      assert.equal(await signIn(second), true)
+      await page.evaluate(async (id) => {
+        await core.useNotesStore().fetchNote(id)
+        window.dispatchEvent(new Event('pagehide'))
+      }, opened.id)
+      assert.ok((await fillStorage(page, { quota })).free < 16)
+
+      held.release({ status: 401, body: { error: 'Unauthorized' } })
+      assert.equal(await page.evaluate(() => window.change), 'Not saved: the session ended. It is sent when this account signs in again.')
+      const left = await page.evaluate(
+        ([openedId, userId]) => ({
+          opened: localStorage.getItem(`velnor_cached_note_${openedId}`) !== null,
+          setAside: JSON.parse(localStorage.getItem(`velnor_account_stash_${userId}`) ?? 'null')?.queue,
+        }),
+        [opened.id, first.user.id],
+      )
+      assert.deepEqual(left, { opened: false, setAside: [{ action: 'update', noteId: note.id }] })
+
+      await page.evaluate(() => {
+        for (const key of Object.keys(localStorage)) if (key.startsWith('filler_')) localStorage.removeItem(key)
+        return core.useAuthStore().logout()
+      })
+      const again = bed.service.log.length
+      assert.equal(await signIn(first), true)
+      await page.evaluate(() => core.useNotesStore().syncOfflineMutations())
+      const delivered = bed.service.log.slice(again).filter((r) => r.method === 'PUT' && r.body.includes('one two'))
+      assert.equal(delivered.length, 1)
+      assert.equal(bed.service.data.notes.get(note.id).content, '<p>one two</p>')
+    } finally {
+      await context.close()
+    }
+  })
+})
+
 describe('copies of opened notes', () => {
   test('stay within the budget while many notes are opened, the least recently used going first, also after a restart', async () => {
     const account = addAccount(bed.service)
