@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { killProgramTree, launch, makeHome, waitFor } from './support/harness.mjs'
-import { makeNote, openNote, typeAtEnd, waitForQueued } from './support/notePage.mjs'
+import { makeNote, openNote, sendsQueueAtNextStart, typeAtEnd, waitForQueueSent, waitForQueued } from './support/notePage.mjs'
 import { signInMain } from './support/settings.mjs'
 import { waitForPageStorage } from './support/pageStorage.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
@@ -122,14 +122,7 @@ for (const kind of cases) {
         service.setUnreachable(false)
       }
 
-      const since = service.log.length
-      const second = await launch({ home })
-      try {
-        await second.main.waitForFunction(() => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]').length === 0, null, { timeout: 60000 })
-        kind.delivered(account, note, since)
-      } finally {
-        await second.close()
-      }
+      await sendsQueueAtNextStart(home, service, (since) => kind.delivered(account, note, since))
     } finally {
       home.remove()
     }
@@ -213,7 +206,7 @@ test('a kill while the replay sends a creation that the service still makes: the
     const thirdSince = service.log.length
     const third = await launch({ home })
     try {
-      await third.main.waitForFunction(() => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]').length === 0, null, { timeout: 60000 })
+      await waitForQueueSent(third.main)
       await third.main.getByRole('button', { name: 'New Note', exact: true }).waitFor({ timeout: 20000 })
       // The replay found the note the cut-short request made and took it for its own.
       assert.deepEqual(requestsSince(thirdSince, { method: 'POST', path: '/api/notes' }), [])

@@ -53,15 +53,21 @@ test('a quick note is filed in the Inbox through the store and the window is des
   }
 })
 
-test('without a connection the note is kept and queued when the Inbox is cached', async () => {
+/** The route for a new account whose Inbox is in the cached list, with the service unreachable. */
+async function offlineWithCachedInbox() {
   const account = addAccount(bed.service)
   const inbox = bed.service.data.publicNote(bed.service.data.inboxOf(account.user.id))
-  const { context, page } = await quickNoteRoute(account, {
+  const opened = await quickNoteRoute(account, {
     velnor_cache_owner: account.user.id,
     velnor_cached_notes: JSON.stringify([inbox]),
   })
+  bed.service.setUnreachable(true)
+  return { ...opened, inbox }
+}
+
+test('without a connection the note is kept and queued when the Inbox is cached', async () => {
+  const { context, page, inbox } = await offlineWithCachedInbox()
   try {
-    bed.service.setUnreachable(true)
     await page.locator('.quick-note-input').fill('offline thought')
     await page.locator('.btn-save').click()
     await page.getByText('Saved to Inbox').waitFor()
@@ -95,14 +101,8 @@ test('a note the service refuses shows its error, keeps the text and closes noth
 })
 
 test('without a connection and with storage full of what cannot be given up, the page says the note is not saved, keeps the text and closes nothing', async () => {
-  const account = addAccount(bed.service)
-  const inbox = bed.service.data.publicNote(bed.service.data.inboxOf(account.user.id))
-  const { context, page } = await quickNoteRoute(account, {
-    velnor_cache_owner: account.user.id,
-    velnor_cached_notes: JSON.stringify([inbox]),
-  })
+  const { context, page } = await offlineWithCachedInbox()
   try {
-    bed.service.setUnreachable(true)
     const { quota } = await measureStorageQuota(page)
     await fillStorage(page, { quota })
     // Longer than the cached list, the one cache that could make room.

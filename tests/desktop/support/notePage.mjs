@@ -1,4 +1,6 @@
-// The note page of the real program, as the desktop tests open and type into it.
+// The note page of the real program, as the desktop tests open and type into it, and the offline
+// queue it keeps.
+import { launch } from './harness.mjs'
 
 /** The note page's editable body. */
 export const editor = (main) => main.locator('.note-editor .ProseMirror')
@@ -50,4 +52,23 @@ export async function makeNote(main, { title, text, content }) {
     { timeout: 20000 },
   )
   return { lastKey, id }
+}
+
+/** Waits until the page has sent its whole offline queue. */
+export const waitForQueueSent = (main, timeout = 60000) =>
+  main.waitForFunction(() => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]').length === 0, null, { timeout })
+
+/**
+ * Starts the program on `home` again; once it has sent its offline queue, `check(since, main)`
+ * looks at what reached `service` from log position `since` on.
+ */
+export async function sendsQueueAtNextStart(home, service, check) {
+  const since = service.log.length
+  const run = await launch({ home })
+  try {
+    await waitForQueueSent(run.main)
+    await check(since, run.main)
+  } finally {
+    await run.close()
+  }
 }
