@@ -149,7 +149,7 @@ export function createNoteCache() {
   function readCachedNote(id) {
     if (typeof id !== 'string' || isFencedNote(id)) return null
     const waiting = waitingCopy(id)
-    if (waiting) return isRecord(waiting) ? waiting : null
+    if (waiting) return waiting
     const note = noteCopies.read(id)
     if (!isRecord(note)) return null
     touch(id)

@@ -9,14 +9,14 @@ import { cachedTagsChars, removeCachedTags } from '../stores/tagsCache.js'
 import { noteCopies, storedCopyOrder, storedList, storedQueue, storedRefused } from './cacheStorage.js'
 
 /** What the engine lets the origin hold: 10 MiB of UTF-16, keys and values together. */
-export const STORAGE_QUOTA_CHARS = 5242880
+const STORAGE_QUOTA_CHARS = 5242880
 /** What the copies of opened notes may take in all: a quarter of the quota. */
 export const NOTE_COPY_BUDGET_CHARS = STORAGE_QUOTA_CHARS / 4
 /**
  * Room made beyond what a refused write needs (about three notes of 40 KB), so that the writes
  * after it find room too, rather than storage being found full again at every save.
  */
-export const ROOM_MARGIN_CHARS = 131072
+const ROOM_MARGIN_CHARS = 131072
 
 export const NOT_KEPT_STORAGE_FULL = 'Not saved: storage is full. The text stays here, and the next save tries again.'
 
@@ -103,7 +103,7 @@ const storedOrder = () => storedCopyOrder.read()
  * on to; `order()` answers the ids of copies, least recently used first. Answers the plan it
  * carried out.
  */
-export function giveUpRoom(chars, { keep = () => false, order = storedOrder } = {}) {
+function giveUpRoom(chars, { keep = () => false, order = storedOrder } = {}) {
   const plan = roomPlan({ copies: copiesThatMayGo(keep, order()), tagsChars: cachedTagsChars(), listChars: storedList.chars() }, chars)
   for (const id of plan.copies) noteCopies.remove(id)
   if (plan.tags) removeCachedTags()
