@@ -10,9 +10,10 @@
 
 import { enqueue, enqueueLocalChange } from './notes/offlineQueue.js'
 import { noteCopies, removeNoteCaches, storedIdMap, storedList, storedQueue, storedRefused } from './notes/cacheStorage.js'
+import { writeKeeping } from './notes/storageRoom.js'
 import { isTemporaryId } from './helpers.js'
 import { advanceSessionGeneration } from './sessionEvents.js'
-import { StorageKeys, keysWithPrefix, readJson, readText, removeKey, writeJson, writeText } from './storage.js'
+import { StorageKeys, charsToStore, keysWithPrefix, readJson, readText, removeKey, writeJson, writeText } from './storage.js'
 import { removeCachedTags } from './stores/tagsCache.js'
 
 export const STORAGE_FULL_ON_SWITCH = 'Could not keep the unsent changes of the previous account: storage is full'
@@ -94,10 +95,19 @@ function heldCopy(stash, noteId) {
 }
 
 /**
+ * Writes unsent work with `write()`, which needs `chars` more characters; storage that refuses
+ * gives up what the service can send again first, never a copy of `held` ids or of work set
+ * aside. Answers whether it was written.
+ */
+function writeKept(write, chars, held) {
+  return writeKeeping(write, chars, { keep: (id) => held.has(id) || isFencedNote(id) }).written
+}
+
+/**
  * Adds a change of `userId`, whose work another account's sign-in has set aside, to that work:
  * `makeCopy(heldCopy)` answers the note's copy from the one set aside already (or null). The
  * copy travels inside the record, so that no note key the other account can see holds it.
- * Answers false when storage refuses.
+ * Answers false when storage refuses it even after giving up what can be fetched again.
  */
 export function setAsideChange(userId, { action, noteId }, makeCopy) {
   const owner = String(userId)
@@ -111,7 +121,9 @@ export function setAsideChange(userId, { action, noteId }, makeCopy) {
     noteIds: [...new Set([...listOf(earlier.noteIds), noteId])],
     notes: { ...notes, [noteId]: JSON.stringify(makeCopy(heldCopy(earlier, noteId))) },
   }
-  if (!writeJson(stashKey(owner), stash)) return false
+  const key = stashKey(owner)
+  const text = JSON.stringify(stash)
+  if (!writeKept(() => writeText(key, text), charsToStore(key, text), new Set(stash.noteIds))) return false
   fence = null
   return true
 }
@@ -119,14 +131,23 @@ export function setAsideChange(userId, { action, noteId }, makeCopy) {
 function bringBack(userId) {
   const stash = readStash(userId)
   if (!stash) return
-  // Work set aside by an earlier version, and changes answered only after another account
-  // signed in, keep their note copies inside the record.
-  for (const [id, text] of Object.entries(stash.notes ?? {})) noteCopies.writeText(id, text)
   const current = storedQueue.read()
   const present = new Set(current.map((entry) => entry?.noteId))
   const restored = listOf(stash.queue).filter((entry) => !present.has(entry?.noteId))
   const refused = [...new Set([...storedRefused.read(), ...listOf(stash.refused)])]
-  if (storedQueue.write([...current, ...restored]) && storedRefused.write(refused)) {
+  const held = new Set([...present, ...restored.map((entry) => entry?.noteId), ...refused, ...listOf(stash.noteIds)])
+  // Work set aside by an earlier version, and changes answered only after another account
+  // signed in, keep their note copies inside the record. Until each is under its own key, the
+  // work stays set aside: no queue entry goes without its copy.
+  for (const [id, text] of Object.entries(stash.notes ?? {})) {
+    if (!writeKept(() => noteCopies.writeText(id, text), noteCopies.charsToStore(id, text), held)) return
+  }
+  const queueText = JSON.stringify([...current, ...restored])
+  const refusedText = JSON.stringify(refused)
+  if (
+    writeKept(() => storedQueue.writeText(queueText), storedQueue.charsToStore(queueText), held) &&
+    writeKept(() => storedRefused.writeText(refusedText), storedRefused.charsToStore(refusedText), held)
+  ) {
     removeKey(stashKey(userId))
   }
 }

@@ -23,6 +23,8 @@ export const StorageKeys = Object.freeze({
   refusedNotes: 'velnor_refused_notes',
   // The notes-service address that issued the stored session.
   sessionServer: 'velnor_session_server',
+  // The ids of the stored note copies, least recently used first: the order they are given up in.
+  noteCopyOrder: 'velnor_note_copy_order',
 })
 
 export const cachedNoteKey = (noteId) => StorageKeys.cachedNotePrefix + noteId
@@ -64,6 +66,18 @@ export function removeKey(key) {
   } catch {
     return false
   }
+}
+
+/** The characters a key holds in storage, its name included (as the engine counts its quota). */
+export function storedChars(key) {
+  const text = readText(key)
+  return text === null ? 0 : key.length + text.length
+}
+
+/** The characters storage needs beyond what it holds now to write `text` under `key`. */
+export function charsToStore(key, text) {
+  const held = readText(key)
+  return held === null ? key.length + text.length : text.length - held.length
 }
 
 /** The parsed value, or `fallback` for a missing key, bad JSON or no storage. */

@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { killProgramTree, launch, makeHome, waitFor } from './support/harness.mjs'
-import { editor, openNote, typeAtEnd } from './support/notePage.mjs'
+import { makeNote, openNote, sendsQueueAtNextStart, typeAtEnd, waitForQueueSent, waitForQueued } from './support/notePage.mjs'
 import { signInMain } from './support/settings.mjs'
 import { waitForPageStorage } from './support/pageStorage.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
@@ -50,34 +50,8 @@ const madeOffline = (account) => service.notesOf(account.email).filter((n) => n.
 const queue = (storage) => JSON.parse(storage.get('velnor_offline_mutations') ?? '[]')
 const noteCopy = (storage, id) => JSON.parse(storage.get(`velnor_cached_note_${id}`) ?? 'null')
 
-// Waits until the page's queue holds an entry of `action` for the note `id`.
-const waitForQueued = (main, action, id) =>
-  main.waitForFunction(
-    ([a, noteId]) => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]').some((e) => e.action === a && e.noteId === noteId),
-    [action, id],
-    { timeout: 20000 },
-  )
-
-// With the service unreachable: "New Note", a title and a body; answers the note's temporary
-// id and when its last key went, once the page has queued its creation.
-async function makeNoteOffline(main) {
-  await main.getByRole('button', { name: 'New Note', exact: true }).click()
-  await main.waitForFunction(() => location.pathname.startsWith('/notes/temp_'), null, { timeout: 20000 })
-  const id = await main.evaluate(() => location.pathname.slice('/notes/'.length))
-  await editor(main).waitFor({ timeout: 30000 })
-  await main.locator('textarea.note-title').click()
-  await main.keyboard.type(OFFLINE_NOTE.title)
-  await editor(main).click()
-  await main.keyboard.type(OFFLINE_NOTE.text)
-  const lastKey = Date.now()
-  await waitForQueued(main, 'create', id)
-  await main.waitForFunction(
-    ([tempId, content]) => JSON.parse(localStorage.getItem(`velnor_cached_note_${tempId}`) ?? 'null')?.content === content,
-    [id, OFFLINE_NOTE.content],
-    { timeout: 20000 },
-  )
-  return { lastKey, id }
-}
+// With the service unreachable: "New Note", a title and a body.
+const makeNoteOffline = (main) => makeNote(main, OFFLINE_NOTE)
 
 // Whether page storage holds the note made offline, with its creation queued.
 function offlineNoteOnDisk(storage, { id }) {
@@ -148,14 +122,7 @@ for (const kind of cases) {
         service.setUnreachable(false)
       }
 
-      const since = service.log.length
-      const second = await launch({ home })
-      try {
-        await second.main.waitForFunction(() => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]').length === 0, null, { timeout: 60000 })
-        kind.delivered(account, note, since)
-      } finally {
-        await second.close()
-      }
+      await sendsQueueAtNextStart(home, service, (since) => kind.delivered(account, note, since))
     } finally {
       home.remove()
     }
@@ -239,7 +206,7 @@ test('a kill while the replay sends a creation that the service still makes: the
     const thirdSince = service.log.length
     const third = await launch({ home })
     try {
-      await third.main.waitForFunction(() => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]').length === 0, null, { timeout: 60000 })
+      await waitForQueueSent(third.main)
       await third.main.getByRole('button', { name: 'New Note', exact: true }).waitFor({ timeout: 20000 })
       // The replay found the note the cut-short request made and took it for its own.
       assert.deepEqual(requestsSince(thirdSince, { method: 'POST', path: '/api/notes' }), [])

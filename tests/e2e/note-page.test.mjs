@@ -2,6 +2,7 @@
 // sends and when, conflicts, Ctrl+S, Pin, Delete, a restart and a reload within the pause.
 import assert from 'node:assert/strict'
 import { after, afterEach, before, describe, test } from 'node:test'
+import { badgeTexts, watchSaveBadge } from '../support/saveBadge.mjs'
 import { withStores } from '../support/stores.mjs'
 import { startTestBed } from './support/setup.mjs'
 import { badge, editor, editorHtml, goTo, openNotePage, putsTo, savesSettled, shownNote, titleField, typeInBody, untilNotes } from './support/notePageApp.mjs'
@@ -145,13 +146,7 @@ describe('conflicts and refusals', () => {
     try {
       // Another device saved meanwhile.
       Object.assign(stored(made.note.id), { content: '<p>theirs</p>', version: 2 })
-      await page.evaluate(() => {
-        window.__badges = []
-        new MutationObserver(() => {
-          const text = document.querySelector('.save-badge')?.textContent.trim() ?? ''
-          if (window.__badges.at(-1) !== text) window.__badges.push(text)
-        }).observe(document.body, { subtree: true, childList: true, characterData: true })
-      })
+      await watchSaveBadge(page)
       const since = mark()
       await typeInBody(page, ' mine')
       await page.clock.runFor(1000)
@@ -161,8 +156,7 @@ describe('conflicts and refusals', () => {
       assert.equal(stored(made.note.id).content, '<p>start mine</p>')
       assert.equal(await editorHtml(page), '<p>start mine</p>')
       await badge(page).getByText('Saved').waitFor()
-      const seen = await page.evaluate(() => window.__badges.filter((text) => text !== ''))
-      assert.deepEqual(seen, ['Saving', 'Saved'])
+      assert.deepEqual(await badgeTexts(page), ['Saving', 'Saved'])
     } finally {
       await context.close()
     }
@@ -209,13 +203,7 @@ describe('conflicts and refusals', () => {
   test('a save whose session ended before its 503 shows as not saved; signed in again, it is sent and shown', async () => {
     const { account, made, context, page } = await openNotePage(bed, oneNote())
     try {
-      await page.evaluate(() => {
-        window.__badges = []
-        new MutationObserver(() => {
-          const text = document.querySelector('.save-badge')?.textContent.trim() ?? ''
-          if (window.__badges.at(-1) !== text) window.__badges.push(text)
-        }).observe(document.body, { subtree: true, childList: true, characterData: true })
-      })
+      await watchSaveBadge(page)
       const held = bed.service.when({ method: 'PUT', path: `/api/notes/${made.note.id}`, times: 1 }).hang()
       const since = mark()
       await typeInBody(page, ' one two')
@@ -225,7 +213,7 @@ describe('conflicts and refusals', () => {
       await withStores(page, ({ auth }) => auth.clearAuth())
       held.release({ status: 503 })
       await badge(page).getByText('Not saved: the session ended. It is sent when this account signs in again.').waitFor()
-      assert.ok(!(await page.evaluate(() => window.__badges)).includes('Saved'))
+      assert.ok(!(await badgeTexts(page)).includes('Saved'))
       assert.equal(stored(made.note.id).content, '<p>start</p>')
 
       await withStores(page, ({ auth }, credentials) => auth.login(credentials), { email: account.email, password: account.password })

@@ -221,12 +221,15 @@ describe('offline', () => {
     }
   })
 
-  test('a full storage leaves what was stored before intact', async () => {
+  test('a full storage leaves what was stored before intact, and a change it cannot keep is refused', async () => {
     const { context, page, note } = await withOneNote()
     try {
+      // The list and the note's copy are stored before the storage fills.
+      await page.evaluate(() => window.dispatchEvent(new Event('pagehide')))
       const before = await readStorageJson(page, 'velnor_cached_notes')
+      const copyBefore = await readStorageJson(page, `velnor_cached_note_${note.id}`)
       await page.evaluate(() => {
-        // Fill the origin's storage to the brim.
+        // Fill the origin's storage to the brim with keys the app cannot give up.
         let chunk = 'x'.repeat(1 << 20)
         for (let i = 0; chunk.length > 16; ) {
           try {
@@ -240,12 +243,17 @@ describe('offline', () => {
       const state = await withStores(
         page,
         async ({ notes }, id) => {
-          await notes.updateNote(id, { content: '<p>'.padEnd(4096, 'y') })
-          return notes.notes.find((n) => n.id === id).content.length
+          const outcome = await notes.updateNote(id, { content: '<p>'.padEnd(4096, 'y') }).then(
+            () => 'kept',
+            (error) => error.message,
+          )
+          return { outcome, content: notes.notes.find((n) => n.id === id).content }
         },
         note.id,
       )
-      assert.equal(state, 4096)
+      assert.deepEqual(state, { outcome: 'Not saved: storage is full. The text stays here, and the next save tries again.', content: '<p>first</p>' })
+      assert.deepEqual((await queueOf(page)) ?? [], [])
+      assert.deepEqual(await readStorageJson(page, `velnor_cached_note_${note.id}`), copyBefore)
       assert.deepEqual(await readStorageJson(page, 'velnor_cached_notes'), before)
     } finally {
       await context.close()

@@ -4,6 +4,7 @@ import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import { preparedPage } from './support/session.mjs'
 import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { fillStorage, measureStorageQuota } from '../support/fullStorage.mjs'
 import { readStorageJson } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
@@ -52,15 +53,21 @@ test('a quick note is filed in the Inbox through the store and the window is des
   }
 })
 
-test('without a connection the note is kept and queued when the Inbox is cached', async () => {
+/** The route for a new account whose Inbox is in the cached list, with the service unreachable. */
+async function offlineWithCachedInbox() {
   const account = addAccount(bed.service)
   const inbox = bed.service.data.publicNote(bed.service.data.inboxOf(account.user.id))
-  const { context, page } = await quickNoteRoute(account, {
+  const opened = await quickNoteRoute(account, {
     velnor_cache_owner: account.user.id,
     velnor_cached_notes: JSON.stringify([inbox]),
   })
+  bed.service.setUnreachable(true)
+  return { ...opened, inbox }
+}
+
+test('without a connection the note is kept and queued when the Inbox is cached', async () => {
+  const { context, page, inbox } = await offlineWithCachedInbox()
   try {
-    bed.service.setUnreachable(true)
     await page.locator('.quick-note-input').fill('offline thought')
     await page.locator('.btn-save').click()
     await page.getByText('Saved to Inbox').waitFor()
@@ -88,6 +95,26 @@ test('a note the service refuses shows its error, keeps the text and closes noth
     assert.equal(await page.locator('.btn-save').isDisabled(), false)
     assert.deepEqual(await hostCalls(page), [])
     assert.equal(await readStorageJson(page, 'velnor_offline_mutations'), null)
+  } finally {
+    await context.close()
+  }
+})
+
+test('without a connection and with storage full of what cannot be given up, the page says the note is not saved, keeps the text and closes nothing', async () => {
+  const { context, page } = await offlineWithCachedInbox()
+  try {
+    const { quota } = await measureStorageQuota(page)
+    await fillStorage(page, { quota })
+    // Longer than the cached list, the one cache that could make room.
+    const text = 'a thought too long for the room left '.repeat(40)
+    await page.locator('.quick-note-input').fill(text)
+    await page.locator('.btn-save').click()
+    await page.getByText('Not saved: storage is full. The text stays here, and the next save tries again.').waitFor()
+    await page.clock.runFor(1000)
+    assert.equal(await page.getByText('Saved to Inbox').count(), 0)
+    assert.equal(await page.locator('.quick-note-input').inputValue(), text)
+    assert.equal(await page.locator('.btn-save').isDisabled(), false)
+    assert.deepEqual(await hostCalls(page), [])
   } finally {
     await context.close()
   }

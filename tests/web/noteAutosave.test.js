@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import { HttpError, errorText } from '../../frontend/core/httpError.js'
+import { notKeptStorageFull } from '../../frontend/core/notes/storageRoom.js'
 import { keptForNextSignIn } from '../../frontend/core/sessionEvents.js'
 import { createAutosave, isEmptyNote } from '../../frontend/pages/note/autosave.js'
 
@@ -204,6 +205,20 @@ describe('the save path', () => {
       },
       sent: [{ content: '<p>kept</p>' }],
       saved: 0,
+      failed: 1,
+    },
+    {
+      name: 'a save that storage could not keep goes again with the next one',
+      answers: [notKeptStorageFull()],
+      async run({ engine }) {
+        engine.schedule('a', { title: 'Typed offline' })
+        await pause(1000)
+        expect(engine.holdsChanges('a')).toBe(true)
+        engine.schedule('a', { content: '<p>more</p>' })
+        await pause(1000)
+      },
+      sent: [{ title: 'Typed offline' }, { title: 'Typed offline', content: '<p>more</p>' }],
+      saved: 1,
       failed: 1,
     },
   ]

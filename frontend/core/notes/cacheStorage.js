@@ -2,12 +2,28 @@
 // that names them. noteCache.js gives them their meaning for the notes store; accountScope.js
 // moves them between accounts as they are, which is why this module imports neither.
 
-import { StorageKeys, cachedNoteKey, keysWithPrefix, readJson, readJsonList, readText, removeKey, writeJson, writeText } from '../storage.js'
+import {
+  StorageKeys,
+  cachedNoteKey,
+  charsToStore,
+  keysWithPrefix,
+  readJson,
+  readJsonList,
+  readText,
+  removeKey,
+  storedChars,
+  writeJson,
+  writeText,
+} from '../storage.js'
 
 const storedValue = (key, read) => ({
   read: () => read(key),
   write: (value) => writeJson(key, value),
+  writeText: (text) => writeText(key, text),
   remove: () => removeKey(key),
+  /** The characters it takes in storage, and those that writing `text` would add. */
+  chars: () => storedChars(key),
+  charsToStore: (text) => charsToStore(key, text),
   /** True for a `storage` event (another page's write) that may have changed the value. */
   changedBy: (event) => event.key === null || event.key === key,
 })
@@ -20,6 +36,10 @@ export const storedQueue = storedValue(StorageKeys.offlineMutations, readJsonLis
 export const storedRefused = storedValue(StorageKeys.refusedNotes, readJsonList)
 /** Temporary ids and the service ids their creations got. */
 export const storedIdMap = storedValue(StorageKeys.replacedIds, (key) => readJson(key, {}))
+/** The ids of the stored note copies, least recently used first, as stored. */
+export const storedCopyOrder = storedValue(StorageKeys.noteCopyOrder, readJsonList)
+
+const idOfKey = (key) => key.slice(StorageKeys.cachedNotePrefix.length)
 
 /** One copy per note id. */
 export const noteCopies = {
@@ -28,18 +48,27 @@ export const noteCopies = {
   readText: (id) => readText(cachedNoteKey(id)),
   writeText: (id, text) => writeText(cachedNoteKey(id), text),
   remove: (id) => removeKey(cachedNoteKey(id)),
+  chars: (id) => storedChars(cachedNoteKey(id)),
+  charsToStore: (id, text) => charsToStore(cachedNoteKey(id), text),
+  /** The ids of every stored copy. */
+  ids: () => keysWithPrefix(StorageKeys.cachedNotePrefix).map(idOfKey),
+  /** The characters every stored copy takes together. */
+  totalChars: () => keysWithPrefix(StorageKeys.cachedNotePrefix).reduce((sum, key) => sum + storedChars(key), 0),
+  /** True for a `storage` event (another page's write) that may have changed a copy. */
+  changedBy: (event) => event.key === null || event.key.startsWith(StorageKeys.cachedNotePrefix),
 
   /** Removes every copy but those whose id `keep(id)` holds on to. */
   removeAllBut(keep) {
-    for (const key of keysWithPrefix(StorageKeys.cachedNotePrefix)) {
-      if (!keep(key.slice(StorageKeys.cachedNotePrefix.length))) removeKey(key)
+    for (const id of noteCopies.ids()) {
+      if (!keep(id)) removeKey(cachedNoteKey(id))
     }
   },
 }
 
-/** Removes every note copy, the list, the queue, the refused notes and the id mapping. */
+/** Removes every note copy, their order, the list, the queue, the refused notes and the id mapping. */
 export function removeNoteCaches() {
   noteCopies.removeAllBut(() => false)
+  storedCopyOrder.remove()
   storedList.remove()
   storedQueue.remove()
   storedRefused.remove()

@@ -1,34 +1,115 @@
 // The notes store's copies in web storage: one copy per note, the whole list, the id mapping of
 // notes created offline and the notes refused for good. Reads tolerate anything storage holds;
 // a note whose copy belongs to another account's set-aside work reads as absent and is never
-// overwritten.
+// overwritten. What holds unsent work (the queue, the refusals, the id mapping and the copies of
+// queued and refused notes) is written before any cache: storage that refuses it gives up what
+// the service can send again (storageRoom.js). The copies of opened notes stay within a budget.
 
 import { cacheOwner, isFencedNote, onCacheOwnerChange } from '../accountScope.js'
 import { isRecord } from '../helpers.js'
 import { ExitStage, keepOnExit } from '../keepOnExit.js'
-import { noteCopies, storedIdMap, storedList, storedQueue, storedRefused } from './cacheStorage.js'
+import { noteCopies, storedCopyOrder, storedIdMap, storedList, storedQueue, storedRefused } from './cacheStorage.js'
 import { newerCopy } from './noteRecords.js'
 import { sanitizeQueue } from './offlineQueue.js'
+import { NOTE_COPY_BUDGET_CHARS, holdCopyBudget, touchedOrder, writeKeeping } from './storageRoom.js'
 
 const IDLE_WRITE_WITHIN_MS = 2000
+
+/**
+ * Writes unsent work with `write()`, which needs `chars` more characters: never at the cost of a
+ * copy that `held` ids name or that another account set aside; `order()` answers the copies'
+ * order of use when room has to be made. Answers what `writeKeeping` does.
+ */
+const keptWrite = (write, chars, held, order) => {
+  const keep = new Set(held)
+  return writeKeeping(write, chars, { keep: (id) => keep.has(id) || isFencedNote(id), order })
+}
 
 /**
  * The note copies and the list of one notes store. Copies of notes just read from the service
  * wait in it and are written when the page is next idle (at once when it is hidden, goes away or
  * restarts): storing a large note costs more than a frame while it opens. Any other write or
  * removal of the note replaces its waiting copy, a read sees it, and a copy waiting for an
- * account that no longer owns the caches goes.
+ * account that no longer owns the caches goes. Every read and write of a copy counts as a use;
+ * the order of use is stored at the same moments, and the copies go least recently used first.
  */
 export function createNoteCache() {
   const waitingCopies = new Map()
+  // Copies read or written since their order was last stored, least recently used first.
+  const touched = new Set()
+  // What the stored copies take, all of them and those that hold unsent work, as last counted
+  // (null: not counted yet). This page's writes keep the count; another page's make it count again.
+  let copyChars = null
+  let unsentChars = 0
   let idleWrite = null
+
+  const currentOrder = () => touchedOrder(storedCopyOrder.read(), [...touched])
+
+  function touch(id) {
+    touched.delete(id)
+    touched.add(id)
+    scheduleWaitingWrite()
+  }
+
+  // Stores the order of use, naming only copies that are still there.
+  function storeOrder() {
+    if (touched.size === 0) return
+    const present = new Set(noteCopies.ids())
+    if (storedCopyOrder.write(currentOrder().filter((id) => present.has(id)))) touched.clear()
+  }
+
+  // Gives up the least recently used copies of opened notes while they take more than the budget.
+  function holdBudget() {
+    if (copyChars === null) {
+      copyChars = noteCopies.totalChars()
+      unsentChars = 0
+    }
+    if (copyChars - unsentChars <= NOTE_COPY_BUDGET_CHARS) return
+    const left = holdCopyBudget({ keep: isFencedNote, order: currentOrder })
+    copyChars = noteCopies.totalChars()
+    unsentChars = copyChars - left
+  }
+
+  /**
+   * Writes a note's copy. A copy that holds unsent work (its note is queued or refused, or
+   * `unsent` names the notes of the queue about to be written with it) gets room made for it and
+   * is never given up; any other copy is held within the budget, and one larger than the whole
+   * budget is not kept at all.
+   */
+  function writeCopy(id, note, unsent = null) {
+    waitingCopies.delete(id)
+    if (isFencedNote(id)) return false
+    const text = JSON.stringify(note)
+    const chars = noteCopies.charsToStore(id, text)
+    const holdsWork = unsent !== null || holdsUnsentWork(id)
+    let written
+    if (holdsWork) {
+      const outcome = keptWrite(() => noteCopies.writeText(id, text), chars, [id, ...(unsent ?? [])], currentOrder)
+      if (outcome.plan) copyChars = null
+      written = outcome.written
+    } else if (text.length > NOTE_COPY_BUDGET_CHARS) {
+      removeCachedNote(id)
+      return false
+    } else {
+      written = noteCopies.writeText(id, text)
+    }
+    if (!written) return false
+    if (copyChars !== null) {
+      copyChars += chars
+      if (holdsWork) unsentChars += chars
+    }
+    touch(id)
+    if (!holdsWork) holdBudget()
+    return true
+  }
 
   function writeWaitingCopies() {
     const copies = [...waitingCopies]
     waitingCopies.clear()
     for (const [id, { note, owner }] of copies) {
-      if (owner === cacheOwner() && !isFencedNote(id)) noteCopies.write(id, note)
+      if (owner === cacheOwner()) writeCopy(id, note)
     }
+    storeOrder()
   }
 
   function scheduleWaitingWrite() {
@@ -42,11 +123,20 @@ export function createNoteCache() {
 
   // The caches changed hands: what waits was read for another account, and the copies that come
   // back with an account's set-aside work are newer than anything it had waiting.
-  onCacheOwnerChange(() => waitingCopies.clear())
+  onCacheOwnerChange(() => {
+    waitingCopies.clear()
+    touched.clear()
+    copyChars = null
+  })
   keepOnExit(ExitStage.storage, { pageHide: writeWaitingCopies, restart: writeWaitingCopies })
   if (typeof document !== 'undefined') {
     document.addEventListener('visibilitychange', () => {
       if (document.visibilityState === 'hidden') writeWaitingCopies()
+    })
+  }
+  if (typeof window !== 'undefined') {
+    window.addEventListener('storage', (event) => {
+      if (noteCopies.changedBy(event)) copyChars = null
     })
   }
 
@@ -58,14 +148,12 @@ export function createNoteCache() {
 
   function readCachedNote(id) {
     if (typeof id !== 'string' || isFencedNote(id)) return null
-    const note = waitingCopy(id) ?? noteCopies.read(id)
-    return isRecord(note) ? note : null
-  }
-
-  function writeCachedNote(id, note) {
-    waitingCopies.delete(id)
-    if (isFencedNote(id)) return false
-    return noteCopies.write(id, note)
+    const waiting = waitingCopy(id)
+    if (waiting) return waiting
+    const note = noteCopies.read(id)
+    if (!isRecord(note)) return null
+    touch(id)
+    return note
   }
 
   /** Caches a note as `writeCachedNote` does, a moment later. */
@@ -78,7 +166,26 @@ export function createNoteCache() {
 
   function removeCachedNote(id) {
     waitingCopies.delete(id)
+    touched.delete(id)
+    if (copyChars !== null) copyChars -= noteCopies.chars(id)
     return noteCopies.remove(id)
+  }
+
+  /**
+   * Stores a local change of note `id`: its copy `note` first, then `queue`, which names it.
+   * Answers false, with the copy as it was, when storage cannot hold both even after giving up
+   * what the service can send again.
+   */
+  function storeLocalChange(id, note, queue) {
+    const previous = noteCopies.readText(id)
+    const named = queue.map((entry) => entry.noteId)
+    if (!writeCopy(id, note, named)) return false
+    if (writeQueueKeeping(queue, currentOrder)) return true
+    // A copy no queue names would pass for the service's note.
+    if (previous === null) removeCachedNote(id)
+    else noteCopies.writeText(id, previous)
+    copyChars = null
+    return false
   }
 
   /**
@@ -121,14 +228,21 @@ export function createNoteCache() {
 
   return {
     readCachedNote,
-    writeCachedNote,
+    /**
+     * Writes a note's copy at once; answers whether storage took it. With `queued`, the queue is
+     * about to name the note, so its copy holds unsent work already.
+     */
+    writeCachedNote: (id, note, { queued = false } = {}) => writeCopy(id, note, queued ? [id] : null),
     writeCachedNoteSoon,
+    storeLocalChange,
     /** Writes the waiting copies now. */
     flushCachedNotes: writeWaitingCopies,
     removeCachedNote,
     readCachedList,
     /** Stores the whole list (a plain array: serialising a reactive proxy costs far more); true once stored. */
     writeCachedList: (list) => storedList.write(list),
+    /** True while storage holds a list: room for unsent work may have taken it. */
+    listStored: () => storedList.chars() > 0,
   }
 }
 
@@ -144,7 +258,14 @@ export function onCachedListWrittenElsewhere(listener) {
 export const cachedListReadAsStored = () => Object.keys(readIdMap()).length === 0 && readQueue().length === 0 && readRefusedIds().size === 0
 
 export const readQueue = () => sanitizeQueue(storedQueue.read())
-export const writeQueue = (queue) => storedQueue.write(queue)
+
+function writeQueueKeeping(queue, order) {
+  const text = JSON.stringify(queue)
+  return keptWrite(() => storedQueue.writeText(text), storedQueue.charsToStore(text), queue.map((entry) => entry.noteId), order).written
+}
+
+/** Writes the queue; answers false when storage cannot hold it even after giving up caches. */
+export const writeQueue = (queue) => writeQueueKeeping(queue)
 
 /** Temporary id to service id, for every creation the replay has seen answered. */
 export function readIdMap() {
@@ -153,7 +274,8 @@ export function readIdMap() {
 }
 
 export function recordIdMapping(temporaryId, serviceId) {
-  return storedIdMap.write({ ...readIdMap(), [temporaryId]: serviceId })
+  const text = JSON.stringify({ ...readIdMap(), [temporaryId]: serviceId })
+  return keptWrite(() => storedIdMap.writeText(text), storedIdMap.charsToStore(text), [serviceId]).written
 }
 
 /** Forgets mappings once the stored list no longer names their temporary ids. */
@@ -166,4 +288,11 @@ export function forgetIdMappings(temporaryIds) {
 }
 
 export const readRefusedIds = () => new Set(storedRefused.read().filter((id) => typeof id === 'string'))
-export const writeRefusedIds = (ids) => storedRefused.write([...ids])
+
+export function writeRefusedIds(ids) {
+  const text = JSON.stringify([...ids])
+  return keptWrite(() => storedRefused.writeText(text), storedRefused.charsToStore(text), ids).written
+}
+
+/** True when the note's copy holds a change the service has not taken: it is queued or refused. */
+const holdsUnsentWork = (id) => readQueue().some((entry) => entry.noteId === id) || readRefusedIds().has(id)

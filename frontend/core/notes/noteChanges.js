@@ -10,19 +10,22 @@ import { savedRecord } from './noteAdoption.js'
 import { readQueue, writeQueue } from './noteCache.js'
 import { fieldsNotDeliveredLater, makeTemporaryNote, mergeLocalChange } from './noteRecords.js'
 import { classifyFailure, enqueue, enqueueLocalChange, settleEntry } from './offlineQueue.js'
+import { notKeptStorageFull } from './storageRoom.js'
 
 export function noteChanges(parts) {
   const { notes, currentNote, saving, offline } = parts.state
-  const { writeCachedNote, removeCachedNote } = parts.cache
+  const { writeCachedNote, removeCachedNote, storeLocalChange } = parts.cache
 
-  /** Keeps a change locally and queues it; the copy is written before the queue names it. */
+  /**
+   * Keeps a change locally and queues it, the copy stored before the queue names it. Throws,
+   * changing nothing, when storage cannot keep it: then only the caller holds the change.
+   */
   function applyLocalChange(id, fields) {
     const merged = mergeLocalChange(parts.baseRecord(id), id, fields)
+    if (!storeLocalChange(id, merged, enqueueLocalChange(readQueue(), id, { localOnly: isTemporaryId(id) }))) throw notKeptStorageFull()
     if (currentNote.value?.id === id) currentNote.value = merged
     parts.replaceEntry(merged)
-    writeCachedNote(id, merged)
     parts.writeList()
-    writeQueue(enqueueLocalChange(readQueue(), id, { localOnly: isTemporaryId(id) }))
     // Queued again: the refusal no longer speaks for this note.
     parts.local().setRefused(id, false)
     parts.replay.noteChangedLocally(id)
@@ -31,10 +34,9 @@ export function noteChanges(parts) {
 
   function createLocally(fields) {
     const note = makeTemporaryNote(fields)
+    if (!storeLocalChange(note.id, note, enqueue(readQueue(), { action: 'create', noteId: note.id }))) throw notKeptStorageFull()
     notes.value.push(note)
-    writeCachedNote(note.id, note)
     parts.writeList()
-    writeQueue(enqueue(readQueue(), { action: 'create', noteId: note.id }))
     parts.replay.noteChangedLocally(note.id)
     return note
   }
@@ -108,9 +110,9 @@ export function noteChanges(parts) {
         const made = makeTemporaryNote(body)
         keepForAccount(owner, error, { action: 'create', noteId: made.id }, () => made, () => createLocally(body))
       }
-      const note = createLocally(body)
+      // Offline whether or not storage can keep the note: the probe brings the service back.
       if (kind === 'unreachable') parts.goOffline()
-      return note
+      return createLocally(body)
     }
   }
 
@@ -172,9 +174,8 @@ export function noteChanges(parts) {
         const unsent = fieldsNotDeliveredLater(fields, sequence, parts.local().deliveredFields(target))
         // A later save delivered all of it: this older one must not overwrite it.
         if (Object.keys(unsent).length === 0) return parts.baseRecord(target)
-        const merged = applyLocalChange(target, unsent)
         if (kind === 'unreachable') parts.goOffline()
-        return merged
+        return applyLocalChange(target, unsent)
       }
     } finally {
       saving.value = false

@@ -43,8 +43,8 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
   let probeGeneration = 0
   // The records of the list as last stored, so that a list answer that changes nothing writes
   // no copy of the whole list again. Any record replaced, added or removed since, a change
-  // waiting to be written, the other window writing the list, or the caches changing hands make
-  // the next answer write it.
+  // waiting to be written, the other window writing the list, the caches changing hands, or the
+  // list given up for room make the next answer write it.
   let storedRecords = null
   // The plain array: serialising through the reactive proxy costs far more with a long list.
   // Once the list is stored, its stale temporary entries are gone and their mappings can go.
@@ -127,7 +127,7 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
         const listed = withLocalState(list, current, queue, { local, copyOf: localCopy })
         offline.value = false
         // An answer that changes nothing keeps the list, its rows and its stored copy as they are.
-        if (storedRecords && sameRecords(listed, current) && sameRecords(current, storedRecords)) return true
+        if (storedRecords && sameRecords(listed, current) && sameRecords(current, storedRecords) && cache.listStored()) return true
         notes.value = listed
         writeList()
         return true

@@ -17,7 +17,7 @@ export function replayPort(parts) {
    */
   function adoptCreated(temporaryId, created, changedMeanwhile) {
     const record = replayedRecord(created, changedMeanwhile, changedMeanwhile ? parts.localCopy(temporaryId) : null)
-    writeCachedNote(created.id, record)
+    writeCachedNote(created.id, record, { queued: changedMeanwhile })
     parts.local().replaced(temporaryId, created.id)
     recordIdMapping(temporaryId, created.id)
     const queue = readQueue()

@@ -1,8 +1,10 @@
 // The tags store's copy of the tag list in web storage. Its own module, so that accountScope.js,
-// which the store listens to, can drop it when the caches change hands.
+// which the store listens to, can drop it when the caches change hands, and the notes layer can
+// give it up for room.
 
-import { StorageKeys, readJsonList, removeKey, writeJson } from '../storage.js'
+import { StorageKeys, readJsonList, removeKey, storedChars, writeJson } from '../storage.js'
 
 export const readCachedTags = () => readJsonList(StorageKeys.cachedTags)
 export const writeCachedTags = (tags) => writeJson(StorageKeys.cachedTags, tags)
 export const removeCachedTags = () => removeKey(StorageKeys.cachedTags)
+export const cachedTagsChars = () => storedChars(StorageKeys.cachedTags)

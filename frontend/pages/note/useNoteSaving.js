@@ -4,6 +4,7 @@
 import { computed, onBeforeUnmount, onMounted, ref, watch } from 'vue'
 import { errorText } from '../../core/httpError.js'
 import { ExitStage, keepOnExit } from '../../core/keepOnExit.js'
+import { isNotKept } from '../../core/notes/storageRoom.js'
 import { isKeptForNextSignIn } from '../../core/sessionEvents.js'
 import { createAutosave } from './autosave.js'
 
@@ -30,7 +31,8 @@ export function useNoteSaving({ notes, shownId, fields, onSaved, flushEdits = ()
     },
     onFailed: (id, error) => {
       console.error('Saving the note failed:', error)
-      failure.value = isKeptForNextSignIn(error) ? error.message : `Failed to save: ${errorText(error, 'unknown error')}`
+      // A change kept for a later session, or one nothing could keep, says so in its own words.
+      failure.value = isKeptForNextSignIn(error) || isNotKept(error) ? error.message : `Failed to save: ${errorText(error, 'unknown error')}`
     },
     onChange: () => {
       tick.value += 1
