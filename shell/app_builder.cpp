@@ -22,6 +22,7 @@
 #include "fatal.h"
 #include "paths/base_directory_resolver.h"
 #include "quit_on_signal.h"
+#include "scene_graph.h"
 
 namespace velnor::shell {
 
@@ -96,6 +97,8 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext co
     // Hidden and closed windows never end the program; only an explicit exit does.
     application->setQuitOnLastWindowClosed(false);
     quit_on_termination_signals(application);
+    // Before the profile: the engine reads the scene graph's back end when it starts.
+    apply_scene_graph_choice();
 
     auto profile = make_profile(context.configuration.identifier, *context.asset_provider);
     if (!profile) return Error{profile.error()};
