@@ -3,7 +3,9 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QWindow>
 
 // X11 headers come last: their macros (None, KeyPress, Bool) clash with Qt's names.
 #include <X11/XF86keysym.h>
@@ -23,6 +25,9 @@ constexpr std::array<uint16_t, 4> kLockVariants = {0, XCB_MOD_MASK_LOCK, XCB_MOD
                                                    XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
 constexpr uint16_t kModifierMask =
     XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+// The longest the keys typed after a shortcut wait for the focus to move. They wait this long
+// only where the focus stays (the window the shortcut brings up has it already).
+constexpr std::chrono::milliseconds kLongestKeyHold{500};
 
 uint16_t x11_modifiers(Modifier modifiers) {
     uint16_t out = 0;
@@ -128,7 +133,18 @@ Result<std::unique_ptr<GlobalShortcutBackend>> make_system_shortcut_backend() {
 }
 
 GlobalShortcutX11::GlobalShortcutX11(Display* display, xcb_connection_t* connection, uint32_t root)
-    : display_(display), connection_(connection), root_(root), context_(new QObject) {}
+    : display_(display),
+      connection_(connection),
+      root_(root),
+      context_(new QObject),
+      held_keys_(connection, kLongestKeyHold) {
+    // A shortcut's press holds the keys typed after it until the focus moves to one of the
+    // program's windows: the window the shortcut brings up, which they are meant for.
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, context_.get(),
+                     [this](QWindow* focus) {
+                         if (focus) held_keys_.release();
+                     });
+}
 
 GlobalShortcutX11::~GlobalShortcutX11() {
     if (qGuiApp) qGuiApp->removeNativeEventFilter(this);
@@ -145,8 +161,9 @@ Result<void> GlobalShortcutX11::grab(const Shortcut& shortcut) {
 
     std::array<xcb_void_cookie_t, kLockVariants.size()> cookies{};
     for (size_t i = 0; i < kLockVariants.size(); ++i)
+        // The keyboard freezes at each press, until held_keys_ lets go of it.
         cookies[i] = xcb_grab_key_checked(connection_, 1, root_, modifiers | kLockVariants[i],
-                                          keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+                                          keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
     bool taken = false;
     int other_error = 0;
     for (const auto& cookie : cookies) {
@@ -200,6 +217,12 @@ bool GlobalShortcutX11::nativeEventFilter(const QByteArray& event_type, void* me
     const auto* key = static_cast<const xcb_key_press_event_t*>(message);
 
     const bool press = type == XCB_KEY_PRESS;
+    // Every press that one of the grabs took has frozen the keyboard; only that of a new press
+    // of a shortcut keeps it so.
+    bool holding = false;
+    const auto let_go_unless_holding = qScopeGuard([&] {
+        if (press && key->event == root_ && !holding) held_keys_.release();
+    });
     for (Grab& g : grabs_) {
         if (g.keycode != key->detail) continue;
         if (press && (key->state & kModifierMask) != g.modifiers) continue;
@@ -209,7 +232,11 @@ bool GlobalShortcutX11::nativeEventFilter(const QByteArray& event_type, void* me
         // listener may build windows and change the grabs. A release waits there for the
         // press of an auto-repeat that the server queued with it.
         if (press) {
-            report_later(g.shortcut, g.repeats.on_press(key->time));
+            std::vector<ShortcutState> states = g.repeats.on_press(key->time);
+            holding =
+                std::find(states.begin(), states.end(), ShortcutState::Pressed) != states.end();
+            if (holding) held_keys_.begin();
+            report_later(g.shortcut, std::move(states));
         } else if (g.repeats.on_release(key->time)) {
             QTimer::singleShot(0, context_.get(), [this, shortcut = g.shortcut] {
                 auto it = std::find_if(grabs_.begin(), grabs_.end(),

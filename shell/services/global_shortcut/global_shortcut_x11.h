@@ -7,6 +7,7 @@
 
 #include "global_shortcut_backend.h"
 #include "key_repeat_filter.h"
+#include "keyboard_hold.h"
 
 struct _XDisplay;
 struct xcb_connection_t;
@@ -45,6 +46,7 @@ class GlobalShortcutX11 : public GlobalShortcutBackend, public QAbstractNativeEv
     Listener listener_;
     std::unique_ptr<QObject> context_;  // receives the queued reports; goes with us
     std::vector<Grab> grabs_;
+    KeyboardHold held_keys_;  // last: it lets go of the keyboard before the rest goes
 };
 
 }  // namespace velnor::shell
