@@ -177,6 +177,20 @@ export function invoke(page, key, args) {
   )
 }
 
+/** The first match of `pattern` in what `child` writes to its output. */
+export function waitForLine(child, pattern) {
+  return new Promise((resolve, reject) => {
+    let out = ''
+    child.stdout.on('data', (d) => {
+      out += d
+      const match = out.match(pattern)
+      if (match) resolve(match)
+    })
+    child.stderr.on('data', (d) => (out += d))
+    child.once('exit', (code) => reject(new Error(`exited with ${code} before ${pattern}: ${out}`)))
+  })
+}
+
 export async function waitFor(check, what, timeoutMs = 10000) {
   const deadline = Date.now() + timeoutMs
   while (Date.now() < deadline) {

@@ -1,3 +1,6 @@
+import { spawn } from 'node:child_process'
+import { waitForLine } from './harness.mjs'
+
 // The start of a Python script that talks to the X server through plain ctypes on libX11,
 // so no Python package is needed: `x` is the library, `d` the open display, and
 // `keycode(name)` gives a key's code from its keysym name.
@@ -18,3 +21,47 @@ if not d:
     sys.exit('cannot open the display')
 keycode = lambda name: x.XKeysymToKeycode(d, x.XStringToKeysym(name))
 `
+
+// Prints each launch-feedback message broadcast on the root window, one a line: the ones
+// launchers and programs send as _NET_STARTUP_INFO_BEGIN and _NET_STARTUP_INFO client messages,
+// 20 bytes each, ending with a zero byte.
+const STARTUP_WATCHER = `${XLIB_PRELUDE}
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+begin = x.XInternAtom(d, b'_NET_STARTUP_INFO_BEGIN', 0)
+more = x.XInternAtom(d, b'_NET_STARTUP_INFO', 0)
+x.XSelectInput(d, x.XDefaultRootWindow(d), 1 << 22)  # PropertyChangeMask, as senders address them
+x.XSync(d, 0)
+print('watching', flush=True)
+event = ctypes.create_string_buffer(192)
+message = b''
+while True:
+    x.XNextEvent(d, event)
+    raw = event.raw
+    if int.from_bytes(raw[0:4], 'little') != 33:  # ClientMessage
+        continue
+    kind = int.from_bytes(raw[40:48], 'little')
+    if kind == begin:
+        message = b''
+    elif kind != more:
+        continue
+    data = raw[56:76]
+    message += data
+    if b'\\0' in data:
+        print(message.split(b'\\0')[0].decode(), flush=True)
+        message = b''
+`
+
+/** Watches the launch-feedback messages on the display; `messages()` gives those seen so far. */
+export async function watchStartupMessages(env = process.env) {
+  const child = spawn('python3', ['-c', STARTUP_WATCHER], { env, stdio: ['ignore', 'pipe', 'pipe'] })
+  await waitForLine(child, /watching/)
+  let seen = ''
+  child.stdout.on('data', (d) => (seen += d))
+  return {
+    messages: () => seen.split('\n').filter(Boolean),
+    stop: () => child.kill('SIGTERM'),
+  }
+}
