@@ -49,6 +49,19 @@ export function makeHome(prefix = 'velnor-home-') {
   return { ...dirs, remove: () => rmSync(home, { recursive: true, force: true }) }
 }
 
+// The variables with which a user chooses how the program draws, all unset (an entry of
+// undefined is left out): for a test of what the program chooses itself.
+export const NOTHING_ABOUT_RENDERING = Object.freeze({
+  QT_QUICK_BACKEND: undefined,
+  QMLSCENE_DEVICE: undefined,
+  QSG_RHI_BACKEND: undefined,
+  QTWEBENGINE_CHROMIUM_FLAGS: undefined,
+  LIBGL_ALWAYS_SOFTWARE: undefined,
+})
+
+// Nothing about rendering is set here: the program finds out itself that this X server's OpenGL
+// is software and draws without it, as it does on such a desktop. A variable of the runner's own
+// reaches it (a benchmark of a choice made by hand).
 export function programEnv(home, extra = {}) {
   const { remove, ...dirs } = home
   void remove
@@ -56,8 +69,6 @@ export function programEnv(home, extra = {}) {
     ...process.env,
     ...dirs,
     QTWEBENGINE_DISABLE_SANDBOX: '1',
-    QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
-    QT_QUICK_BACKEND: 'software',
     ...extra,
   }
 }

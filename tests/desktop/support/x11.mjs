@@ -22,6 +22,34 @@ if not d:
 keycode = lambda name: x.XKeysymToKeycode(d, x.XStringToKeysym(name))
 `
 
+// Holds one key grab on the root window, as another program would, until stdin closes.
+const GRABBER = `${XLIB_PRELUDE}
+x.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong,
+                       ctypes.c_int, ctypes.c_int, ctypes.c_int]
+x.XGrabKey(d, keycode(sys.argv[1].encode()), int(sys.argv[2]), x.XDefaultRootWindow(d), 1, 1, 1)
+x.XSync(d, 0)
+print('grabbed', flush=True)
+sys.stdin.read()
+`
+export const CONTROL_MASK = 4
+export const MOD1_MASK = 8 // Alt
+
+/** Grabs `keysym` with `modifiers` (an X modifier mask) on the display of `env`; `release()` lets go. */
+export async function grabKey(keysym, modifiers, env = process.env) {
+  const child = spawn('python3', ['-c', GRABBER, keysym, String(modifiers)], {
+    env,
+    stdio: ['pipe', 'pipe', 'pipe'],
+  })
+  await waitForLine(child, /grabbed/)
+  return {
+    async release() {
+      const exited = new Promise((r) => child.once('exit', r))
+      child.stdin.end()
+      await exited
+    },
+  }
+}
+
 // Prints each launch-feedback message broadcast on the root window, one a line: the ones
 // launchers and programs send as _NET_STARTUP_INFO_BEGIN and _NET_STARTUP_INFO client messages,
 // 20 bytes each, ending with a zero byte.
