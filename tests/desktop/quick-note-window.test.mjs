@@ -2,9 +2,9 @@
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { launch, invoke, preparePage, processTree } from './support/harness.mjs'
+import { launch, invoke, preparePage, processTree, stopThreadFor, waitFor } from './support/harness.mjs'
 import { focusedWindowName } from './support/windows.mjs'
-import { CONTROL_MASK, MOD1_MASK, grabKey } from './support/x11.mjs'
+import { CONTROL_MASK, MOD1_MASK, focusedKeyWindow, grabKey } from './support/x11.mjs'
 
 async function until(condition, what, timeoutMs = 10000) {
   const deadline = Date.now() + timeoutMs
@@ -100,6 +100,35 @@ test('the first quick-note window waits prepared from the start, and each closed
     await next.waitForFunction(() => document.getElementById('noteContent').value === 'ready')
     assert.equal(quickNotePages(app).length, 1)
   } finally {
+    await app.close()
+  }
+})
+
+test('while the program\'s UI thread is held up, the keys typed after the shortcut still reach the window that has the focus', async (t) => {
+  const app = await launch()
+  let other
+  try {
+    // Setup has registered the shortcut once the first quick note is being made ready.
+    await until(() => quickNotePages(app).length === 1, 'the first page to be prepared', 20000)
+    other = await focusedKeyWindow()
+    let resumed
+    try {
+      ;({ resumed } = await stopThreadFor(app.child.pid, 3000))
+    } catch (error) {
+      // A machine that forbids tracing another process cannot hold the thread up this way.
+      if (/Operation not permitted/.test(error.said ?? '')) return t.skip(`no tracing here: ${error.said.trim()}`)
+      throw error
+    }
+    let goneOn = false
+    void resumed.then(() => (goneOn = true))
+    // The press freezes the keyboard; nothing of the program's can show the quick note now, so
+    // the keys must go on to the focused window well before the thread does.
+    execFileSync('xdotool', ['key', '--delay', '0', 'ctrl+space', 'a', 'b', 'c'])
+    await waitFor(() => other.keycodes().length === 4, 'Ctrl, then a, b and c, in the focused window', 2500)
+    assert.equal(goneOn, false, 'the keys came only once the thread went on')
+    await resumed
+  } finally {
+    other?.stop()
     await app.close()
   }
 })

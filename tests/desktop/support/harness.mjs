@@ -229,6 +229,33 @@ export async function killProgramTree(child) {
   return child.exited
 }
 
+// Stops the one thread `tid` (a ptrace stop; the process's other threads run on) for `ms`;
+// resolves once it is stopped, with `resumed`, a promise of its going on again. Fails with `said` holding
+// the reason where tracing another process is not permitted.
+const THREAD_STOPPER = `
+import ctypes, os, sys, time
+libc = ctypes.CDLL(None, use_errno=True)
+libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
+tid, seconds = int(sys.argv[1]), float(sys.argv[2])
+for request in (0x4206, 0x4207):  # PTRACE_SEIZE, PTRACE_INTERRUPT
+    if libc.ptrace(request, tid, None, None) != 0:
+        sys.exit('ptrace: ' + os.strerror(ctypes.get_errno()))
+os.waitpid(tid, 0x40000000)  # __WALL: the thread is in its stop
+print('stopped', flush=True)
+time.sleep(seconds)
+libc.ptrace(17, tid, None, None)  # PTRACE_DETACH
+`
+export async function stopThreadFor(tid, ms) {
+  const stopper = spawn('python3', ['-c', THREAD_STOPPER, String(tid), String(ms / 1000)], { stdio: ['ignore', 'pipe', 'pipe'] })
+  const resumed = new Promise((resolve) => stopper.once('exit', resolve))
+  try {
+    await waitForLine(stopper, /stopped/)
+  } catch (error) {
+    throw Object.assign(error, { said: error.message })
+  }
+  return { resumed }
+}
+
 // The environment process `pid` started with (a process's own later changes are not in it).
 export function startEnvironment(pid) {
   return new Map(

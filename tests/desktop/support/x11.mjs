@@ -93,3 +93,40 @@ export async function watchStartupMessages(env = process.env) {
     stop: () => child.kill('SIGTERM'),
   }
 }
+
+// A window of another X client that takes the focus once it is mapped and prints the keycode of
+// each key pressed in it.
+const KEY_COUNTER = `${XLIB_PRELUDE}
+x.XCreateSimpleWindow.restype = ctypes.c_ulong
+x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                  ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+window = x.XCreateSimpleWindow(d, x.XDefaultRootWindow(d), 0, 0, 100, 100, 0, 0, 0)
+x.XSelectInput(d, window, 1 | (1 << 17))  # KeyPressMask, StructureNotifyMask
+x.XMapWindow(d, window)
+event = ctypes.create_string_buffer(192)
+while True:
+    x.XNextEvent(d, event)
+    kind = int.from_bytes(event.raw[0:4], 'little')
+    if kind == 19:  # MapNotify
+        x.XSetInputFocus(d, window, 1, 0)
+        x.XSync(d, 0)
+        print('focused', flush=True)
+    elif kind == 2:  # KeyPress: the keycode follows the window, times, positions and state
+        print('key', int.from_bytes(event.raw[84:88], 'little'), flush=True)
+`
+
+/** Another program's window with the keyboard focus; `keycodes()` gives the keys it got so far. */
+export async function focusedKeyWindow(env = process.env) {
+  const child = spawn('python3', ['-c', KEY_COUNTER], { env, stdio: ['ignore', 'pipe', 'pipe'] })
+  await waitForLine(child, /focused/)
+  let seen = ''
+  child.stdout.on('data', (d) => (seen += d))
+  return {
+    keycodes: () => [...seen.matchAll(/^key (\d+)$/gm)].map((m) => Number(m[1])),
+    stop: () => child.kill('SIGTERM'),
+  }
+}
