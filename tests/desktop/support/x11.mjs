@@ -22,6 +22,16 @@ if not d:
 keycode = lambda name: x.XKeysymToKeycode(d, x.XStringToKeysym(name))
 `
 
+// Runs one of the scripts below as an X client of its own; resolves once it has printed a line
+// matching `ready`, with `printed()`, what it printed after that.
+async function startClient(script, ready, { env = process.env, args = [], stdin = 'ignore' } = {}) {
+  const child = spawn('python3', ['-c', script, ...args], { env, stdio: [stdin, 'pipe', 'pipe'] })
+  await waitForLine(child, ready)
+  let printed = ''
+  child.stdout.on('data', (d) => (printed += d))
+  return { child, printed: () => printed }
+}
+
 // Holds one key grab on the root window, as another program would, until stdin closes.
 const GRABBER = `${XLIB_PRELUDE}
 x.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong,
@@ -36,11 +46,7 @@ export const MOD1_MASK = 8 // Alt
 
 /** Grabs `keysym` with `modifiers` (an X modifier mask) on the display of `env`; `release()` lets go. */
 export async function grabKey(keysym, modifiers, env = process.env) {
-  const child = spawn('python3', ['-c', GRABBER, keysym, String(modifiers)], {
-    env,
-    stdio: ['pipe', 'pipe', 'pipe'],
-  })
-  await waitForLine(child, /grabbed/)
+  const { child } = await startClient(GRABBER, /grabbed/, { env, args: [keysym, String(modifiers)], stdin: 'pipe' })
   return {
     async release() {
       const exited = new Promise((r) => child.once('exit', r))
@@ -84,12 +90,9 @@ while True:
 
 /** Watches the launch-feedback messages on the display; `messages()` gives those seen so far. */
 export async function watchStartupMessages(env = process.env) {
-  const child = spawn('python3', ['-c', STARTUP_WATCHER], { env, stdio: ['ignore', 'pipe', 'pipe'] })
-  await waitForLine(child, /watching/)
-  let seen = ''
-  child.stdout.on('data', (d) => (seen += d))
+  const { child, printed } = await startClient(STARTUP_WATCHER, /watching/, { env })
   return {
-    messages: () => seen.split('\n').filter(Boolean),
+    messages: () => printed().split('\n').filter(Boolean),
     stop: () => child.kill('SIGTERM'),
   }
 }
@@ -121,12 +124,9 @@ while True:
 
 /** Another program's window with the keyboard focus; `keycodes()` gives the keys it got so far. */
 export async function focusedKeyWindow(env = process.env) {
-  const child = spawn('python3', ['-c', KEY_COUNTER], { env, stdio: ['ignore', 'pipe', 'pipe'] })
-  await waitForLine(child, /focused/)
-  let seen = ''
-  child.stdout.on('data', (d) => (seen += d))
+  const { child, printed } = await startClient(KEY_COUNTER, /focused/, { env })
   return {
-    keycodes: () => [...seen.matchAll(/^key (\d+)$/gm)].map((m) => Number(m[1])),
+    keycodes: () => [...printed().matchAll(/^key (\d+)$/gm)].map((m) => Number(m[1])),
     stop: () => child.kill('SIGTERM'),
   }
 }
