@@ -33,7 +33,7 @@ void KeyboardHold::release() {
 void KeyboardHold::release_locked() {
     if (!deadline_) return;
     deadline_.reset();
-    // The connection is Qt's own; xcb takes requests from any thread.
+    // xcb takes requests from any thread; the reader thread may be waiting on the same connection.
     xcb_allow_events(connection_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
     xcb_flush(connection_);
 }
