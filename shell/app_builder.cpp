@@ -22,6 +22,8 @@
 #include "fatal.h"
 #include "paths/base_directory_resolver.h"
 #include "quit_on_signal.h"
+#include "scene_graph.h"
+#include "window_icon.h"
 
 namespace velnor::shell {
 
@@ -93,9 +95,14 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext co
     application->setApplicationName(QString::fromStdString(*context.configuration.product_name));
     application->setApplicationVersion(QString::fromStdString(*context.configuration.version));
     application->setDesktopFileName(QString::fromStdString(context.configuration.identifier));
+    // Every window takes it; without it the window managers and task lists show a generic one.
+    if (context.default_icon)
+        application->setWindowIcon(program_window_icon(*context.default_icon));
     // Hidden and closed windows never end the program; only an explicit exit does.
     application->setQuitOnLastWindowClosed(false);
     quit_on_termination_signals(application);
+    // Before the profile: the engine reads the scene graph's back end when it starts.
+    apply_scene_graph_choice();
 
     auto profile = make_profile(context.configuration.identifier, *context.asset_provider);
     if (!profile) return Error{profile.error()};

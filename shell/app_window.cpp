@@ -14,6 +14,7 @@
 #include "app_page.h"
 #include "bridge/bridge_endpoint.h"
 #include "bridge/page_channels.h"
+#include "window_fit.h"
 
 namespace velnor::shell {
 namespace {
@@ -86,23 +87,57 @@ void AppWindow::set_window_flags(const config::WindowSettings& settings) {
 }
 
 void AppWindow::set_geometry(const config::WindowSettings& settings) {
-    const QSize size(static_cast<int>(settings.width), static_cast<int>(settings.height));
-    resize(size);
+    wanted_size_ = QSize(static_cast<int>(settings.width), static_cast<int>(settings.height));
+    centred_ = settings.center && !(settings.x && settings.y);
     if (settings.min_width || settings.min_height)
         setMinimumSize(static_cast<int>(settings.min_width.value_or(0)),
                        static_cast<int>(settings.min_height.value_or(0)));
     if (settings.max_width || settings.max_height)
         setMaximumSize(static_cast<int>(settings.max_width.value_or(QWIDGETSIZE_MAX)),
                        static_cast<int>(settings.max_height.value_or(QWIDGETSIZE_MAX)));
-    if (!settings.resizable) setFixedSize(size);
-    if (settings.x && settings.y) {
+    if (!settings.resizable) setFixedSize(wanted_size_);
+    // The window manager's frame is not known before the window is shown; until then the
+    // window fits without it.
+    fit_to_screen({});
+    if (settings.x && settings.y)
         move(static_cast<int>(*settings.x), static_cast<int>(*settings.y));
-    } else if (settings.center) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-        }
+}
+
+void AppWindow::fit_to_screen(const QMargins& frame) {
+    QScreen* screen = this->screen();
+    if (!screen) return;
+    // A window of fixed size has that as its minimum too, so it keeps it.
+    const WindowPlacement placement =
+        centred_fit(wanted_size_, minimumSize(), screen->availableGeometry(), frame);
+    resize(placement.inner_size);
+    if (centred_) move(placement.frame_position);
+}
+
+void AppWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    refit_once_framed();
+}
+
+void AppWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refit_once_framed();
+}
+
+// Once the window manager has put its frame around the window, the frame must fit the area too.
+void AppWindow::refit_once_framed() {
+    if (!fit_pending_ || !isVisible()) return;
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame.isNull()) return;
+    QScreen* screen = this->screen();
+    if (!screen || screen->availableGeometry().contains(outer)) {
+        fit_pending_ = false;
+        return;
     }
+    fit_to_screen(frame);
+    fit_pending_ = false;
 }
 
 // The view with its page, the page's scripts and bridge, and the program's context menu.

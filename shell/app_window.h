@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QSize>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -46,11 +48,17 @@ class AppWindow : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     // The set-up, in order.
     void set_window_flags(const config::WindowSettings& settings);
     void set_geometry(const config::WindowSettings& settings);
+    // The wanted size, or as much of the screen's available area as there is, with `frame`
+    // around it; centred there when the settings say so.
+    void fit_to_screen(const QMargins& frame);
+    void refit_once_framed();
     void make_web_view();
     void show_as_configured(const config::WindowSettings& settings);
 
@@ -59,6 +67,9 @@ class AppWindow : public QWidget {
     QWebEngineView* view_ = nullptr;
     AppPage* page_ = nullptr;
     std::function<void(WindowEvent&)> handler_;
+    QSize wanted_size_;
+    bool centred_ = false;
+    bool fit_pending_ = true;  // until the window manager's frame is known
 };
 
 }  // namespace velnor::shell

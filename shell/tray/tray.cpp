@@ -1,11 +1,11 @@
 #include "tray.h"
 
-#include <QImage>
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
 #include "app.h"
+#include "raw_image.h"
 
 namespace velnor::shell {
 
@@ -51,10 +51,7 @@ TrayIconBuilder& TrayIconBuilder::on_tray_icon_event(
 Result<QSystemTrayIcon*> TrayIconBuilder::build(App& app) {
     if (!icon_ || icon_->rgba.size() != size_t(icon_->width) * icon_->height * 4)
         return Error{"tray icon image is missing or has the wrong size"};
-    const QImage image(icon_->rgba.data(), static_cast<int>(icon_->width),
-                       static_cast<int>(icon_->height), static_cast<int>(icon_->width * 4),
-                       QImage::Format_RGBA8888);
-    auto* tray = new QSystemTrayIcon(QIcon(QPixmap::fromImage(image.copy())), &app);
+    auto* tray = new QSystemTrayIcon(QIcon(QPixmap::fromImage(image_of(*icon_))), &app);
     tray->setToolTip(QString::fromStdString(tooltip_));
 
     auto* menu = new QMenu();

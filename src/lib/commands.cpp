@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <QJsonObject>
 #include <functional>
 #include <map>
 
@@ -11,6 +12,7 @@
 #include "settings_files.h"
 #include "settings_state.h"
 #include "shortcut_handler.h"
+#include "shortcut_status.h"
 
 namespace velnor {
 namespace {
@@ -66,6 +68,14 @@ void get_quick_note_shortcut(shell::App& app, const ProgramServices&, const Call
     reply(QJsonValue(QString::fromStdString(app.get_app_state<ShortcutConfig>().shortcut())));
 }
 
+void get_quick_note_shortcut_status(shell::App& app, const ProgramServices&, const CallArgs&,
+                                    CommandReply& reply) {
+    const std::optional<std::string> failure = app.get_app_state<ShortcutStatus>().failure();
+    reply(QJsonValue(QJsonObject{
+        {"active", !failure},
+        {"error", failure ? QJsonValue(QString::fromStdString(*failure)) : QJsonValue()}}));
+}
+
 void set_quick_note_shortcut(shell::App& app, const ProgramServices& services, const CallArgs& args,
                              CommandReply& reply) {
     auto text = args.text("shortcut");
@@ -77,16 +87,21 @@ void set_quick_note_shortcut(shell::App& app, const ProgramServices& services, c
     if (!wanted) return reply(Error{"Invalid shortcut format: " + wanted.error()});
 
     shell::GlobalShortcutService& shortcuts = services.shortcuts;
+    auto& status = app.get_app_state<ShortcutStatus>();
     const auto current = shell::parse_shortcut_text(current_text);
     const bool current_was_registered = current && shortcuts.unregister_shortcut(*current).ok();
     if (auto registered = shortcuts.register_shortcut(*wanted, &on_quick_note_shortcut);
         !registered) {
         // The settings page still shows the current shortcut, so it keeps working. Should
-        // this fail too there is nothing more to try; the answer names the first failure.
-        if (current_was_registered)
-            (void)shortcuts.register_shortcut(*current, &on_quick_note_shortcut);
+        // this fail too there is nothing more to try; the answer names the first failure, the
+        // status this one.
+        if (current_was_registered) {
+            if (auto again = shortcuts.register_shortcut(*current, &on_quick_note_shortcut); !again)
+                status.set_failed(again.error());
+        }
         return reply(Error{"Failed to register shortcut: " + registered.error()});
     }
+    status.set_registered();
     app.get_app_state<ShortcutConfig>().set_shortcut(new_text);
     write_ignoring_failure(settings_file_path(app, kShortcutSetting), new_text);
     reply(QJsonValue());
@@ -103,6 +118,7 @@ const std::map<std::string, Command, std::less<>>& command_table() {
         {"send_notification", &send_notification},
         {"get_quick_note_shortcut", &get_quick_note_shortcut},
         {"set_quick_note_shortcut", &set_quick_note_shortcut},
+        {"get_quick_note_shortcut_status", &get_quick_note_shortcut_status},
     };
     return table;
 }

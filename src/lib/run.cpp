@@ -19,6 +19,7 @@
 #include "services/updater/updater_service.h"
 #include "settings_state.h"
 #include "setup.h"
+#include "shortcut_status.h"
 #include "window_handlers.h"
 
 namespace velnor {
@@ -46,13 +47,14 @@ int run(int& argc, char** argv, RunSeams seams) {
     builder.register_app_state(
         std::make_unique<ShortcutConfig>(std::string(DEFAULT_QUICK_NOTE_SHORTCUT)));
     builder.register_app_state(std::make_unique<StartupConfig>(false));
+    builder.register_app_state(std::make_unique<ShortcutStatus>());
 
     builder.set_command_handler([program](shell::App& app, const std::string& name,
                                           const QJsonValue& args, const std::string&,
                                           shell::CommandReply& reply) {
         return dispatch_command(app, program, name, args, reply);
     });
-    builder.set_setup([&shortcuts](shell::App& app) { return setup_app(app, shortcuts); });
+    builder.set_setup([program](shell::App& app) { return setup_app(app, program); });
 
     config::AppContext context = build_context_on_thread(
         [] { return config::build_app_context(assets::embedded_asset_table()); });

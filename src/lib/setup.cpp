@@ -5,10 +5,9 @@
 #include "app_window.h"
 #include "fatal.h"
 #include "quick_note_window.h"
-#include "services/global_shortcut/global_shortcut_service.h"
 #include "settings_files.h"
 #include "settings_state.h"
-#include "shortcut_handler.h"
+#include "start_shortcut.h"
 #include "tray_menu.h"
 #include "window_handlers.h"
 
@@ -29,7 +28,7 @@ bool has_autostart_flag(const QStringList& arguments) {
 
 shell::AppWindow* get_main_window(shell::App& app) { return app.windows().find_window("main"); }
 
-Result<void> setup_app(shell::App& app, shell::GlobalShortcutService& shortcuts) {
+Result<void> setup_app(shell::App& app, const ProgramServices& services) {
     const bool start_minimized =
         read_start_minimized(settings_file_path(app, kStartMinimizedSetting));
     app.get_app_state<StartupConfig>().set_start_minimized(start_minimized);
@@ -37,10 +36,7 @@ Result<void> setup_app(shell::App& app, shell::GlobalShortcutService& shortcuts)
     const std::string shortcut_text = read_shortcut(settings_file_path(app, kShortcutSetting));
     app.get_app_state<ShortcutConfig>().set_shortcut(shortcut_text);
 
-    // A text that does not parse, or a combination another program holds, leaves the
-    // program without a shortcut until the settings page sets one; nothing is reported.
-    if (auto shortcut = shell::parse_shortcut_text(shortcut_text))
-        (void)shortcuts.register_shortcut(*shortcut, &on_quick_note_shortcut);
+    register_shortcut_at_start(app, services, shortcut_text);
 
     if (auto tray = build_tray(app); !tray) return tray;
 

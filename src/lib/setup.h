@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "program_services.h"
 #include "result.h"
 
 namespace velnor {
@@ -9,12 +10,11 @@ namespace velnor {
 namespace shell {
 class App;
 class AppWindow;
-class GlobalShortcutService;
 }  // namespace shell
 
-// Runs once when "main" exists: settings files into the state, the quick-note shortcut
-// through `shortcuts`, the tray, close-to-hide, and the hidden logon start.
-Result<void> setup_app(shell::App& app, shell::GlobalShortcutService& shortcuts);
+// Runs once when "main" exists: settings files into the state, the quick-note shortcut, the
+// tray, close-to-hide, and the hidden logon start.
+Result<void> setup_app(shell::App& app, const ProgramServices& services);
 
 // True when any argument, the program path included, is exactly "--autostart".
 [[nodiscard]] bool has_autostart_flag(const QStringList& arguments);

@@ -1,52 +1,10 @@
-// The quick-note shortcut through real X11 key grabs, and notifications through a real
-// notification server on a private session bus.
+// The quick-note shortcut through real X11 key grabs.
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
-import { execFileSync, spawn } from 'node:child_process'
-import { writeFileSync } from 'node:fs'
-import path from 'node:path'
-import { launch, makeHome, invoke, preparePage, processTree } from './support/harness.mjs'
+import { execFileSync } from 'node:child_process'
+import { launch, invoke, preparePage, processTree, stopThreadFor, waitFor } from './support/harness.mjs'
 import { focusedWindowName } from './support/windows.mjs'
-import { XLIB_PRELUDE } from './support/x11.mjs'
-
-// Holds one key grab on the root window, as another program would, until stdin closes.
-const GRABBER = `${XLIB_PRELUDE}
-x.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong,
-                       ctypes.c_int, ctypes.c_int, ctypes.c_int]
-x.XGrabKey(d, keycode(sys.argv[1].encode()), int(sys.argv[2]), x.XDefaultRootWindow(d), 1, 1, 1)
-x.XSync(d, 0)
-print('grabbed', flush=True)
-sys.stdin.read()
-`
-const CONTROL_MASK = 4
-const MOD1_MASK = 8 // Alt
-
-function waitForLine(child, pattern) {
-  return new Promise((resolve, reject) => {
-    let out = ''
-    child.stdout.on('data', (d) => {
-      out += d
-      const match = out.match(pattern)
-      if (match) resolve(match)
-    })
-    child.stderr.on('data', (d) => (out += d))
-    child.once('exit', (code) => reject(new Error(`exited with ${code} before ${pattern}: ${out}`)))
-  })
-}
-
-async function grabKey(keysym, modifiers) {
-  const child = spawn('python3', ['-c', GRABBER, keysym, String(modifiers)], {
-    stdio: ['pipe', 'pipe', 'pipe'],
-  })
-  await waitForLine(child, /grabbed/)
-  return {
-    async release() {
-      const exited = new Promise((r) => child.once('exit', r))
-      child.stdin.end()
-      await exited
-    },
-  }
-}
+import { CONTROL_MASK, MOD1_MASK, focusedKeyWindow, grabKey } from './support/x11.mjs'
 
 async function until(condition, what, timeoutMs = 10000) {
   const deadline = Date.now() + timeoutMs
@@ -62,63 +20,6 @@ function quickNotePages(app) {
 }
 
 const renderersOf = (app) => processTree(app.child.pid).filter((p) => p.kind === 'renderer')
-
-// A session bus of our own: no activatable services, so nothing answers unless the test
-// starts it; eavesdropping allowed for dbus-monitor.
-async function privateBus(home) {
-  const config = path.join(home.HOME, 'session-bus.conf')
-  writeFileSync(
-    config,
-    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=${home.HOME}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`,
-  )
-  const daemon = spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  })
-  const [, address] = await waitForLine(daemon, /^(unix:\S+)\n/m)
-  const children = [daemon]
-  const env = { ...process.env, HOME: home.HOME, DBUS_SESSION_BUS_ADDRESS: address }
-  return {
-    address,
-    // A real notification server on this bus.
-    async startNotificationServer() {
-      const dunst = spawn('dunst', ['-config', '/dev/null'], { env, stdio: 'ignore' })
-      children.push(dunst)
-      await until(() => {
-        const answer = execFileSync('dbus-send', [
-          `--bus=${address}`, '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus',
-          'org.freedesktop.DBus.NameHasOwner', 'string:org.freedesktop.Notifications',
-        ]).toString()
-        return answer.includes('boolean true')
-      }, 'the notification server')
-    },
-    // Everything sent to the notification server, as dbus-monitor prints it.
-    watchNotifications() {
-      const monitor = spawn('dbus-monitor', [
-        `--address`, address,
-        "type='method_call',interface='org.freedesktop.Notifications',member='Notify'",
-      ], { stdio: ['ignore', 'pipe', 'ignore'] })
-      children.push(monitor)
-      const seen = { text: '' }
-      monitor.stdout.on('data', (d) => (seen.text += d))
-      return seen
-    },
-    stop() {
-      for (const child of children.reverse()) child.kill('SIGTERM')
-    },
-  }
-}
 
 test('the shortcut opens one quick-note window and a taken combination keeps the old one', async () => {
   const app = await launch()
@@ -157,55 +58,6 @@ test('the shortcut opens one quick-note window and a taken combination keeps the
   } finally {
     await grabber?.release()
     await app.close()
-  }
-})
-
-test('send_notification reaches the notification server on the session bus', async () => {
-  const home = makeHome()
-  const bus = await privateBus(home)
-  let app
-  try {
-    await bus.startNotificationServer()
-    const seen = bus.watchNotifications()
-    app = await launch({ home, env: { DBUS_SESSION_BUS_ADDRESS: bus.address } })
-    assert.deepEqual(
-      await invoke(app.main, 'send_notification', { title: 'Saved', body: 'To Inbox' }),
-      { value: null },
-    )
-    await until(() => seen.text.includes('string "Saved"') && seen.text.includes('string "To Inbox"'),
-      'the Notify call on the bus')
-  } finally {
-    await app?.close()
-    bus.stop()
-    home.remove()
-  }
-})
-
-test('without a notification server send_notification says so', async () => {
-  const home = makeHome()
-  const bus = await privateBus(home)
-  const cases = [
-    { name: 'bus without a server', address: bus.address,
-      error: 'No notification service: nothing on the D-Bus session bus provides org.freedesktop.Notifications' },
-    { name: 'no bus at all', address: `unix:path=${home.HOME}/no-such-bus`,
-      error: 'No notification service: cannot connect to the D-Bus session bus' },
-  ]
-  try {
-    for (const c of cases) {
-      const app = await launch({ home, env: { DBUS_SESSION_BUS_ADDRESS: c.address } })
-      try {
-        assert.deepEqual(
-          await invoke(app.main, 'send_notification', { title: 'a', body: 'b' }),
-          { rejected: c.error },
-          c.name,
-        )
-      } finally {
-        await app.close()
-      }
-    }
-  } finally {
-    bus.stop()
-    home.remove()
   }
 })
 
@@ -248,6 +100,35 @@ test('the first quick-note window waits prepared from the start, and each closed
     await next.waitForFunction(() => document.getElementById('noteContent').value === 'ready')
     assert.equal(quickNotePages(app).length, 1)
   } finally {
+    await app.close()
+  }
+})
+
+test('while the program\'s UI thread is held up, the keys typed after the shortcut still reach the window that has the focus', async (t) => {
+  const app = await launch()
+  let other
+  try {
+    // Setup has registered the shortcut once the first quick note is being made ready.
+    await until(() => quickNotePages(app).length === 1, 'the first page to be prepared', 20000)
+    other = await focusedKeyWindow()
+    let resumed
+    try {
+      ;({ resumed } = await stopThreadFor(app.child.pid, 3000))
+    } catch (error) {
+      // A machine that forbids tracing another process cannot hold the thread up this way.
+      if (/Operation not permitted/.test(error.said ?? '')) return t.skip(`no tracing here: ${error.said.trim()}`)
+      throw error
+    }
+    let goneOn = false
+    void resumed.then(() => (goneOn = true))
+    // The press freezes the keyboard; nothing of the program's can show the quick note now, so
+    // the keys must go on to the focused window well before the thread does.
+    execFileSync('xdotool', ['key', '--delay', '0', 'ctrl+space', 'a', 'b', 'c'])
+    await waitFor(() => other.keycodes().length === 4, 'Ctrl, then a, b and c, in the focused window', 2500)
+    assert.equal(goneOn, false, 'the keys came only once the thread went on')
+    await resumed
+  } finally {
+    other?.stop()
     await app.close()
   }
 })

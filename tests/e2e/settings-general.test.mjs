@@ -169,6 +169,37 @@ describe('quick-note shortcut', () => {
     assert.equal(await shortcutField(page).inputValue(), before)
   })
 
+  test('a shortcut the host could not register shows as not active, with the cause, until one is registered', async () => {
+    const { context: own, page: shown } = await openSettings(bed, addAccount(bed.service), {
+      answers: { get_quick_note_shortcut: 'Ctrl+Space', get_quick_note_shortcut_status: { active: false, error: 'HotKey already registered: Ctrl+Space' } },
+    })
+    try {
+      const inactive = shown.locator('.shortcut-inactive')
+      await inactive.getByText('This shortcut is not active: HotKey already registered: Ctrl+Space').waitFor()
+      // A change the host refuses leaves the shortcut and its status as they were.
+      await shown.evaluate(() => {
+        window.__bridge.refusals.set_quick_note_shortcut = 'Failed to register shortcut: HotKey already registered: Ctrl+Alt+K'
+      })
+      await shortcutField(shown).click()
+      await shown.keyboard.press('Control+Alt+K')
+      await messageOf(shown, 'Quick Note Shortcut').getByText('Failed to register shortcut: Failed to register shortcut: HotKey already registered: Ctrl+Alt+K').waitFor()
+      assert.equal(await inactive.count(), 1)
+      // Once a shortcut is registered the status says so, and the line goes.
+      await shown.evaluate(() => {
+        delete window.__bridge.refusals.set_quick_note_shortcut
+        window.__bridge.answers.get_quick_note_shortcut_status = { active: true, error: null }
+      })
+      await shortcutField(shown).click()
+      await shown.keyboard.press('Control+Alt+N')
+      await messageOf(shown, 'Quick Note Shortcut').getByText('Shortcut updated to Ctrl+Alt+N').waitFor()
+      await inactive.waitFor({ state: 'detached' })
+      const reads = (await hostCalls(shown, ['get_quick_note_shortcut_status'])).length
+      assert.equal(reads, 3, 'read at the mount and after each change')
+    } finally {
+      await own.close()
+    }
+  })
+
   test('reset registers Ctrl+Space', async () => {
     await record(['Control+Alt+K'])
     await clearHostCalls(page)

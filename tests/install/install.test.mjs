@@ -50,6 +50,8 @@ for (const { name, folder } of PREFIXES) {
       assert.ok(keys.Categories.split(';').includes('Office'), keys.Categories)
       // The class part of WM_CLASS that Qt gives the program's windows: its application name.
       assert.equal(keys.StartupWMClass, 'Velnor')
+      // A launcher shows launch feedback until the program's window is up; the program ends it.
+      assert.equal(keys.StartupNotify, 'true')
       const validated = spawnSync('desktop-file-validate', [path.join(prefix, ENTRY)], { encoding: 'utf8' })
       assert.equal(validated.error, undefined, 'desktop-file-validate runs (package desktop-file-utils)')
       assert.deepEqual([validated.status, validated.stdout + validated.stderr], [0, ''])

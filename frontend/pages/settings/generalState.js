@@ -40,7 +40,8 @@ export function createGeneralState({ auth, router, updater }) {
   const state = reactive({
     version: '',
     server: { current: serverBase, field: serverBase, message: null },
-    shortcut: { value: DEFAULT_SHORTCUT, recording: false, liveText: '', message: null },
+    // `inactive`: why the host could not register the shown shortcut; null while it is registered.
+    shortcut: { value: DEFAULT_SHORTCUT, recording: false, liveText: '', message: null, inactive: null },
     startup: { autostart: false, startMinimized: false, message: null },
     update: { checking: false, result: null, version: '' },
     licences: { open: false, loading: false, failed: false, text: '' },
@@ -63,6 +64,17 @@ export function createGeneralState({ auth, router, updater }) {
       if (typeof current === 'string' && current !== '') shortcut.value = current
     } catch {
       // The default stays shown.
+    }
+    await loadShortcutStatus()
+  }
+
+  async function loadShortcutStatus() {
+    try {
+      const status = await invoke('get_quick_note_shortcut_status')
+      shortcut.inactive = status?.active === false ? String(status.error) : null
+    } catch {
+      // A host that cannot say leaves nothing shown.
+      shortcut.inactive = null
     }
   }
 
@@ -111,6 +123,7 @@ export function createGeneralState({ auth, router, updater }) {
     } catch (error) {
       shortcut.message = errorLine(`Failed to register shortcut: ${hostText(error)}`)
     }
+    await loadShortcutStatus()
   }
 
   function onShortcutKey(event) {
@@ -145,6 +158,7 @@ export function createGeneralState({ auth, router, updater }) {
     } catch (error) {
       shortcut.message = errorLine(`Failed to reset shortcut: ${hostText(error)}`)
     }
+    await loadShortcutStatus()
   }
 
   async function changeAutostart(enabled) {

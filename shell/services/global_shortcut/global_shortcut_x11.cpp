@@ -3,7 +3,9 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QWindow>
 
 // X11 headers come last: their macros (None, KeyPress, Bool) clash with Qt's names.
 #include <X11/XF86keysym.h>
@@ -23,6 +25,9 @@ constexpr std::array<uint16_t, 4> kLockVariants = {0, XCB_MOD_MASK_LOCK, XCB_MOD
                                                    XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
 constexpr uint16_t kModifierMask =
     XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+// The longest the keys typed after a shortcut wait for the focus to move. They wait this long
+// only where the focus stays (the window the shortcut brings up has it already).
+constexpr std::chrono::milliseconds kLongestKeyHold{500};
 
 uint16_t x11_modifiers(Modifier modifiers) {
     uint16_t out = 0;
@@ -112,13 +117,11 @@ Result<std::unique_ptr<GlobalShortcutX11>> GlobalShortcutX11::create() {
     auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     // The offscreen platform answers the native interface with null handles.
     Display* display = native ? native->display() : nullptr;
-    xcb_connection_t* connection = native ? native->connection() : nullptr;
-    if (!display || !connection) return Error{"Global shortcuts need an X11 display"};
-
-    auto backend = std::unique_ptr<GlobalShortcutX11>(
-        new GlobalShortcutX11(display, connection, DefaultRootWindow(display)));
-    qGuiApp->installNativeEventFilter(backend.get());
-    return backend;
+    if (!display) return Error{"Global shortcuts need an X11 display"};
+    auto grabs = X11GrabConnection::open(DisplayString(display), kLongestKeyHold);
+    if (!grabs) return Error{grabs.error()};
+    return std::unique_ptr<GlobalShortcutX11>(
+        new GlobalShortcutX11(display, std::move(grabs).value()));
 }
 
 Result<std::unique_ptr<GlobalShortcutBackend>> make_system_shortcut_backend() {
@@ -127,13 +130,22 @@ Result<std::unique_ptr<GlobalShortcutBackend>> make_system_shortcut_backend() {
     return std::unique_ptr<GlobalShortcutBackend>(std::move(x11).value());
 }
 
-GlobalShortcutX11::GlobalShortcutX11(Display* display, xcb_connection_t* connection, uint32_t root)
-    : display_(display), connection_(connection), root_(root), context_(new QObject) {}
+GlobalShortcutX11::GlobalShortcutX11(Display* display, std::unique_ptr<X11GrabConnection> grabs)
+    : display_(display), context_(new QObject), connection_(std::move(grabs)) {
+    // A shortcut's press holds the keys typed after it until the focus moves to one of the
+    // program's windows: the window the shortcut brings up, which they are meant for.
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, context_.get(),
+                     [this](QWindow* focus) {
+                         if (focus) connection_->held_keys().release();
+                     });
+    connection_->start(context_.get(), [this](const xcb_key_press_event_t& key) {
+        on_key(key, (key.response_type & 0x7f) == XCB_KEY_PRESS);
+    });
+}
 
 GlobalShortcutX11::~GlobalShortcutX11() {
-    if (qGuiApp) qGuiApp->removeNativeEventFilter(this);
     for (const Grab& g : grabs_) ungrab_variants(g.keycode, g.modifiers);
-    xcb_flush(connection_);
+    xcb_flush(connection_->connection());
 }
 
 Result<void> GlobalShortcutX11::grab(const Shortcut& shortcut) {
@@ -145,12 +157,14 @@ Result<void> GlobalShortcutX11::grab(const Shortcut& shortcut) {
 
     std::array<xcb_void_cookie_t, kLockVariants.size()> cookies{};
     for (size_t i = 0; i < kLockVariants.size(); ++i)
-        cookies[i] = xcb_grab_key_checked(connection_, 1, root_, modifiers | kLockVariants[i],
-                                          keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        // The keyboard freezes at each press, until the held keys are let go.
+        cookies[i] = xcb_grab_key_checked(connection_->connection(), 1, connection_->root(),
+                                          modifiers | kLockVariants[i], keycode,
+                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
     bool taken = false;
     int other_error = 0;
     for (const auto& cookie : cookies) {
-        if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+        if (xcb_generic_error_t* error = xcb_request_check(connection_->connection(), cookie)) {
             if (error->error_code == XCB_ACCESS)
                 taken = true;
             else
@@ -161,7 +175,7 @@ Result<void> GlobalShortcutX11::grab(const Shortcut& shortcut) {
     if (taken || other_error) {
         // Ungrabbing a variant that another client holds leaves that grab alone.
         ungrab_variants(keycode, modifiers);
-        xcb_flush(connection_);
+        xcb_flush(connection_->connection());
         if (taken) return already_registered_error(shortcut);
         return Error{"X11 refused the key grab of " + shortcut_display_text(shortcut) + " (error " +
                      std::to_string(other_error) + ")"};
@@ -176,7 +190,7 @@ void GlobalShortcutX11::ungrab(const Shortcut& shortcut) {
         ungrab_variants(g.keycode, g.modifiers);
         return true;
     });
-    xcb_flush(connection_);
+    xcb_flush(connection_->connection());
 }
 
 void GlobalShortcutX11::report_later(const Shortcut& shortcut, std::vector<ShortcutState> states) {
@@ -189,28 +203,31 @@ void GlobalShortcutX11::report_later(const Shortcut& shortcut, std::vector<Short
 
 void GlobalShortcutX11::ungrab_variants(uint8_t keycode, uint16_t modifiers) {
     for (uint16_t variant : kLockVariants)
-        xcb_ungrab_key(connection_, keycode, root_, modifiers | variant);
+        xcb_ungrab_key(connection_->connection(), keycode, connection_->root(),
+                       modifiers | variant);
 }
 
-bool GlobalShortcutX11::nativeEventFilter(const QByteArray& event_type, void* message, qintptr*) {
-    if (event_type != "xcb_generic_event_t") return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    const uint8_t type = event->response_type & 0x7f;
-    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
-    const auto* key = static_cast<const xcb_key_press_event_t*>(message);
-
-    const bool press = type == XCB_KEY_PRESS;
+void GlobalShortcutX11::on_key(const xcb_key_press_event_t& key, bool press) {
+    // The press of a shortcut holds the keys typed after it; any other press that one of the
+    // grabs took lets them go at once.
+    bool holding = false;
+    const auto let_go_unless_holding = qScopeGuard([&] {
+        if (press && !holding) connection_->held_keys().release();
+    });
     for (Grab& g : grabs_) {
-        if (g.keycode != key->detail) continue;
-        if (press && (key->state & kModifierMask) != g.modifiers) continue;
+        if (g.keycode != key.detail) continue;
+        if (press && (key.state & kModifierMask) != g.modifiers) continue;
         // The modifiers may be let go first, so a release matches the held key alone.
         if (!press && !g.repeats.held()) continue;
-        // Reports go out from the event loop, not from inside Qt's event handling, so the
-        // listener may build windows and change the grabs. A release waits there for the
-        // press of an auto-repeat that the server queued with it.
+        // Reports go out from the event loop, so the listener may build windows and change the
+        // grabs. A release waits there for the press of an auto-repeat that the server sent
+        // with it.
         if (press) {
-            report_later(g.shortcut, g.repeats.on_press(key->time));
-        } else if (g.repeats.on_release(key->time)) {
+            std::vector<ShortcutState> states = g.repeats.on_press(key.time);
+            holding =
+                std::find(states.begin(), states.end(), ShortcutState::Pressed) != states.end();
+            report_later(g.shortcut, std::move(states));
+        } else if (g.repeats.on_release(key.time)) {
             QTimer::singleShot(0, context_.get(), [this, shortcut = g.shortcut] {
                 auto it = std::find_if(grabs_.begin(), grabs_.end(),
                                        [&](const Grab& h) { return h.shortcut == shortcut; });
@@ -219,9 +236,8 @@ bool GlobalShortcutX11::nativeEventFilter(const QByteArray& event_type, void* me
                     listener_(shortcut, *state);
             });
         }
-        return true;
+        return;
     }
-    return false;
 }
 
 }  // namespace velnor::shell

@@ -1,21 +1,20 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <memory>
 #include <vector>
 
 #include "global_shortcut_backend.h"
 #include "key_repeat_filter.h"
+#include "x11_grab_connection.h"
 
 struct _XDisplay;
-struct xcb_connection_t;
+struct xcb_key_press_event_t;
 
 namespace velnor::shell {
 
-// Global shortcuts as key grabs on the X11 root window, seen through Qt's native event
-// filter.
-class GlobalShortcutX11 : public GlobalShortcutBackend, public QAbstractNativeEventFilter {
+// Global shortcuts as key grabs on the X11 root window, through a connection of their own.
+class GlobalShortcutX11 : public GlobalShortcutBackend {
   public:
     // Fails unless the application runs on an X11 display.
     static Result<std::unique_ptr<GlobalShortcutX11>> create();
@@ -25,8 +24,6 @@ class GlobalShortcutX11 : public GlobalShortcutBackend, public QAbstractNativeEv
     Result<void> grab(const Shortcut& shortcut) override;
     void ungrab(const Shortcut& shortcut) override;
 
-    bool nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) override;
-
   private:
     struct Grab {
         Shortcut shortcut;
@@ -35,16 +32,16 @@ class GlobalShortcutX11 : public GlobalShortcutBackend, public QAbstractNativeEv
         KeyRepeatFilter repeats;
     };
 
-    GlobalShortcutX11(_XDisplay* display, xcb_connection_t* connection, uint32_t root);
+    GlobalShortcutX11(_XDisplay* display, std::unique_ptr<X11GrabConnection> grabs);
+    void on_key(const xcb_key_press_event_t& key, bool press);
     void ungrab_variants(uint8_t keycode, uint16_t modifiers);
     void report_later(const Shortcut& shortcut, std::vector<ShortcutState> states);
 
-    _XDisplay* display_;
-    xcb_connection_t* connection_;
-    uint32_t root_;
+    _XDisplay* display_;  // Qt's, for the keyboard's layout
     Listener listener_;
-    std::unique_ptr<QObject> context_;  // receives the queued reports; goes with us
+    std::unique_ptr<QObject> context_;  // receives the key events and the queued reports
     std::vector<Grab> grabs_;
+    std::unique_ptr<X11GrabConnection> connection_;  // last: its reader ends before the rest goes
 };
 
 }  // namespace velnor::shell

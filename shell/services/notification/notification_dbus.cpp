@@ -8,21 +8,53 @@
 #include <QGuiApplication>
 #include <QVariantMap>
 
+#include "notification_text.h"
+
 namespace velnor::shell {
 namespace {
 
 constexpr const char* kService = "org.freedesktop.Notifications";
+constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr int kTimeoutMs = 10000;
 
+bool no_server(const QDBusError& error) {
+    return error.type() == QDBusError::ServiceUnknown || error.type() == QDBusError::Disconnected;
+}
+
 Error failure(const QDBusError& error) {
-    switch (error.type()) {
-        case QDBusError::ServiceUnknown:
-        case QDBusError::Disconnected:
-            return Error{std::string(kNoNotificationService) +
-                         "nothing on the D-Bus session bus provides " + kService};
-        default:
-            return Error{"Failed to show notification: " + error.message().toStdString()};
-    }
+    if (no_server(error))
+        return Error{std::string(kNoNotificationService) +
+                     "nothing on the D-Bus session bus provides " + kService};
+    return Error{"Failed to show notification: " + error.message().toStdString()};
+}
+
+// Runs `answered` on the UI thread with the reply to `call`.
+template <typename Reply, typename Answered>
+void call_server(QDBusConnection& bus, const QDBusMessage& call, Answered answered) {
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp,
+                     [answered = std::move(answered)](QDBusPendingCallWatcher* finished) mutable {
+                         finished->deleteLater();
+                         answered(Reply(*finished));
+                     });
+}
+
+void notify(QDBusConnection bus, const Notification& notification,
+            const QStringList& server_capabilities, NotificationBackend::Done done) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, "Notify");
+    // The desktop entry and the icon installed under hicolor both carry this name.
+    const QString entry = QGuiApplication::desktopFileName();
+    QVariantMap hints;
+    if (!entry.isEmpty()) hints.insert("desktop-entry", entry);
+    call << QCoreApplication::applicationName() << uint(0) << entry << notification.title
+         << plain_notification_body(notification.body, server_capabilities) << QStringList()
+         << hints << int(-1);
+    call_server<QDBusPendingReply<uint>>(bus, call,
+                                         [done = std::move(done)](QDBusPendingReply<uint> reply) {
+                                             if (reply.isError())
+                                                 return done(failure(reply.error()));
+                                             done({});
+                                         });
 }
 
 }  // namespace
@@ -33,22 +65,19 @@ void DbusNotificationBackend::show(const Notification& notification, Done done) 
         return done(
             Error{std::string(kNoNotificationService) + "cannot connect to the D-Bus session bus"});
 
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, "/org/freedesktop/Notifications",
-                                                       kService, "Notify");
-    QVariantMap hints;
-    if (const QString entry = QGuiApplication::desktopFileName(); !entry.isEmpty())
-        hints.insert("desktop-entry", entry);
-    call << QCoreApplication::applicationName() << uint(0) << QString() << notification.title
-         << notification.body << QStringList() << hints << int(-1);
-
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kTimeoutMs));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, qApp,
-                     [done = std::move(done)](QDBusPendingCallWatcher* finished) {
-                         finished->deleteLater();
-                         const QDBusPendingReply<uint> reply = *finished;
-                         if (reply.isError()) return done(failure(reply.error()));
-                         done({});
-                     });
+    // Whether the server reads the body as markup is asked anew each time: the server may have
+    // been replaced since the last notification.
+    const QDBusMessage ask =
+        QDBusMessage::createMethodCall(kService, kPath, kService, "GetCapabilities");
+    call_server<QDBusPendingReply<QStringList>>(
+        bus, ask,
+        [bus, notification, done = std::move(done)](QDBusPendingReply<QStringList> capabilities) {
+            if (capabilities.isError() && no_server(capabilities.error()))
+                return done(failure(capabilities.error()));
+            // A server that cannot say is taken as one without markup.
+            notify(bus, notification, capabilities.isError() ? QStringList() : capabilities.value(),
+                   done);
+        });
 }
 
 std::unique_ptr<NotificationBackend> make_system_notification_backend() {

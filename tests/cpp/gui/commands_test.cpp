@@ -23,6 +23,8 @@
 #include "services/notification/notification_service.h"
 #include "settings_state.h"
 #include "shortcut_handler.h"
+#include "shortcut_status.h"
+#include "start_shortcut.h"
 
 namespace fs = std::filesystem;
 using namespace velnor;
@@ -71,6 +73,7 @@ class Commands : public testing::Test {
         shell::StateRegistry states;
         states.register_app_state(std::make_unique<ShortcutConfig>());
         states.register_app_state(std::make_unique<StartupConfig>());
+        states.register_app_state(std::make_unique<ShortcutStatus>());
 
         profile_ = new QWebEngineProfile();  // the App deletes it
         app_ = std::make_unique<shell::App>(
@@ -116,6 +119,16 @@ class Commands : public testing::Test {
         ASSERT_TRUE(a.value.has_value());
         EXPECT_TRUE(a.value->isNull());
     }
+    // What get_quick_note_shortcut_status answers.
+    QJsonObject status() {
+        const Answer a = call("get_quick_note_shortcut_status");
+        EXPECT_TRUE(a.handled);
+        EXPECT_EQ(a.replies, 1);
+        return a.value.value_or(QJsonValue()).toObject();
+    }
+    static QJsonObject inactive(const char* cause) { return {{"active", false}, {"error", cause}}; }
+    const QJsonObject active{{"active", true}, {"error", QJsonValue()}};
+
     static void expect_error(const Answer& a, const std::string& text) {
         EXPECT_TRUE(a.handled);
         EXPECT_EQ(a.replies, 1);
@@ -296,6 +309,62 @@ TEST_F(Commands, ACurrentTextThatDoesNotParseIsReplaced) {
     expect_null(call("set_quick_note_shortcut", QJsonObject{{"shortcut", "Alt+K"}}));
     EXPECT_EQ(keys_->grabbed(), std::set{parsed("Alt+K")});
     EXPECT_EQ(call("get_quick_note_shortcut").value, QJsonValue("Alt+K"));
+}
+
+TEST_F(Commands, AShortcutTakenAtStartIsToldOnceAndShownNotActiveUntilOneIsRegistered) {
+    keys_->occupy(parsed("Ctrl+Space"));
+    register_shortcut_at_start(*app_, *program_, "Ctrl+Space");
+    ASSERT_EQ(notifications_->shown().size(), 1u);
+    EXPECT_EQ(notifications_->shown()[0].title, "Quick-note shortcut not active");
+    EXPECT_EQ(notifications_->shown()[0].body,
+              "Ctrl+Space could not be registered: HotKey already registered: Ctrl+Space. "
+              "Choose another shortcut in Settings.");
+    EXPECT_EQ(status(), inactive("HotKey already registered: Ctrl+Space"));
+
+    // A change that fails too leaves the cause of the current one.
+    keys_->occupy(parsed("Ctrl+Alt+K"));
+    expect_error(call("set_quick_note_shortcut", QJsonObject{{"shortcut", "Ctrl+Alt+K"}}),
+                 "Failed to register shortcut: HotKey already registered: Ctrl+Alt+K");
+    EXPECT_EQ(status(), inactive("HotKey already registered: Ctrl+Space"));
+
+    expect_null(call("set_quick_note_shortcut", QJsonObject{{"shortcut", "Alt+K"}}));
+    EXPECT_EQ(status(), active);
+    EXPECT_EQ(notifications_->shown().size(), 1u);
+}
+
+TEST_F(Commands, AfterTheStartTheStatusSaysWhetherTheShortcutIsActive) {
+    struct Case {
+        const char* text;
+        QJsonObject status;
+        std::set<shell::Shortcut> grabbed;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+Space", active, {parsed("Ctrl+Space")}},
+        {" ctrl + alt + n ", active, {parsed("Ctrl+Alt+N")}},
+        // Written by hand: no notification, but the settings page says why.
+        {"Ctrl+", inactive("Found empty token while parsing hotkey: Ctrl+"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::set<shell::Shortcut> held = keys_->grabbed();
+        for (const shell::Shortcut& shortcut : held)
+            (void)shortcuts_->unregister_shortcut(shortcut);
+        register_shortcut_at_start(*app_, *program_, c.text);
+        EXPECT_EQ(status(), c.status);
+        EXPECT_EQ(keys_->grabbed(), c.grabbed);
+        EXPECT_TRUE(notifications_->shown().empty());
+    }
+}
+
+TEST_F(Commands, ACurrentShortcutLostDuringAFailedChangeIsShownNotActive) {
+    register_at_start("Ctrl+Space");
+    keys_->occupy(parsed("Ctrl+Alt+K"));
+    // Another program takes Ctrl+Space the moment the change lets it go.
+    keys_->occupy(parsed("Ctrl+Space"));
+    expect_error(call("set_quick_note_shortcut", QJsonObject{{"shortcut", "Ctrl+Alt+K"}}),
+                 "Failed to register shortcut: HotKey already registered: Ctrl+Alt+K");
+    EXPECT_EQ(status(), inactive("HotKey already registered: Ctrl+Space"));
+    EXPECT_TRUE(keys_->grabbed().empty());
 }
 
 TEST_F(Commands, SendNotificationShowsTitleAndBody) {

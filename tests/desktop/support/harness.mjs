@@ -49,6 +49,19 @@ export function makeHome(prefix = 'velnor-home-') {
   return { ...dirs, remove: () => rmSync(home, { recursive: true, force: true }) }
 }
 
+// The variables with which a user chooses how the program draws, all unset (an entry of
+// undefined is left out): for a test of what the program chooses itself.
+export const NOTHING_ABOUT_RENDERING = Object.freeze({
+  QT_QUICK_BACKEND: undefined,
+  QMLSCENE_DEVICE: undefined,
+  QSG_RHI_BACKEND: undefined,
+  QTWEBENGINE_CHROMIUM_FLAGS: undefined,
+  LIBGL_ALWAYS_SOFTWARE: undefined,
+})
+
+// Nothing about rendering is set here: the program finds out itself that this X server's OpenGL
+// is software and draws without it, as it does on such a desktop. A variable of the runner's own
+// reaches it (a benchmark of a choice made by hand).
 export function programEnv(home, extra = {}) {
   const { remove, ...dirs } = home
   void remove
@@ -56,8 +69,6 @@ export function programEnv(home, extra = {}) {
     ...process.env,
     ...dirs,
     QTWEBENGINE_DISABLE_SANDBOX: '1',
-    QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu',
-    QT_QUICK_BACKEND: 'software',
     ...extra,
   }
 }
@@ -177,6 +188,20 @@ export function invoke(page, key, args) {
   )
 }
 
+/** The first match of `pattern` in what `child` writes to its output. */
+export function waitForLine(child, pattern) {
+  return new Promise((resolve, reject) => {
+    let out = ''
+    child.stdout.on('data', (d) => {
+      out += d
+      const match = out.match(pattern)
+      if (match) resolve(match)
+    })
+    child.stderr.on('data', (d) => (out += d))
+    child.once('exit', (code) => reject(new Error(`exited with ${code} before ${pattern}: ${out}`)))
+  })
+}
+
 export async function waitFor(check, what, timeoutMs = 10000) {
   const deadline = Date.now() + timeoutMs
   while (Date.now() < deadline) {
@@ -202,6 +227,33 @@ export async function killProgramTree(child) {
     }
   }
   return child.exited
+}
+
+// Stops the one thread `tid` (a ptrace stop; the process's other threads run on) for `ms`;
+// resolves once it is stopped, with `resumed`, a promise of its going on again. Fails with `said` holding
+// the reason where tracing another process is not permitted.
+const THREAD_STOPPER = `
+import ctypes, os, sys, time
+libc = ctypes.CDLL(None, use_errno=True)
+libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
+tid, seconds = int(sys.argv[1]), float(sys.argv[2])
+for request in (0x4206, 0x4207):  # PTRACE_SEIZE, PTRACE_INTERRUPT
+    if libc.ptrace(request, tid, None, None) != 0:
+        sys.exit('ptrace: ' + os.strerror(ctypes.get_errno()))
+os.waitpid(tid, 0x40000000)  # __WALL: the thread is in its stop
+print('stopped', flush=True)
+time.sleep(seconds)
+libc.ptrace(17, tid, None, None)  # PTRACE_DETACH
+`
+export async function stopThreadFor(tid, ms) {
+  const stopper = spawn('python3', ['-c', THREAD_STOPPER, String(tid), String(ms / 1000)], { stdio: ['ignore', 'pipe', 'pipe'] })
+  const resumed = new Promise((resolve) => stopper.once('exit', resolve))
+  try {
+    await waitForLine(stopper, /stopped/)
+  } catch (error) {
+    throw Object.assign(error, { said: error.message })
+  }
+  return { resumed }
 }
 
 // The environment process `pid` started with (a process's own later changes are not in it).

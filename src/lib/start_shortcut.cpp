@@ -1,0 +1,38 @@
+#include "start_shortcut.h"
+
+#include "app.h"
+#include "services/global_shortcut/global_shortcut_service.h"
+#include "services/notification/notification_service.h"
+#include "shortcut_handler.h"
+#include "shortcut_status.h"
+
+namespace velnor {
+
+shell::Notification shortcut_not_active_notification(const std::string& text,
+                                                     const std::string& cause) {
+    return {QStringLiteral("Quick-note shortcut not active"),
+            QString::fromStdString(text + " could not be registered: " + cause +
+                                   ". Choose another shortcut in Settings.")};
+}
+
+void register_shortcut_at_start(shell::App& app, const ProgramServices& services,
+                                const std::string& text) {
+    auto& status = app.get_app_state<ShortcutStatus>();
+    // A text that does not parse was written by hand; only the settings page says so.
+    const auto shortcut = shell::parse_shortcut_text(text);
+    if (!shortcut) {
+        status.set_failed(shortcut.error());
+        return;
+    }
+    auto registered = services.shortcuts.register_shortcut(*shortcut, &on_quick_note_shortcut);
+    if (registered) {
+        status.set_registered();
+        return;
+    }
+    status.set_failed(registered.error());
+    const shell::Notification notice = shortcut_not_active_notification(text, registered.error());
+    // Nothing more to do where there is no notification server: the settings page still says it.
+    services.notifications.show_notification(notice.title, notice.body, [](Result<void>) {});
+}
+
+}  // namespace velnor

@@ -1,0 +1,83 @@
+// A D-Bus session bus of a test's own, with a real notification server (dunst) or the tests'
+// recording one on it.
+import { execFileSync, spawn } from 'node:child_process'
+import { existsSync, readFileSync, writeFileSync } from 'node:fs'
+import path from 'node:path'
+import { waitFor, waitForLine } from './harness.mjs'
+
+const RECORDING_SERVER = path.join(process.env.VELNOR_BUILD_DIR || 'build', 'tests/recording_notification_server')
+
+// No activatable services, so nothing answers unless the test starts it; eavesdropping allowed
+// for dbus-monitor.
+export async function privateBus(home) {
+  const config = path.join(home.HOME, 'session-bus.conf')
+  writeFileSync(
+    config,
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=${home.HOME}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`,
+  )
+  const daemon = spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  })
+  const [, address] = await waitForLine(daemon, /^(unix:\S+)\n/m)
+  const children = [daemon]
+  const env = { ...process.env, HOME: home.HOME, DBUS_SESSION_BUS_ADDRESS: address }
+  const serverRuns = () =>
+    execFileSync('dbus-send', [
+      `--bus=${address}`, '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus',
+      'org.freedesktop.DBus.NameHasOwner', 'string:org.freedesktop.Notifications',
+    ]).toString().includes('boolean true')
+  return {
+    address,
+    // A real notification server on this bus.
+    async startNotificationServer() {
+      const dunst = spawn('dunst', ['-config', '/dev/null'], { env, stdio: 'ignore' })
+      children.push(dunst)
+      await waitFor(serverRuns, 'the notification server')
+    },
+    /**
+     * The tests' own notification server, which says it has `capabilities` and records each
+     * Notify call; `notifications()` gives them, as objects, in order.
+     */
+    async startRecordingServer(capabilities) {
+      const log = path.join(home.HOME, `notifications-${children.length}.jsonl`)
+      const server = spawn(RECORDING_SERVER, [log, ...capabilities], { env, stdio: ['ignore', 'pipe', 'pipe'] })
+      children.push(server)
+      await waitForLine(server, /^ready$/m)
+      return {
+        notifications: () =>
+          existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line)) : [],
+        async stop() {
+          const exited = new Promise((r) => server.once('exit', r))
+          server.kill('SIGTERM')
+          await exited
+        },
+      }
+    },
+    // Everything sent to the notification server, as dbus-monitor prints it.
+    watchNotifications() {
+      const monitor = spawn('dbus-monitor', [
+        `--address`, address,
+        "type='method_call',interface='org.freedesktop.Notifications',member='Notify'",
+      ], { stdio: ['ignore', 'pipe', 'ignore'] })
+      children.push(monitor)
+      const seen = { text: '' }
+      monitor.stdout.on('data', (d) => (seen.text += d))
+      return seen
+    },
+    stop() {
+      for (const child of children.reverse()) child.kill('SIGTERM')
+    },
+  }
+}

@@ -1,0 +1,59 @@
+// An X server of a test's own, of the size the test needs, with a real window manager (openbox)
+// and a panel that reserves its strip of the screen (trayer's strut).
+import { execFileSync, spawn } from 'node:child_process'
+import { waitFor } from './harness.mjs'
+
+/** Starts Xvfb with one screen of `size` ("1366x768"); `env` reaches it, `stop()` ends it all. */
+export async function startXServer(size) {
+  // Xvfb picks a free display number itself and writes it to descriptor 3.
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${size}x24`, '-nolisten', 'tcp', '-r'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  })
+  const display = await new Promise((resolve, reject) => {
+    let text = ''
+    server.stdio[3].on('data', (d) => {
+      text += d
+      if (text.includes('\n')) resolve(`:${text.trim()}`)
+    })
+    server.once('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)))
+  })
+  const env = { ...process.env, DISPLAY: display }
+  const children = [server]
+  const run = (command, args) => execFileSync(command, args, { env, encoding: 'utf8' })
+  return {
+    display,
+    env,
+    run,
+    /** Starts openbox; resolves once it manages the screen. */
+    async startWindowManager() {
+      children.push(spawn('openbox', ['--sm-disable', '--config-file', '/dev/null'], { env, stdio: 'ignore' }))
+      await waitFor(() => /_NET_SUPPORTING_WM_CHECK\(WINDOW\)/.test(run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'])), 'the window manager')
+    },
+    /** Starts a panel of `height` px along the bottom edge that reserves its strip. */
+    async startPanel(height) {
+      children.push(
+        spawn('trayer', ['--edge', 'bottom', '--height', String(height), '--SetDockType', 'true', '--SetPartialStrut', 'true', '--transparent', 'false'], {
+          env,
+          stdio: 'ignore',
+        }),
+      )
+      await waitFor(() => workArea(run).height < Number(size.split('x')[1]), 'the panel to reserve its strip')
+    },
+    workArea: () => workArea(run),
+    async stop() {
+      for (const child of children.reverse()) {
+        const exited = new Promise((r) => child.once('exit', r))
+        child.kill('SIGTERM')
+        await exited
+      }
+    },
+  }
+}
+
+// The window manager's work area: the screen less what panels reserve.
+function workArea(run) {
+  const numbers = run('xprop', ['-root', '_NET_WORKAREA']).split('=')[1]?.split(',').map(Number) ?? []
+  if (numbers.length < 4) return { x: 0, y: 0, width: Infinity, height: Infinity }
+  const [x, y, width, height] = numbers
+  return { x, y, width, height }
+}
