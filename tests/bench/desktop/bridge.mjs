@@ -4,6 +4,7 @@
 import path from 'node:path'
 import { chromium } from 'playwright-core'
 import { freePort, launch, makeHome, startProgram, waitForPage } from '../../desktop/support/harness.mjs'
+import { BARE_PROGRAM_ENV } from './bareProgram.mjs'
 
 const calls = Number(process.argv[2] || 3000)
 const BARE_BIN = process.env.VELNOR_BARE_CHANNEL_BIN || path.resolve('build/tests/bench/desktop/velnor_bench_bare_channel')
@@ -26,7 +27,7 @@ const timeCalls = (fn) => `(async () => {
 async function bare() {
   const home = makeHome('velnor-bench-')
   const port = await freePort()
-  const child = startProgram({ home, port, bin: BARE_BIN })
+  const child = startProgram({ home, port, bin: BARE_BIN, env: BARE_PROGRAM_ENV })
   try {
     for (let i = 0; i < 300; i++) {
       try {

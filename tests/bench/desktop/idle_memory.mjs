@@ -17,6 +17,7 @@ import { chromium } from 'playwright-core'
 import { startFakeNotesService } from '../../fake-notes-service/server.mjs'
 import { addAccount, sessionStorageFor } from '../../support/accounts.mjs'
 import { freePort, isMainPage, makeHome, processTree, startProgram, waitForCdp, waitForPage, VELNOR_BIN } from '../../desktop/support/harness.mjs'
+import { BARE_PROGRAM_ENV } from './bareProgram.mjs'
 import { noteOfSize } from '../support/noteContent.mjs'
 
 const runs = Number(process.argv[2] || 3)
@@ -108,7 +109,7 @@ function accountWithNotes(service, count) {
 
 async function withProgram(bin, home, work) {
   const port = await freePort()
-  const child = startProgram({ home, port, bin })
+  const child = startProgram({ home, port, bin, env: bin === BARE_BIN ? BARE_PROGRAM_ENV : {} })
   let browser
   try {
     browser = await chromium.connectOverCDP(await waitForCdp(port, child, 60000), { noDefaults: true })

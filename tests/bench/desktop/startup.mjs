@@ -5,6 +5,7 @@ import { mkdirSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { chromium } from 'playwright-core'
 import { freePort, isMainPage, makeHome, startProgram, waitForPage, VELNOR_BIN } from '../../desktop/support/harness.mjs'
+import { BARE_PROGRAM_ENV } from './bareProgram.mjs'
 
 const runs = Number(process.argv[2] || 9)
 const BARE_BIN = process.env.VELNOR_BARE_BIN || path.resolve('build/tests/bench/desktop/velnor_bench_bare_window')
@@ -18,7 +19,7 @@ async function measure(bin, readStamp, args = [], startMinimized = false) {
   }
   const port = await freePort()
   const t0 = performance.timeOrigin + performance.now()
-  const child = startProgram({ home, args, port, bin })
+  const child = startProgram({ home, args, port, bin, env: bin === BARE_BIN ? BARE_PROGRAM_ENV : {} })
   let browser
   try {
     const deadline = Date.now() + 30000
