@@ -1,4 +1,5 @@
 import { beforeEach, expect, test, vi } from 'vitest'
+import { turnVisibility } from './support/visibility.js'
 
 let exit
 beforeEach(async () => {
@@ -18,6 +19,20 @@ test('the page going runs every stage in order, whatever the order of registrati
   keepOnExit(ExitStage.storage, { restart: () => order.push('restart only') })
   pageGoes()
   expect(order).toEqual(['first waiting write', 'second waiting write', 'view hands over its text', 'page keeps its unsent work'])
+})
+
+test.each([
+  ['hidden: the waiting writes go, views and pages keep their work', 'hidden', ['waiting write']],
+  ['visible again: nothing runs', 'visible', []],
+])('the page turning %s', (_name, state, expected) => {
+  const order = []
+  const { ExitStage, keepOnExit } = exit
+  keepOnExit(ExitStage.pages, { pageHide: () => order.push('page keeps its unsent work') })
+  keepOnExit(ExitStage.views, { pageHide: () => order.push('view hands over its text') })
+  keepOnExit(ExitStage.storage, { pageHide: () => order.push('waiting write') })
+  keepOnExit(ExitStage.storage, { restart: () => order.push('restart only') })
+  turnVisibility(state)
+  expect(order).toEqual(expected)
 })
 
 test('a failing piece of work is logged and the work after it still runs', () => {

@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import { computed, ref, toRaw } from 'vue'
 import { onCacheOwnerChange } from '../accountScope.js'
+import { systemClock } from '../clock.js'
 import { createCoalescedWrite } from '../coalescedWrite.js'
 import { notesEndpoints } from '../endpoints.js'
 import { onBeforeRestart } from '../restart.js'
@@ -30,9 +31,9 @@ let defineNotesStore = null
  * `notifySync(name)` hears when it goes offline, when its probe stops or reaches the service, and
  * when a change is queued while the service answers (the page's sync driver acts on these);
  * `notifyNoteIdReplaced(temporaryId, serviceId)` hears whenever the replay gives a local note its
- * service id.
+ * service id. `clock` tells when a list read first names a note; the system's unless handed in.
  */
-export function createNotesStore({ useApi, getServerBase, notifySync = () => {}, notifyNoteIdReplaced = () => {} }) {
+export function createNotesStore({ useApi, getServerBase, notifySync = () => {}, notifyNoteIdReplaced = () => {}, clock = systemClock }) {
   let local = createLocalState()
   // Made before anything that reads the caches hears of a change of account, so that the copies
   // waiting for the previous account are gone by then.
@@ -123,7 +124,7 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
         if (generation !== sessionGeneration()) return false
         const current = toRaw(notes.value)
         const queue = readQueue()
-        local.noteListed(list, new Set(current.map((note) => note.id)), queue, Date.now())
+        local.noteListed(list, new Set(current.map((note) => note.id)), queue, clock.now())
         const listed = withLocalState(list, current, queue, { local, copyOf: localCopy })
         offline.value = false
         // An answer that changes nothing keeps the list, its rows and its stored copy as they are.
