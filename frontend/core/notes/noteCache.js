@@ -5,10 +5,10 @@
 // queued and refused notes) is written before any cache: storage that refuses it gives up what
 // the service can send again (storageRoom.js). The copies of opened notes stay within a budget.
 
-import { cacheOwner, isFencedNote, onCacheOwnerChange } from '../accountScope.js'
 import { systemClock } from '../clock.js'
 import { isRecord } from '../helpers.js'
 import { ExitStage, keepOnExit } from '../keepOnExit.js'
+import { cacheOwner, isFencedNote, onCacheOwnerChange } from './accountScope.js'
 import { noteCopies, storedCopyOrder, storedIdMap, storedList, storedQueue, storedRefused } from './cacheStorage.js'
 import { newerCopy } from './noteRecords.js'
 import { sanitizeQueue } from './offlineQueue.js'

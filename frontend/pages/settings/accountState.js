@@ -1,6 +1,6 @@
 // State and actions of the Account and Danger Zone tabs and of the plan and device sections.
 import { reactive } from 'vue'
-import { forgetAccountData } from '../../core/accountScope.js'
+import { forgetAccountData } from '../../core/notes/accountScope.js'
 import { accountEndpoints } from '../../core/endpoints.js'
 import { isRecord } from '../../core/helpers.js'
 import { errorText, failureStatus } from '../../core/httpError.js'
