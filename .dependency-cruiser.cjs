@@ -1,5 +1,12 @@
 // The front end's import rules, checked by dependency-cruiser (the `imports` CTest test): the core
-// serves the editor and the pages and imports neither, and no module imports itself back.
+// serves the editor and the pages and imports neither, within the core the modules at its top
+// serve its folders and import none of them, and no module imports itself back.
+
+// The modules at core/'s top that join its folders for what stands above core/ (the API client with
+// the session store, a quick note's content with the HTML escape): they may import a folder,
+// since nothing inside core/ imports them.
+const CORE_TOP_FOR_PAGES = '^frontend/core/(api|quickNoteContent)\\.js$'
+
 /** @type {import('dependency-cruiser').IConfiguration} */
 module.exports = {
   forbidden: [
@@ -16,6 +23,21 @@ module.exports = {
       severity: 'error',
       from: { path: '^frontend/core/' },
       to: { path: '^frontend/editor/' },
+    },
+    {
+      name: 'core-top-imports-no-core-folder',
+      comment:
+        "core/'s top is what its folders build on: a module there that needed a folder's module would make the arrows run down and back up, and belongs in that folder.",
+      severity: 'error',
+      from: { path: '^frontend/core/[^/]+$', pathNot: CORE_TOP_FOR_PAGES },
+      to: { path: '^frontend/core/[^/]+/' },
+    },
+    {
+      name: 'core-folders-import-no-page-side-top',
+      comment: "A module at core/'s top that imports its folders serves what stands above core/; a folder importing it would run back up.",
+      severity: 'error',
+      from: { path: '^frontend/core/[^/]+/' },
+      to: { path: CORE_TOP_FOR_PAGES },
     },
     {
       name: 'no-cycle',

@@ -1,3 +1,5 @@
+import { systemClock } from './clock.js'
+
 /**
  * Runs `task` in a task of its own once the next frame is drawn: a frame is drawn between an
  * animation frame's callback and the task that it schedules. Answers a function that cancels it.
@@ -5,11 +7,11 @@
 export function afterNextPaint(task) {
   let timer = 0
   const frame = requestAnimationFrame(() => {
-    timer = setTimeout(task, 0)
+    timer = systemClock.setTimeout(task, 0)
   })
   return () => {
     cancelAnimationFrame(frame)
-    clearTimeout(timer)
+    systemClock.clearTimeout(timer)
   }
 }
 

@@ -19,11 +19,6 @@ export function createCoalescedWrite(write, delayMs = 300, clock = systemClock) 
   }
 
   keepOnExit(ExitStage.storage, { pageHide: flush })
-  if (typeof document !== 'undefined') {
-    document.addEventListener('visibilitychange', () => {
-      if (document.visibilityState === 'hidden') flush()
-    })
-  }
 
   /** Drops a pending write: what it would have written no longer belongs there. */
   function cancel() {

@@ -1,5 +1,6 @@
 // What both quick-note pages make of the typed text: the note's title at the moment of
 // saving and its content as editor HTML.
+import { escapeHtml } from './html/escapeHtml.js'
 
 const two = (n) => String(n).padStart(2, '0')
 
@@ -11,11 +12,5 @@ export function formatTitle(date = new Date()) {
 
 /** One paragraph per line, with the characters HTML gives a meaning to escaped. */
 export function contentFromText(text) {
-  const escaped = String(text)
-    .replace(/&/g, '&amp;')
-    .replace(/</g, '&lt;')
-    .replace(/>/g, '&gt;')
-    .replace(/"/g, '&quot;')
-    .replace(/'/g, '&#39;')
-  return `<p>${escaped.replace(/\n/g, '</p><p>')}</p>`
+  return `<p>${escapeHtml(text).replace(/\n/g, '</p><p>')}</p>`
 }

@@ -1,4 +1,5 @@
-// The notes service's records as they cross the wire (JSON, snake-case fields).
+// The notes service's records as they cross the wire (JSON, snake-case fields). Type definitions
+// only: the modules that make or read a record import its type into their JSDoc.
 
 /**
  * @typedef {object} Note  One record for notes and notebooks.

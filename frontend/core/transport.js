@@ -1,3 +1,4 @@
+import { systemClock } from './clock.js'
 import { HttpError, timeoutError } from './httpError.js'
 import { getServerBase } from './serverBase.js'
 
@@ -53,7 +54,7 @@ async function exchangeAt(base, path, init, timeoutMs, read = readReply) {
 
   const controller = new AbortController()
   let timedOut = false
-  const timer = setTimeout(() => {
+  const timer = systemClock.setTimeout(() => {
     timedOut = true
     controller.abort()
   }, timeoutMs)
@@ -63,7 +64,7 @@ async function exchangeAt(base, path, init, timeoutMs, read = readReply) {
     if (timedOut) throw timeoutError()
     throw error
   } finally {
-    clearTimeout(timer)
+    systemClock.clearTimeout(timer)
   }
 }
 

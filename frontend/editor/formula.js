@@ -1,5 +1,5 @@
 // KaTeX comes with the first formula that has a source: a note without formulas never loads it.
-import { escapeHtml } from '../core/helpers.js'
+import { escapeHtml } from '../core/html/escapeHtml.js'
 
 let katexLoading = null
 

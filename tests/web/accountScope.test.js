@@ -4,7 +4,7 @@ let claimCachesFor, setAsideChange, readCachedNote, writeCachedNote
 beforeEach(async () => {
   vi.resetModules()
   localStorage.clear()
-  ;({ claimCachesFor, setAsideChange } = await import('../../frontend/core/accountScope.js'))
+  ;({ claimCachesFor, setAsideChange } = await import('../../frontend/core/notes/accountScope.js'))
   ;({ readCachedNote, writeCachedNote } = (await import('../../frontend/core/notes/noteCache.js')).createNoteCache())
 })
 

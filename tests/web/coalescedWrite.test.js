@@ -1,5 +1,6 @@
 import { expect, test } from 'vitest'
 import { createCoalescedWrite } from '../../frontend/core/coalescedWrite.js'
+import { turnVisibility } from './support/visibility.js'
 
 /** A clock whose time moves only when the test says so. */
 function manualClock() {
@@ -29,6 +30,7 @@ test.each([
   ['a flush writes at once and leaves no timer', (w) => (w.schedule(), w.flush()), 1, 1],
   ['a cancelled write never happens', (w) => (w.schedule(), w.cancel()), 0, 0],
   ['the page going writes what waits', (w) => (w.schedule(), window.dispatchEvent(new Event('pagehide'))), 1, 1],
+  ['the page turning hidden writes what waits', (w) => (w.schedule(), turnVisibility('hidden')), 1, 1],
   ['a flush with nothing waiting writes nothing', (w) => w.flush(), 0, 0],
 ])('%s', (_name, act, writesNow, writesLater) => {
   const clock = manualClock()

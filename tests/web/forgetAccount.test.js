@@ -4,7 +4,7 @@ let scope
 beforeEach(async () => {
   vi.resetModules()
   localStorage.clear()
-  scope = await import('../../frontend/core/accountScope.js')
+  scope = await import('../../frontend/core/notes/accountScope.js')
 })
 
 function cachesOf(owner) {

@@ -1,5 +1,6 @@
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, expect, test, vi } from 'vitest'
+import { turnVisibility } from './support/visibility.js'
 
 let useNotesStore
 beforeEach(async () => {
@@ -77,6 +78,7 @@ const stored = () => JSON.parse(localStorage.getItem('velnor_cached_note_r') ?? 
 test.each([
   ['is read back before it is stored, and stored after the pause', () => {}, '<p>read</p>', null, '<p>read</p>'],
   ['is stored at once when the page goes away', () => window.dispatchEvent(new Event('pagehide')), '<p>read</p>', '<p>read</p>', '<p>read</p>'],
+  ['is stored at once when the page is hidden', () => turnVisibility('hidden'), '<p>read</p>', '<p>read</p>', '<p>read</p>'],
   ['gives way to a local copy written after it', (cache) => cache.writeCachedNote('r', note('r', '<p>typed</p>')), '<p>typed</p>', '<p>typed</p>', '<p>typed</p>'],
   ['gives way to the removal of the note', (cache) => cache.removeCachedNote('r'), null, null, null],
   ['is dropped when another account owns the caches', () => localStorage.setItem('velnor_cache_owner', 'other'), null, null, null],

@@ -127,7 +127,7 @@ test('a first answer with no notes stores an empty list', async () => {
 
 test('after the caches change hands the next answer writes the list for the new account', async () => {
   const store = await listedAndStored()
-  const { claimCachesFor } = await import('../../frontend/core/accountScope.js')
+  const { claimCachesFor } = await import('../../frontend/core/notes/accountScope.js')
   claimCachesFor('someone-else')
   await store.fetchNotes()
   await settle()

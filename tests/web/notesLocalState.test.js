@@ -10,7 +10,7 @@ beforeEach(async () => {
   setActivePinia(createPinia())
   localStorage.setItem('velnor_cache_owner', 'first')
   localStorage.setItem('velnor_replaced_ids', JSON.stringify({ temp_made: 'n1' }))
-  accountScope = await import('../../frontend/core/accountScope.js')
+  accountScope = await import('../../frontend/core/notes/accountScope.js')
   notes = await import('../../frontend/core/notes/notesStore.js')
   notes.createNotesStore({ useApi: () => ({}), getServerBase: () => 'http://127.0.0.1:9' })
 })

@@ -86,7 +86,7 @@ test('a title being typed shows in the list and the open note with no request', 
 test('a note read for an account goes unstored once another account takes the caches, even when the first comes back before the write', async () => {
   vi.useFakeTimers()
   try {
-    const { claimCachesFor } = await import('../../frontend/core/accountScope.js')
+    const { claimCachesFor } = await import('../../frontend/core/notes/accountScope.js')
     claimCachesFor('me')
     const store = useNotesStore()
     answers.get = async () => record('r', { content: '<p>read</p>' })

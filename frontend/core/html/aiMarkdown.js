@@ -2,7 +2,7 @@
 // shown as text, images as their alternative text, and links only to web and mail addresses,
 // opened outside the application.
 import { Marked } from 'marked'
-import { escapeHtml } from '../../core/helpers.js'
+import { escapeHtml } from './escapeHtml.js'
 
 const ATTRIBUTE_ENTITIES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }
 const escapeAttribute = (text) => String(text).replace(/[&<>"]/g, (char) => ATTRIBUTE_ENTITIES[char])

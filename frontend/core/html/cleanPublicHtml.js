@@ -2,6 +2,7 @@
 // form elements first. A purifier of its own, so that no other module's hooks or settings reach it.
 import DOMPurify from 'dompurify'
 import { afterNextPaint } from '../afterPaint.js'
+import { systemClock } from '../clock.js'
 
 export const PUBLIC_FORBIDDEN_TAGS = Object.freeze([
   'style',
@@ -31,8 +32,8 @@ const START_CHARS = 32768
 let purifier = null
 
 function nextTask(task) {
-  const timer = setTimeout(task, 0)
-  return () => clearTimeout(timer)
+  const timer = systemClock.setTimeout(task, 0)
+  return () => systemClock.clearTimeout(timer)
 }
 
 const parsedBody = (html) => new DOMParser().parseFromString(html, 'text/html').body

@@ -2,8 +2,8 @@
 // made and a new one whenever another account takes over the caches, so nothing of one account's
 // saves, reads or replaced ids speaks for the next.
 
-import { isTemporaryId } from '../helpers.js'
 import { readIdMap, readRefusedIds, writeRefusedIds } from './noteCache.js'
+import { isTemporaryId } from './noteRecords.js'
 
 export const NOT_ON_SERVICE_YET = 'This note has not reached the server yet'
 

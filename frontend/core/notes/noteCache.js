@@ -5,9 +5,10 @@
 // queued and refused notes) is written before any cache: storage that refuses it gives up what
 // the service can send again (storageRoom.js). The copies of opened notes stay within a budget.
 
-import { cacheOwner, isFencedNote, onCacheOwnerChange } from '../accountScope.js'
+import { systemClock } from '../clock.js'
 import { isRecord } from '../helpers.js'
 import { ExitStage, keepOnExit } from '../keepOnExit.js'
+import { cacheOwner, isFencedNote, onCacheOwnerChange } from './accountScope.js'
 import { noteCopies, storedCopyOrder, storedIdMap, storedList, storedQueue, storedRefused } from './cacheStorage.js'
 import { newerCopy } from './noteRecords.js'
 import { sanitizeQueue } from './offlineQueue.js'
@@ -118,7 +119,7 @@ export function createNoteCache() {
       idleWrite = null
       writeWaitingCopies()
     }
-    idleWrite = typeof requestIdleCallback === 'function' ? requestIdleCallback(write, { timeout: IDLE_WRITE_WITHIN_MS }) : setTimeout(write, 0)
+    idleWrite = typeof requestIdleCallback === 'function' ? requestIdleCallback(write, { timeout: IDLE_WRITE_WITHIN_MS }) : systemClock.setTimeout(write, 0)
   }
 
   // The caches changed hands: what waits was read for another account, and the copies that come
@@ -129,11 +130,6 @@ export function createNoteCache() {
     copyChars = null
   })
   keepOnExit(ExitStage.storage, { pageHide: writeWaitingCopies, restart: writeWaitingCopies })
-  if (typeof document !== 'undefined') {
-    document.addEventListener('visibilitychange', () => {
-      if (document.visibilityState === 'hidden') writeWaitingCopies()
-    })
-  }
   if (typeof window !== 'undefined') {
     window.addEventListener('storage', (event) => {
       if (noteCopies.changedBy(event)) copyChars = null

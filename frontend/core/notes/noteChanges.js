@@ -2,13 +2,12 @@
 // queued when it cannot reach the service, and kept for its own account when its session ended
 // before the answer. `parts` are the store's state and helpers (notesStore.js).
 
-import { STORAGE_FULL_ON_SWITCH, cacheOwner, setAsideChange } from '../accountScope.js'
 import { failureStatus } from '../httpError.js'
-import { isTemporaryId } from '../helpers.js'
 import { keptForNextSignIn, sessionGeneration } from '../sessionEvents.js'
+import { STORAGE_FULL_ON_SWITCH, cacheOwner, setAsideChange } from './accountScope.js'
 import { savedRecord } from './noteAdoption.js'
 import { readQueue, writeQueue } from './noteCache.js'
-import { fieldsNotDeliveredLater, makeTemporaryNote, mergeLocalChange } from './noteRecords.js'
+import { fieldsNotDeliveredLater, isTemporaryId, makeTemporaryNote, mergeLocalChange } from './noteRecords.js'
 import { classifyFailure, enqueue, enqueueLocalChange, settleEntry } from './offlineQueue.js'
 import { notKeptStorageFull } from './storageRoom.js'
 

@@ -1,4 +1,9 @@
-import { TEMP_ID_PREFIX } from '../helpers.js'
+// A note made without a connection carries "temp_" and a UUID until the service has created it.
+export const TEMP_ID_PREFIX = 'temp_'
+
+export const isTemporaryId = (id) => typeof id === 'string' && id.startsWith(TEMP_ID_PREFIX)
+
+/** @typedef {import('../records.js').Note} Note */
 
 // The fields a replayed creation and a replayed update send.
 export const CREATE_FIELDS = ['title', 'content', 'parent_id', 'type', 'icon']
@@ -14,7 +19,10 @@ export function pick(record, fields) {
   return picked
 }
 
-/** The local record of a note created while the service could not be reached. */
+/**
+ * The local record of a note created while the service could not be reached.
+ * @returns {Note}
+ */
 export function makeTemporaryNote(fields, { now = nowIso(), uuid = crypto.randomUUID() } = {}) {
   return {
     id: TEMP_ID_PREFIX + uuid,

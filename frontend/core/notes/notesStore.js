@@ -1,18 +1,18 @@
 import { defineStore } from 'pinia'
 import { computed, ref, toRaw } from 'vue'
-import { onCacheOwnerChange } from '../accountScope.js'
+import { systemClock } from '../clock.js'
 import { createCoalescedWrite } from '../coalescedWrite.js'
 import { notesEndpoints } from '../endpoints.js'
 import { onBeforeRestart } from '../restart.js'
 import { onSessionCleared, sessionGeneration } from '../sessionEvents.js'
-import { isTemporaryId } from '../helpers.js'
 import { trackedPlainList } from '../plainList.js'
+import { onCacheOwnerChange } from './accountScope.js'
 import { probeHealth } from './healthProbe.js'
 import { createLocalState } from './localState.js'
 import { adoptRecord, withLocalState } from './noteAdoption.js'
 import { cachedListReadAsStored, createNoteCache, forgetIdMappings, onCachedListWrittenElsewhere, readIdMap, readQueue } from './noteCache.js'
 import { noteChanges } from './noteChanges.js'
-import { isOlderRevision, newerCopy } from './noteRecords.js'
+import { isOlderRevision, isTemporaryId, newerCopy } from './noteRecords.js'
 import { classifyFailure, hasEntryFor } from './offlineQueue.js'
 import { createOfflineReplay } from './offlineReplay.js'
 import { replayPort } from './replayPort.js'
@@ -30,9 +30,9 @@ let defineNotesStore = null
  * `notifySync(name)` hears when it goes offline, when its probe stops or reaches the service, and
  * when a change is queued while the service answers (the page's sync driver acts on these);
  * `notifyNoteIdReplaced(temporaryId, serviceId)` hears whenever the replay gives a local note its
- * service id.
+ * service id. `clock` tells when a list read first names a note; the system's unless handed in.
  */
-export function createNotesStore({ useApi, getServerBase, notifySync = () => {}, notifyNoteIdReplaced = () => {} }) {
+export function createNotesStore({ useApi, getServerBase, notifySync = () => {}, notifyNoteIdReplaced = () => {}, clock = systemClock }) {
   let local = createLocalState()
   // Made before anything that reads the caches hears of a change of account, so that the copies
   // waiting for the previous account are gone by then.
@@ -123,7 +123,7 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
         if (generation !== sessionGeneration()) return false
         const current = toRaw(notes.value)
         const queue = readQueue()
-        local.noteListed(list, new Set(current.map((note) => note.id)), queue, Date.now())
+        local.noteListed(list, new Set(current.map((note) => note.id)), queue, clock.now())
         const listed = withLocalState(list, current, queue, { local, copyOf: localCopy })
         offline.value = false
         // An answer that changes nothing keeps the list, its rows and its stored copy as they are.

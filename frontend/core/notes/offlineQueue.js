@@ -3,9 +3,16 @@
 
 import { failureStatus } from '../httpError.js'
 
+/** @typedef {import('../records.js').OfflineMutation} OfflineMutation */
+
 export const hasEntryFor = (queue, noteId) => queue.some((entry) => entry.noteId === noteId)
 
-/** Adds an entry, replacing any entry of the same note and moving it to the end. */
+/**
+ * Adds an entry, replacing any entry of the same note and moving it to the end.
+ * @param {OfflineMutation[]} queue
+ * @param {OfflineMutation} entry
+ * @returns {OfflineMutation[]}
+ */
 export function enqueue(queue, entry) {
   return [...queue.filter((other) => other.noteId !== entry.noteId), { action: entry.action, noteId: entry.noteId }]
 }

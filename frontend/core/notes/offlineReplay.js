@@ -6,13 +6,12 @@
 // any moment of a replay never sends a change twice on its next start. A creation whose answer
 // was lost with the program is found in the service's list, read once before the creations.
 
-import { runExclusive } from '../accountScope.js'
-import { findCreatedNote } from './createdNoteLookup.js'
 import { errorText, failureStatus } from '../httpError.js'
-import { CREATE_FIELDS, UPDATE_FIELDS, pick } from './noteRecords.js'
-import { replayFailureOutcome } from './offlineQueue.js'
-import { isTemporaryId } from '../helpers.js'
 import { sessionGeneration } from '../sessionEvents.js'
+import { runExclusive } from './accountScope.js'
+import { findCreatedNote } from './createdNoteLookup.js'
+import { CREATE_FIELDS, UPDATE_FIELDS, isTemporaryId, pick } from './noteRecords.js'
+import { replayFailureOutcome } from './offlineQueue.js'
 
 // Windows of the same origin share the queue; the lock keeps their replays apart too.
 function acrossWindows(task) {

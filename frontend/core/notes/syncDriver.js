@@ -6,21 +6,13 @@
 // however many triggers come.
 
 import { ref } from 'vue'
+import { systemClock } from '../clock.js'
 import { listen as listenToHost } from '../nativeBridge.js'
 
 export const BACKGROUND_SYNC_INTERVAL_MS = 60000
 export const RECONNECT_INTERVAL_MS = 10000
 export const RECONNECTED_NOTICE_MS = 3000
 export const TRAY_SYNC_EVENT = 'tray-sync'
-
-// The page's own timers, looked up when used, so that a clock installed later still counts.
-const pageClock = Object.freeze({
-  setTimeout: (run, ms) => setTimeout(run, ms),
-  clearTimeout: (id) => clearTimeout(id),
-  setInterval: (run, ms) => setInterval(run, ms),
-  clearInterval: (id) => clearInterval(id),
-  now: () => Date.now(),
-})
 
 /**
  * Makes the driver over the stores' accessors `notes()` and `tags()`. `clock`, `listen` (the
@@ -30,7 +22,7 @@ const pageClock = Object.freeze({
 export function createSyncDriver({
   notes,
   tags,
-  clock = pageClock,
+  clock = systemClock,
   listen = listenToHost,
   events = window,
   isOnline = () => navigator.onLine,

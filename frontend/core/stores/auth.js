@@ -1,13 +1,16 @@
 import { defineStore } from 'pinia'
-import { claimCachesFor, runExclusive } from '../accountScope.js'
 import { createApiClient } from '../apiClient.js'
 import { systemClock } from '../clock.js'
 import { paths } from '../endpoints.js'
 import { tokenExpiryMs } from '../jwt.js'
+import { claimCachesFor, runExclusive } from '../notes/accountScope.js'
 import { getServerBase } from '../serverBase.js'
 import { notifySessionCleared, sessionGeneration } from '../sessionEvents.js'
 import { StorageKeys, readJson, readText, removeKey, writeJson, writeText } from '../storage.js'
 import { tokenForService } from '../transport.js'
+
+/** @typedef {import('../records.js').AuthResponse} AuthResponse */
+/** @typedef {import('../records.js').DeviceLimitError} DeviceLimitError */
 
 export const SIGN_IN_TIMEOUT_MS = 15000
 // The access token is renewed this long before it expires.
@@ -92,7 +95,10 @@ export function createAuthStore({ request, navigateToLogin, device, clock = syst
         }
       },
 
-      /** Takes a reply's session; `server` is the address that issued it (the one in use). */
+      /**
+       * Takes a reply's session; `server` is the address that issued it (the one in use).
+       * @param {AuthResponse} reply
+       */
       setAuth(reply, server = getServerBase()) {
         this.accessToken = reply.access_token
         this.refreshToken = reply.refresh_token ?? null
@@ -143,6 +149,7 @@ export function createAuthStore({ request, navigateToLogin, device, clock = syst
           )
           await this._signIn(reply, server)
         } catch (error) {
+          /** @type {DeviceLimitError|undefined} */
           const data = error?.data
           if (data?.error === 'device_limit_reached') {
             this.deviceLimit = {

@@ -1,6 +1,6 @@
 import { defineStore } from 'pinia'
-import { onCacheOwnerChange } from '../accountScope.js'
 import { tagsEndpoints } from '../endpoints.js'
+import { onCacheOwnerChange } from '../notes/accountScope.js'
 import { useNotesStore } from '../notes/notesStore.js'
 import { readCachedTags, writeCachedTags } from './tagsCache.js'
 

@@ -4,6 +4,9 @@
 
 import { StorageKeys, readJsonList, removeKey, storedChars, writeJson } from '../storage.js'
 
+/** @typedef {import('../records.js').Tag} Tag */
+
+/** @returns {Tag[]} */
 export const readCachedTags = () => readJsonList(StorageKeys.cachedTags)
 export const writeCachedTags = (tags) => writeJson(StorageKeys.cachedTags, tags)
 export const removeCachedTags = () => removeKey(StorageKeys.cachedTags)

@@ -1,8 +1,9 @@
 // The note page's save path: edits wait for a pause in typing, then go out in one update; each
 // note has at most one save on its way, and a conflict is sent once more against the newer
-// version. Timers and the store's update come in from outside, so every sequence can be played
+// version. The clock and the store's update come in from outside, so every sequence can be played
 // with fake timers.
 
+import { systemClock } from '../../core/clock.js'
 import { isConflict } from '../../core/httpError.js'
 import { isKeptForNextSignIn } from '../../core/sessionEvents.js'
 
@@ -29,7 +30,7 @@ export function createAutosave({
   onSaved = () => {},
   onFailed = () => {},
   onChange = () => {},
-  timers = globalThis,
+  clock = systemClock,
   delayMs = SAVE_DELAY_MS,
   entries = sharedEntries,
 }) {
@@ -47,7 +48,7 @@ export function createAutosave({
 
   function stopTimer() {
     if (!scheduled) return
-    timers.clearTimeout(scheduled.timer)
+    clock.clearTimeout(scheduled.timer)
     scheduled = null
   }
 
@@ -127,7 +128,7 @@ export function createAutosave({
     if (other) void send(other)
     const entry = entryOf(id)
     entry.fields = { ...entry.fields, ...fields }
-    const timer = timers.setTimeout(() => {
+    const timer = clock.setTimeout(() => {
       if (scheduled?.timer !== timer) return
       // The note may have taken its service id meanwhile.
       const target = scheduled.id

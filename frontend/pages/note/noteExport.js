@@ -2,6 +2,7 @@
 // filter and the stand-alone HTML document.
 import { fitFileName } from '../../core/fileNames.js'
 import { cleanHtml } from '../../core/html/cleanHtml.js'
+import { escapeHtml } from '../../core/html/escapeHtml.js'
 
 export const UNTITLED = 'Untitled'
 
@@ -20,9 +21,6 @@ const EXPORT_STYLE = [
   'ul[data-type="taskList"] li>div{flex:1;min-width:0}',
   'ul[data-type="taskList"] li>div>p{margin:0;line-height:1.6}',
 ].join('')
-
-const REFERENCES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }
-const escapeTitle = (text) => text.replace(/[&<>"']/g, (character) => REFERENCES[character])
 
 const shownTitle = (title) => (title ? String(title) : UNTITLED)
 
@@ -44,7 +42,7 @@ export function exportFilters(fileName) {
 
 /** The stand-alone HTML document of a note: its title as text, then its content as given. */
 export function exportDocument(title, contentHtml) {
-  const heading = escapeTitle(shownTitle(title))
+  const heading = escapeHtml(shownTitle(title))
   return (
     '<!DOCTYPE html><html><head><meta charset="utf-8">' +
     `<title>${heading}</title><style>${EXPORT_STYLE}</style></head><body><h1>${heading}</h1>` +

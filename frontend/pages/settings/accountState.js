@@ -1,29 +1,29 @@
 // State and actions of the Account and Danger Zone tabs and of the plan and device sections.
 import { reactive } from 'vue'
-import { forgetAccountData } from '../../core/accountScope.js'
+import { forgetAccountData } from '../../core/notes/accountScope.js'
 import { accountEndpoints } from '../../core/endpoints.js'
 import { isRecord } from '../../core/helpers.js'
 import { errorText, failureStatus } from '../../core/httpError.js'
+import { createCopyFeedback } from '../copyFeedback.js'
 import { errorLine, successLine } from './messageLine.js'
 
-export const COPIED_MS = 2000
 export const SIGN_OUT_AFTER_DELETION_MS = 1500
 export const MIN_PASSWORD_LENGTH = 6
 
 
 export function createAccountState({ auth, useApi }) {
+  const inviteCopy = createCopyFeedback()
   const state = reactive({
     profile: { displayName: auth.user?.display_name ?? '', saving: false, message: null },
     email: { newEmail: '', password: '', busy: false, message: null },
     password: { current: '', next: '', confirm: '', busy: false, message: null },
-    invite: { loading: true, creating: false, error: '', invitation: null, link: '', copied: false },
+    invite: { loading: true, creating: false, error: '', invitation: null, link: '', copied: inviteCopy.copied },
     plan: { plan: null, loading: false },
     devices: { list: [], loading: false },
     deletion: { confirming: false, password: '', busy: false, message: null },
   })
   const { profile, email, password, invite, plan, devices, deletion } = state
   const endpoints = () => accountEndpoints(useApi())
-  let copiedTimer = null
 
   async function saveProfile() {
     profile.message = null
@@ -109,17 +109,7 @@ export function createAccountState({ auth, useApi }) {
   }
 
   async function copyInviteLink() {
-    try {
-      await navigator.clipboard.writeText(invite.link)
-    } catch {
-      return
-    }
-    invite.copied = true
-    clearTimeout(copiedTimer)
-    copiedTimer = setTimeout(() => {
-      copiedTimer = null
-      invite.copied = false
-    }, COPIED_MS)
+    await inviteCopy.copy(invite.link)
   }
 
   async function loadPlan() {
@@ -189,8 +179,7 @@ export function createAccountState({ auth, useApi }) {
   }
 
   function dispose() {
-    clearTimeout(copiedTimer)
-    copiedTimer = null
+    inviteCopy.dispose()
   }
 
   return {

@@ -1,10 +1,10 @@
 // The user's personal API keys: listed, created (the full key shown once) and revoked. The full
 // key lives only in the component's memory: never in storage, the console or a message line.
 import { onBeforeUnmount, onMounted, reactive, toRefs } from 'vue'
-import { createCopyFeedback } from './copyFeedback.js'
 import { formatLocalDate, timeAgo } from '../../core/dateFormat.js'
 import { paths } from '../../core/endpoints.js'
 import { errorText } from '../../core/httpError.js'
+import { createCopyFeedback } from '../copyFeedback.js'
 
 export const EXPIRY_OPTIONS = Object.freeze([
   Object.freeze({ label: 'Never expires', value: 0 }),

@@ -3,8 +3,10 @@
 // since closed or replaced in the preview) are dropped before anything is made of them.
 import { onScopeDispose, ref, watch } from 'vue'
 import { MAX_FILE_NAME_BYTES, fitFileName } from '../../../core/fileNames.js'
-import { isTemporaryId } from '../../../core/helpers.js'
+import { isTemporaryId } from '../../../core/notes/noteRecords.js'
 import { previewBlobType, previewKind } from './attachmentKinds.js'
+
+/** @typedef {import('../../../core/records.js').Attachment} Attachment */
 
 const browserUrls = {
   create: (blob) => URL.createObjectURL(blob),
@@ -37,6 +39,7 @@ export function startDownload(blob, filename, { urls = browserUrls, doc = docume
  * the number of attachments after every load and every deletion.
  */
 export function useAttachments({ noteId, endpoints, onCount, urls = browserUrls, download = startDownload }) {
+  /** @type {import('vue').Ref<Attachment[]>} */
   const list = ref([])
   const uploading = ref(false)
   const dragOver = ref(false)

@@ -1,7 +1,7 @@
 // Puts the client core on `window.core` so that browser tests can call it directly, wired the
 // way the application's start-up wires it.
 import { createPinia, setActivePinia } from 'pinia'
-import * as accountScope from '../../../../frontend/core/accountScope.js'
+import * as accountScope from '../../../../frontend/core/notes/accountScope.js'
 import { registerClientServices, useApi } from '../../../../frontend/core/api.js'
 import { createApiClient, encodeQuery } from '../../../../frontend/core/apiClient.js'
 import { DEVICE } from '../../../../frontend/core/config.js'

@@ -8,13 +8,13 @@
 // account: setting work aside needs no room beyond one small record, so a full storage never
 // forces a choice between losing it and showing it to the next account.
 
-import { enqueue, enqueueLocalChange } from './notes/offlineQueue.js'
-import { noteCopies, removeNoteCaches, storedIdMap, storedList, storedQueue, storedRefused } from './notes/cacheStorage.js'
-import { writeKeeping } from './notes/storageRoom.js'
-import { isTemporaryId } from './helpers.js'
-import { advanceSessionGeneration } from './sessionEvents.js'
-import { StorageKeys, charsToStore, keysWithPrefix, readJson, readText, removeKey, writeJson, writeText } from './storage.js'
-import { removeCachedTags } from './stores/tagsCache.js'
+import { advanceSessionGeneration } from '../sessionEvents.js'
+import { StorageKeys, charsToStore, keysWithPrefix, readJson, readText, removeKey, writeJson, writeText } from '../storage.js'
+import { removeCachedTags } from '../stores/tagsCache.js'
+import { noteCopies, removeNoteCaches, storedIdMap, storedList, storedQueue, storedRefused } from './cacheStorage.js'
+import { isTemporaryId } from './noteRecords.js'
+import { enqueue, enqueueLocalChange } from './offlineQueue.js'
+import { writeKeeping } from './storageRoom.js'
 
 export const STORAGE_FULL_ON_SWITCH = 'Could not keep the unsent changes of the previous account: storage is full'
 
