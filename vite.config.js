@@ -8,10 +8,10 @@ import { primevueCommonTheme } from './tools/primevue_common_theme.mjs'
 import { thirdPartyLicenses } from './tools/third_party_licenses.mjs'
 
 const root = fileURLToPath(new URL('./frontend', import.meta.url))
-// The CMake build hands over its setting; a build of the front end alone takes the project's.
-const defaultServerUrl =
-  process.env.VELNOR_DEFAULT_SERVER_URL ||
-  readFileSync(new URL('./config/default_server_url.txt', import.meta.url), 'utf8').trim()
+// The CMake build hands over its settings; a build of the front end alone takes the project's.
+const projectSetting = (file) => readFileSync(new URL(`./config/${file}`, import.meta.url), 'utf8').trim()
+const version = process.env.VELNOR_VERSION || projectSetting('version.txt')
+const defaultServerUrl = process.env.VELNOR_DEFAULT_SERVER_URL || projectSetting('default_server_url.txt')
 
 // Icon and formula style sheets list every font in several formats; the engine reads woff2, so
 // only those stay and the others are never bundled.
@@ -37,6 +37,7 @@ export default defineConfig({
   base: '/',
   plugins: [woff2FontsOnly(), vue(), thirdPartyLicenses(), preloadStartPages(), primevueCommonTheme({ theme: primeVueOptions.theme })],
   define: {
+    __VELNOR_VERSION__: JSON.stringify(version),
     __VELNOR_DEFAULT_SERVER_URL__: JSON.stringify(defaultServerUrl),
   },
   build: {

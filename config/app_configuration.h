@@ -39,7 +39,8 @@ struct PackageIdentity {
 };
 
 inline constexpr const char* kProductName = "Velnor";
-inline constexpr const char* kVersion = "0.1.9";
+// The program's version, a build setting the front end shares.
+extern const char* const kVersion;
 inline constexpr const char* kIdentifier = "com.velnor.desktop";
 
 // The notes service's default address, a build setting the front end shares.

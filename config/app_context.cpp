@@ -5,6 +5,9 @@
 #include "capabilities.h"
 
 namespace velnor::config {
+
+const char* const kVersion = VELNOR_VERSION;
+
 namespace {
 
 // The one place every fatal conversion of the context points at.

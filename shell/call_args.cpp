@@ -1,9 +1,13 @@
 #include "call_args.h"
 
 #include <cmath>
+#include <limits>
 
 namespace velnor::shell {
 namespace {
+
+// A JSON number that reads as an integer: whole, and small enough to be exact.
+bool is_whole(double d) { return std::trunc(d) == d && std::abs(d) < 9e15; }
 
 // What a JSON value is, in the words of the argument error.
 std::string describe(const QJsonValue& value) {
@@ -14,8 +18,7 @@ std::string describe(const QJsonValue& value) {
             return std::string("boolean `") + (value.toBool() ? "true" : "false") + "`";
         case QJsonValue::Double: {
             const double d = value.toDouble();
-            if (std::trunc(d) == d && std::abs(d) < 9e15)
-                return "integer `" + std::to_string(static_cast<long long>(d)) + "`";
+            if (is_whole(d)) return "integer `" + std::to_string(static_cast<long long>(d)) + "`";
             return "floating point `" + QString::number(d).toStdString() + "`";
         }
         case QJsonValue::String:
@@ -36,6 +39,8 @@ const char* expected(QJsonValue::Type type) {
             return "a boolean";
         case QJsonValue::String:
             return "a string";
+        case QJsonValue::Double:
+            return "an integer";
         case QJsonValue::Array:
             return "a sequence";
         case QJsonValue::Object:
@@ -80,9 +85,16 @@ Result<std::optional<QJsonValue>> CallArgs::typed(std::string_view key, QJsonVal
         return std::optional<QJsonValue>();
     }
     if (found.isNull() && !required) return std::optional<QJsonValue>();
-    if (found.type() != type)
-        return invalid(key, "invalid type: " + describe(found) + ", expected " + expected(type));
+    auto checked = of_type(key, found, type);
+    if (!checked) return Error{checked.error()};
     return std::optional<QJsonValue>(found);
+}
+
+Result<QJsonValue> CallArgs::of_type(std::string_view key, const QJsonValue& value,
+                                     QJsonValue::Type type) const {
+    if (value.type() != type)
+        return invalid(key, "invalid type: " + describe(value) + ", expected " + expected(type));
+    return value;
 }
 
 Result<QString> CallArgs::text(std::string_view key) const {
@@ -95,6 +107,28 @@ Result<bool> CallArgs::flag(std::string_view key) const {
     auto found = typed(key, QJsonValue::Bool, true);
     if (!found) return Error{found.error()};
     return found.value()->toBool();
+}
+
+Result<std::optional<int>> CallArgs::whole_number(std::string_view key, bool required) const {
+    auto found = typed(key, QJsonValue::Double, required);
+    if (!found) return Error{found.error()};
+    if (!found.value()) return std::optional<int>();
+    const QJsonValue& number = *found.value();
+    const double d = number.toDouble();
+    if (!is_whole(d))
+        return invalid(key, "invalid type: " + describe(number) + ", expected an integer");
+    using Limits = std::numeric_limits<int>;
+    if (d < Limits::min() || d > Limits::max())
+        return invalid(key, "invalid value: " + describe(number) + ", expected an integer from " +
+                                std::to_string(Limits::min()) + " to " +
+                                std::to_string(Limits::max()));
+    return std::optional<int>(static_cast<int>(d));
+}
+
+Result<int> CallArgs::integer(std::string_view key) const {
+    auto found = whole_number(key, true);
+    if (!found) return Error{found.error()};
+    return **found;
 }
 
 Result<std::optional<QString>> CallArgs::optional_text(std::string_view key) const {
@@ -111,11 +145,28 @@ Result<std::optional<bool>> CallArgs::optional_flag(std::string_view key) const 
     return std::optional<bool>(found.value()->toBool());
 }
 
+Result<std::optional<int>> CallArgs::optional_integer(std::string_view key) const {
+    return whole_number(key, false);
+}
+
 Result<std::optional<QJsonArray>> CallArgs::optional_list(std::string_view key) const {
     auto found = typed(key, QJsonValue::Array, false);
     if (!found) return Error{found.error()};
     if (!found.value()) return std::optional<QJsonArray>();
     return std::optional<QJsonArray>(found.value()->toArray());
+}
+
+Result<std::optional<QStringList>> CallArgs::optional_texts(std::string_view key) const {
+    auto list = optional_list(key);
+    if (!list) return Error{list.error()};
+    if (!*list) return std::optional<QStringList>();
+    QStringList texts;
+    for (const QJsonValue& entry : **list) {
+        auto text = of_type(key, entry, QJsonValue::String);
+        if (!text) return Error{text.error()};
+        texts << text->toString();
+    }
+    return std::optional<QStringList>(texts);
 }
 
 CallArgs CallArgs::members_of(std::string_view key) const { return members_of(key, {}); }
@@ -128,6 +179,19 @@ Result<CallArgs> CallArgs::optional_members_of(std::string_view key) const {
     auto found = typed(key, QJsonValue::Object, false);
     if (!found) return Error{found.error()};
     return members_of(key);
+}
+
+Result<std::vector<CallArgs>> CallArgs::optional_maps(std::string_view key) const {
+    auto list = optional_list(key);
+    if (!list) return Error{list.error()};
+    std::vector<CallArgs> entries;
+    if (!*list) return entries;
+    for (const QJsonValue& entry : **list) {
+        auto map = of_type(key, entry, QJsonValue::Object);
+        if (!map) return Error{map.error()};
+        entries.push_back(CallArgs(command_, map->toObject(), std::string(shown(key))));
+    }
+    return entries;
 }
 
 }  // namespace velnor::shell

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bridge/page_channels.h"
+#include "call_args.h"
 #include "command_authority.h"
 #include "result.h"
 
@@ -32,6 +33,8 @@ struct ServiceCall {
     QPointer<PageChannels> page_channels = nullptr;
     uint64_t document = 0;  // the calling document's id (BridgeEndpoint)
 
+    // The arguments, read under the command's own name.
+    [[nodiscard]] CallArgs arguments() const { return CallArgs(command, args); }
     // The channel a command argument names, bound to the calling document.
     [[nodiscard]] Result<PageChannel> channel(const QJsonValue& argument) const;
 };

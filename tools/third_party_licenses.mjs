@@ -62,11 +62,11 @@ const digest = (text) => createHash('sha256').update(text).digest('hex')
 
 /** The whole notices file as text. */
 export function buildLicenseNotices(root = repoRoot) {
-  const own = JSON.parse(readFileSync(path.join(root, 'package.json'), 'utf8'))
+  const version = readFileSync(path.join(root, 'config/version.txt'), 'utf8').trim()
   const parts = [
     '# Third-party licences',
     '',
-    `Velnor ${own.version} contains the following open-source components. Their licence notices follow.`,
+    `Velnor ${version} contains the following open-source components. Their licence notices follow.`,
     '',
     '## Front-end packages',
     '',

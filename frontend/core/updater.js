@@ -2,11 +2,10 @@
 // one download for the whole page, and a `downloaded` flag per user of the composable.
 
 import { ref } from 'vue'
+import { APP_VERSION } from './config.js'
 import { createChannel, invoke } from './nativeBridge.js'
 import { restartApp } from './restart.js'
 import { readText, removeKey, StorageKeys, writeText } from './storage.js'
-
-export const APP_VERSION = '0.1.9'
 
 const updateAvailable = ref(false)
 const latestVersion = ref('')

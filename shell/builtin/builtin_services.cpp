@@ -44,32 +44,34 @@ class EventService : public PageCommandService {
   public:
     EventService() {
         add_command("listen", [](App& app, const ServiceCall& call, CommandReply reply) {
-            const CallArgs args("listen", call.args);
+            const CallArgs args = call.arguments();
             auto event = event_name(args);
             if (!event) return reply(Error{event.error()});
+            auto handler = args.integer("handler");
+            if (!handler) return reply(Error{handler.error()});
             auto* endpoint = find_endpoint(app, call.window_label);
             if (!endpoint) return reply(Error{"no page for window " + call.window_label});
-            const int handler = args.value("handler").toInt();
             reply(QJsonValue(static_cast<qint64>(
-                app.events().listen(endpoint, call.document, *event, handler))));
+                app.events().listen(endpoint, call.document, *event, *handler))));
         });
         add_command("unlisten", [](App& app, const ServiceCall& call, CommandReply reply) {
-            const CallArgs args("unlisten", call.args);
+            const CallArgs args = call.arguments();
             auto event = event_name(args);
             if (!event) return reply(Error{event.error()});
-            app.events().unlisten(call.window_label, *event,
-                                  static_cast<uint64_t>(args.value("eventId").toInteger()));
+            auto event_id = args.integer("eventId");
+            if (!event_id) return reply(Error{event_id.error()});
+            app.events().unlisten(call.window_label, *event, static_cast<uint64_t>(*event_id));
             reply(QJsonValue());
         });
         add_command("emit", [](App& app, const ServiceCall& call, CommandReply reply) {
-            const CallArgs args("emit", call.args);
+            const CallArgs args = call.arguments();
             auto event = event_name(args);
             if (!event) return reply(Error{event.error()});
             app.events().emit_event(*event, args.value("payload"));
             reply(QJsonValue());
         });
         add_command("emit_to", [](App& app, const ServiceCall& call, CommandReply reply) {
-            const CallArgs args("emit_to", call.args);
+            const CallArgs args = call.arguments();
             auto event = event_name(args);
             if (!event) return reply(Error{event.error()});
             const QJsonValue target = args.value("target");
@@ -98,7 +100,7 @@ class WindowService : public PageCommandService {
         });
         add_command("destroy", [](App& app, const ServiceCall& call, CommandReply reply) {
             // A page names the window it means to destroy; only its own may go.
-            const QString label = CallArgs("destroy", call.args).value("label").toString();
+            const QString label = call.arguments().value("label").toString();
             if (!label.isEmpty() && label.toStdString() != call.window_label)
                 return reply(Error{"a page may only destroy its own window, not \"" +
                                    label.toStdString() + "\""});

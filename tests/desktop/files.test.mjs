@@ -4,6 +4,7 @@ import { mkdirSync, mkdtempSync, readFileSync, readdirSync, existsSync, writeFil
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { launch, makeHome, invoke, waitForFileText, pagesButQuickNote } from './support/harness.mjs'
+import { PROGRAM_VERSION } from '../support/programVersion.mjs'
 
 // A folder outside the private home, so nothing in it is admitted until the user picks it.
 function outsideFolder() {
@@ -148,7 +149,7 @@ test('a download the page starts is saved where the save dialog says; a cancelle
     await new Promise((r) => setTimeout(r, 1000))
     assert.deepEqual(readdirSync(outside), ['attachment copy.txt'])
     assert.deepEqual(readdirSync(path.join(home.HOME)).filter((n) => n.endsWith('.txt')), [])
-    assert.deepEqual(await invoke(app.main, 'plugin:app|version'), { value: '0.1.9' })
+    assert.deepEqual(await invoke(app.main, 'plugin:app|version'), { value: PROGRAM_VERSION })
   } finally {
     await app.close()
     home.remove()

@@ -4,6 +4,7 @@ import { execFileSync, spawn } from 'node:child_process'
 import { existsSync, readFileSync } from 'node:fs'
 import path from 'node:path'
 import { launch, makeHome, invoke, pagesButQuickNote, processTree, startEnvironment } from './support/harness.mjs'
+import { PROGRAM_VERSION } from '../support/programVersion.mjs'
 
 function x11Window(title) {
   const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).toString().trim().split('\n')
@@ -130,7 +131,7 @@ test('bridge answers, refuses and routes events', async () => {
   const app = await launch()
   try {
     const { main } = app
-    assert.deepEqual(await invoke(main, 'plugin:app|version'), { value: '0.1.9' })
+    assert.deepEqual(await invoke(main, 'plugin:app|version'), { value: PROGRAM_VERSION })
     assert.deepEqual(await invoke(main, 'plugin:fs|remove', { path: '/tmp/x' }), {
       rejected: 'Command plugin:fs|remove not allowed by ACL',
     })

@@ -8,6 +8,7 @@ import { invoke, launch, makeHome, waitFor } from './support/harness.mjs'
 import { mainWindowOf } from './support/windows.mjs'
 import { watchStartupMessages } from './support/x11.mjs'
 import { entryKeys, execProgram, install } from '../install/installedEntry.mjs'
+import { PROGRAM_VERSION } from '../support/programVersion.mjs'
 
 test('the installed program named by its desktop entry starts with its window class matching the entry and ends the launch feedback', async () => {
   const home = makeHome()
@@ -26,7 +27,7 @@ test('the installed program named by its desktop entry starts with its window cl
     await app.main.waitForFunction(() => document.getElementById('app')?.__vue_app__ && document.querySelector('#app > *'), null, {
       timeout: 20000,
     })
-    assert.deepEqual(await invoke(app.main, 'plugin:app|version'), { value: '0.1.9' })
+    assert.deepEqual(await invoke(app.main, 'plugin:app|version'), { value: PROGRAM_VERSION })
     const { wmClass } = mainWindowOf(app.child.pid)
     assert.deepEqual(wmClass, ['velnor', keys.StartupWMClass])
   } finally {

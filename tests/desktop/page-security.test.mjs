@@ -7,6 +7,7 @@ import { writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { launch, makeHome, invoke, preparePage, waitForPage, isMainPage, waitForFileText } from './support/harness.mjs'
 import { startTrayHost, trayIconCenter, chooseTrayMenuItem } from './support/tray.mjs'
+import { PROGRAM_VERSION } from '../support/programVersion.mjs'
 
 let tray
 before(async () => {
@@ -51,7 +52,7 @@ test('the policy blocks file reads, inline handlers, eval and unhashed scripts w
     await main.waitForFunction(() => document.querySelector('#app')?.children.length > 0)
     assert.equal(await main.evaluate(() => typeof window.__velnorFirstScript), 'number')
     assert.deepEqual(await main.evaluate(() => window.__violations), [], 'the app itself is not blocked')
-    assert.deepEqual(await invoke(main, 'plugin:app|version'), { value: '0.1.9' })
+    assert.deepEqual(await invoke(main, 'plugin:app|version'), { value: PROGRAM_VERSION })
 
     const outcome = await main.evaluate(async () => {
       const fetched = await fetch('file:///etc/passwd').then(
@@ -108,7 +109,7 @@ test('the policy blocks file reads, inline handlers, eval and unhashed scripts w
     assert.ok(seen('script-src-attr', 'inline') || seen('script-src', 'inline'), JSON.stringify(violations))
     assert.ok(seen('script-src-elem', 'inline') || seen('script-src', 'inline'), JSON.stringify(violations))
     // The app still answers after all of it.
-    assert.deepEqual(await invoke(main, 'plugin:app|version'), { value: '0.1.9' })
+    assert.deepEqual(await invoke(main, 'plugin:app|version'), { value: PROGRAM_VERSION })
   } finally {
     await app.close()
   }
@@ -235,7 +236,7 @@ test('a reply to a call made before a reload never reaches the new document', as
     const page = await preparePage(app.context, await waitForPage(app.context, isMainPage))
     await page.waitForFunction(() => window.nativeBridge !== undefined && window.qt?.webChannelTransport?.onmessage)
     await page.evaluate(RECORD_RAW_REPLIES)
-    assert.deepEqual(await invoke(page, 'plugin:app|version'), { value: '0.1.9' })
+    assert.deepEqual(await invoke(page, 'plugin:app|version'), { value: PROGRAM_VERSION })
 
     const box = execFileSync('xdotool', ['search', '--name', '^velnor-old-box$']).toString().trim().split('\n')[0]
     execFileSync('xdotool', ['windowfocus', '--sync', box, 'key', 'Escape'])
@@ -248,11 +249,11 @@ test('a reply to a call made before a reload never reaches the new document', as
       }
       await new Promise((r) => setTimeout(r, 100))
     }
-    assert.deepEqual(await invoke(page, 'plugin:app|version'), { value: '0.1.9' })
+    assert.deepEqual(await invoke(page, 'plugin:app|version'), { value: PROGRAM_VERSION })
     const replies = await page.evaluate(() => window.__rawReplies)
     assert.ok(replies.length >= 2, JSON.stringify(replies))
     assert.equal(new Set(replies.map((r) => r.document)).size, 1, `only this document's replies: ${JSON.stringify(replies)}`)
-    assert.equal(replies.filter((r) => r.ok && r.value === '0.1.9').length, 2)
+    assert.equal(replies.filter((r) => r.ok && r.value === PROGRAM_VERSION).length, 2)
   } finally {
     await app.close()
   }

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict'
 import { readFileSync, existsSync } from 'node:fs'
 import path from 'node:path'
 import { launch, makeHome, invoke, runToEnd, VELNOR_BIN, pagesButQuickNote } from './support/harness.mjs'
+import { PROGRAM_VERSION } from '../support/programVersion.mjs'
 
 
 test('a second start hands over to the running instance and exits 0', async () => {
@@ -29,7 +30,7 @@ test('after the running instance is killed, a new start runs normally', async ()
 
     const next = await launch({ home })
     try {
-      assert.deepEqual(await invoke(next.main, 'plugin:app|version'), { value: '0.1.9' })
+      assert.deepEqual(await invoke(next.main, 'plugin:app|version'), { value: PROGRAM_VERSION })
     } finally {
       await next.close()
     }

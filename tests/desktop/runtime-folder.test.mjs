@@ -6,6 +6,7 @@ import { spawn } from 'node:child_process'
 import { mkdirSync, statSync, symlinkSync } from 'node:fs'
 import path from 'node:path'
 import { VELNOR_BIN, launch, makeHome, programEnv, invoke } from './support/harness.mjs'
+import { PROGRAM_VERSION } from '../support/programVersion.mjs'
 
 function runWith(home, env) {
   return new Promise((resolve) => {
@@ -55,7 +56,7 @@ test('without XDG_RUNTIME_DIR the program runs from a private fallback folder', 
   mkdirSync(tmp)
   const app = await launch({ home, env: { XDG_RUNTIME_DIR: '', TMPDIR: tmp } })
   try {
-    assert.deepEqual(await invoke(app.main, 'plugin:app|version'), { value: '0.1.9' })
+    assert.deepEqual(await invoke(app.main, 'plugin:app|version'), { value: PROGRAM_VERSION })
     const folder = statSync(path.join(tmp, `velnor-${uid}`))
     assert.ok(folder.isDirectory())
     assert.equal(folder.mode & 0o777, 0o700)

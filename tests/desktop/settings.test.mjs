@@ -10,6 +10,7 @@ import { addAccount } from '../support/accounts.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { launch, makeHome } from './support/harness.mjs'
 import { settingsFolder, showSettings, signInMain } from './support/settings.mjs'
+import { PROGRAM_VERSION } from '../support/programVersion.mjs'
 
 let service
 before(async () => {
@@ -35,8 +36,8 @@ test('the settings page shows the host\'s values, records a shortcut from the ke
     const { main } = app
     await signInMain(main, service, addAccount(service))
     await showSettings(main)
-    await main.locator('.version-text', { hasText: 'v0.1.9' }).waitFor({ timeout: 15000 })
-    assert.equal((await main.locator('.version-text').innerText()).trim(), 'v0.1.9 · Open-source licences')
+    await main.locator('.version-text', { hasText: `v${PROGRAM_VERSION}` }).waitFor({ timeout: 15000 })
+    assert.equal((await main.locator('.version-text').innerText()).trim(), `v${PROGRAM_VERSION} · Open-source licences`)
     await main.waitForFunction(() => document.querySelector('.shortcut-input')?.value === 'Ctrl+Space')
 
     // Real key presses from the X server, into the focused window.

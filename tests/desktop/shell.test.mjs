@@ -14,6 +14,7 @@ import {
 } from './support/harness.mjs'
 import { startTrayHost, trayIconCenter, clickTrayIcon, chooseTrayMenuItem } from './support/tray.mjs'
 import { focusedWindowName } from './support/windows.mjs'
+import { PROGRAM_VERSION } from '../support/programVersion.mjs'
 
 let tray
 before(async () => {
@@ -136,7 +137,7 @@ test('restart leaves exactly one instance, the new one, serving its window', asy
     successor = instancesOf(home)
     assert.notEqual(successor[0], app.child.pid)
 
-    assert.deepEqual(await successorVersion(app.port), { value: '0.1.9' })
+    assert.deepEqual(await successorVersion(app.port), { value: PROGRAM_VERSION })
     assert.deepEqual(instancesOf(home), successor)
   } finally {
     for (const pid of successor) process.kill(pid, 'SIGTERM')

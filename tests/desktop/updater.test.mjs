@@ -4,6 +4,7 @@ import { chmodSync, copyFileSync, mkdtempSync, readFileSync, readlinkSync, renam
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { VELNOR_BIN, successorVersion, instancesOf, invoke, launch, makeHome, waitFor } from './support/harness.mjs'
+import { PROGRAM_VERSION } from '../support/programVersion.mjs'
 
 test('after an install replaced the program file, a restart runs the new file as the one instance', async () => {
   const folder = mkdtempSync(path.join(tmpdir(), 'velnor-install-'))
@@ -52,7 +53,7 @@ test('after an install replaced the program file, a restart runs the new file as
     assert.ok(readFileSync(`/proc/${successor[0]}/exe`).subarray(-marker.length).equals(Buffer.from(marker)))
 
     // The successor is a working program, not only a process.
-    assert.deepEqual(await successorVersion(app.port), { value: '0.1.9' })
+    assert.deepEqual(await successorVersion(app.port), { value: PROGRAM_VERSION })
     assert.deepEqual(instancesOf(home), successor)
   } finally {
     for (const pid of successor) process.kill(pid, 'SIGTERM')

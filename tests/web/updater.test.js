@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, expect, test, vi } from 'vitest'
+import { PROGRAM_VERSION } from '../support/programVersion.mjs'
 
 // A fake host: `answers[key]` is a value or a function of the arguments; `refusals[key]` rejects.
 // `createChannel` keeps the page's callbacks so an answer can stream progress through them.
@@ -62,7 +63,7 @@ test('a check that finds a release logs, shows it and keeps its id for the insta
   expect(updater.dismissed.value).toBe(false)
   expect(host.calls[0]).toEqual({ key: 'plugin:updater|check', args: null })
   expect(logs).toEqual([
-    ['log', '[updater] Checking for updates... current version: 0.1.9'],
+    ['log', `[updater] Checking for updates... current version: ${PROGRAM_VERSION}`],
     ['log', '[updater] Update available: 0.2.0'],
   ])
 

@@ -15,17 +15,17 @@ Result<void> read_into(Read read, T& out) {
 }
 
 Result<std::vector<FileFilter>> read_filters(const CallArgs& options) {
+    auto entries = options.optional_maps("filters");
+    if (!entries) return Error{entries.error()};
     std::vector<FileFilter> filters;
-    auto list = options.optional_list("filters");
-    if (!list) return Error{list.error()};
-    if (!*list) return filters;
-    for (const QJsonValue& entry : **list) {
-        const QJsonObject object = entry.toObject();
+    for (const CallArgs& entry : *entries) {
         FileFilter filter;
-        filter.name = object.value("name").toString();
-        for (const QJsonValue& extension : object.value("extensions").toArray()) {
+        if (auto name = read_into([&] { return entry.optional_text("name"); }, filter.name); !name)
+            return Error{name.error()};
+        auto extensions = entry.optional_texts("extensions");
+        if (!extensions) return Error{extensions.error()};
+        for (const QString& text : extensions->value_or(QStringList())) {
             // Extensions go into a dialog's name filter, whose syntax they must not change.
-            const QString text = extension.toString();
             if (text.isEmpty() || text.contains(QRegularExpression("[\\s()/]")))
                 return options.invalid("filters",
                                        "expected extensions without blanks, brackets or slashes");

@@ -64,8 +64,7 @@ std::vector<QString> DialogService::page_scripts() const {
 
 void DialogService::pick(App& app, const ServiceCall& call, FileDialogKind kind,
                          CommandReply reply) {
-    const char* command = kind == FileDialogKind::Save ? "save" : "open";
-    auto request = read_file_dialog_request(kind, CallArgs(command, call.args));
+    auto request = read_file_dialog_request(kind, call.arguments());
     if (!request) return reply(Error{request.error()});
     const FileDialogRequest asked = request.value();
     auto answer = [picks = picks_, asked,
@@ -82,8 +81,7 @@ void DialogService::pick(App& app, const ServiceCall& call, FileDialogKind kind,
 }
 
 void DialogService::message(App& app, const ServiceCall& call, CommandReply reply) {
-    auto request =
-        read_message_request(CallArgs("message", call.args), QCoreApplication::applicationName());
+    auto request = read_message_request(call.arguments(), QCoreApplication::applicationName());
     if (!request) return reply(Error{request.error()});
     backend_->show_message(request.value(), app.windows().find_window(call.window_label),
                            [reply = std::move(reply)](Result<MessageAnswer> answer) {

@@ -77,9 +77,9 @@ void FsService::attach(App& app) {
         configured_->records.push_back(it->second);
 }
 
-Result<std::pair<QString, FsService::Admission>> FsService::admit(App& app, const ServiceCall& call,
-                                                                  const char* command) const {
-    auto requested = read_path_argument(command, call.args, resolve_);
+Result<std::pair<QString, FsService::Admission>> FsService::admit(App& app,
+                                                                  const ServiceCall& call) const {
+    auto requested = read_path_argument(call.command, call.args, resolve_);
     if (!requested) return Error{requested.error()};
     Admission decide = [global_scope = configured_, scope = scope_, resolve = resolve_,
                         extra = grant_scope_records(app, call),
@@ -95,7 +95,7 @@ Result<std::pair<QString, FsService::Admission>> FsService::admit(App& app, cons
 }
 
 void FsService::read_text_file(App& app, const ServiceCall& call, CommandReply reply) const {
-    auto path = admit(app, call, "read_text_file");
+    auto path = admit(app, call);
     if (!path) return reply(Error{path.error()});
     reply_from_worker(
         [path = std::move(path).value()]() -> Result<QJsonValue> {
@@ -109,12 +109,12 @@ void FsService::read_text_file(App& app, const ServiceCall& call, CommandReply r
 }
 
 void FsService::write_text_file(App& app, const ServiceCall& call, CommandReply reply) const {
-    const CallArgs args("write_text_file", call.args);
+    const CallArgs args = call.arguments();
     auto contents = args.text("contents");
     if (!contents) return reply(Error{contents.error()});
     auto options = read_write_options(args);
     if (!options) return reply(Error{options.error()});
-    auto path = admit(app, call, "write_text_file");
+    auto path = admit(app, call);
     if (!path) return reply(Error{path.error()});
     reply_from_worker(
         [path = std::move(path).value(), bytes = contents->toUtf8(),

@@ -27,8 +27,8 @@ class FsService : public PageCommandService {
     struct ConfiguredScope;
     // Decides on the worker, where links are resolved, the resolved path to use.
     using Admission = std::function<Result<QString>()>;
-    [[nodiscard]] Result<std::pair<QString, Admission>> admit(App& app, const ServiceCall& call,
-                                                              const char* command) const;
+    [[nodiscard]] Result<std::pair<QString, Admission>> admit(App& app,
+                                                              const ServiceCall& call) const;
     void read_text_file(App& app, const ServiceCall& call, CommandReply reply) const;
     void write_text_file(App& app, const ServiceCall& call, CommandReply reply) const;
 

@@ -25,7 +25,7 @@ Result<QUrl> openable_url(const QString& text) {
 OpenerService::OpenerService(std::unique_ptr<UrlOpener> system)
     : system_(system ? std::move(system) : make_desktop_url_opener()) {
     add_command("open", [this](App&, const ServiceCall& call, CommandReply reply) {
-        const CallArgs args("open", call.args);
+        const CallArgs args = call.arguments();
         auto path = args.text("path");
         if (!path) return reply(Error{path.error()});
         // The address always goes to the system's default handler; naming a program is

@@ -15,9 +15,11 @@ constexpr int kReplyGraceMs = 50;
 
 ProcessService::ProcessService() {
     add_command("exit", [](App& app, const ServiceCall& call, CommandReply reply) {
-        const int code = CallArgs("exit", call.args).value("code").toInt(0);
+        auto code = call.arguments().optional_integer("code");
+        if (!code) return reply(Error{code.error()});
         reply(QJsonValue());
-        QTimer::singleShot(kReplyGraceMs, &app, [&app, code] { app.exit_app(code); });
+        QTimer::singleShot(kReplyGraceMs, &app,
+                           [&app, code = code->value_or(0)] { app.exit_app(code); });
     });
     add_command("restart", [](App& app, const ServiceCall&, CommandReply reply) {
         reply(QJsonValue());

@@ -21,9 +21,8 @@ namespace {
 
 constexpr std::string_view kNoValidRelease = "Could not fetch a valid release JSON from the remote";
 
-std::string invalid_rid_text(const QJsonValue& rid) {
-    return "No update with resource id " +
-           (rid.isDouble() ? std::to_string(rid.toInteger()) : std::string("(none)")) +
+std::string invalid_rid_text(int rid) {
+    return "No update with resource id " + std::to_string(rid) +
            " was found; check for updates again.";
 }
 
@@ -128,12 +127,13 @@ void UpdaterService::ask_endpoint(std::shared_ptr<std::vector<QUrl>> urls, size_
 }
 
 void UpdaterService::download_and_install(const ServiceCall& call, CommandReply reply) {
-    const CallArgs args("download_and_install", call.args);
+    const CallArgs args = call.arguments();
     auto channel = call.channel(args.value("onEvent"));
     if (!channel) return reply(args.invalid("onEvent", channel.error()));
-    const auto found = releases_.find(args.value("rid").toInt(-1));
-    if (!args.value("rid").isDouble() || found == releases_.end())
-        return reply(Error{invalid_rid_text(args.value("rid"))});
+    auto rid = args.integer("rid");
+    if (!rid) return reply(Error{rid.error()});
+    const auto found = releases_.find(*rid);
+    if (found == releases_.end()) return reply(Error{invalid_rid_text(*rid)});
     if (installing_) return reply(Error{"An update is already being installed."});
 
     // Everything that can be checked without the package is checked before a byte arrives.

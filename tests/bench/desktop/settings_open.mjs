@@ -6,17 +6,18 @@ import { startFakeNotesService } from '../../fake-notes-service/server.mjs'
 import { addAccount } from '../../support/accounts.mjs'
 import { invoke, launch, makeHome } from '../../desktop/support/harness.mjs'
 import { signInMain, writeSettingsFiles } from '../../desktop/support/settings.mjs'
+import { PROGRAM_VERSION } from '../../support/programVersion.mjs'
 
 const visits = Number(process.argv[2] || 15)
 
 // Runs in the page: navigates and answers the milliseconds until the host's values are shown.
-function visitSettings() {
+function visitSettings(programVersion) {
   const router = document.getElementById('app').__vue_app__.config.globalProperties.$router
   const shown = () => {
     const version = (document.querySelector('.version-text')?.textContent ?? '').trim()
     const shortcut = document.querySelector('.shortcut-input')?.value
     const switches = [...document.querySelectorAll('[role=switch]')]
-    return version.startsWith('v0.1.9') && shortcut === 'Ctrl+Alt+N' && switches.length === 2 && switches.every((box) => box.checked)
+    return version.startsWith(`v${programVersion}`) && shortcut === 'Ctrl+Alt+N' && switches.length === 2 && switches.every((box) => box.checked)
   }
   return new Promise((resolve, reject) => {
     const start = performance.now()
@@ -39,7 +40,7 @@ try {
   await signInMain(app.main, service, addAccount(service))
   const times = []
   for (let i = 0; i < visits; i++) {
-    times.push(await app.main.evaluate(visitSettings))
+    times.push(await app.main.evaluate(visitSettings, PROGRAM_VERSION))
     await app.main.evaluate(() => document.getElementById('app').__vue_app__.config.globalProperties.$router.push('/'))
     await app.main.waitForFunction(() => !document.querySelector('.settings-page'))
   }

@@ -149,7 +149,7 @@ class Commands : public testing::Test {
 TEST_F(Commands, GetAppVersionAnswersThePackageVersion) {
     const Answer a = call("get_app_version");
     EXPECT_TRUE(a.handled);
-    EXPECT_EQ(a.value, QJsonValue("0.1.9"));
+    EXPECT_EQ(a.value, QJsonValue(VELNOR_VERSION));
 }
 
 TEST_F(Commands, NamesDifferingInCaseOrBlanksAreNotHandled) {

@@ -24,11 +24,13 @@
 #include "app.h"
 #include "app_context.h"
 #include "asset_table.h"
+#include "builtin/builtin_services.h"
 #include "page_answer.h"
 #include "scripted_dialog_backend.h"
 #include "services/dialog/qt_dialog_backend.h"
 #include "services/fs/fs_service.h"
 #include "services/opener/opener_service.h"
+#include "services/process/process_service.h"
 
 using namespace velnor;
 using shell::BaseDirectory;
@@ -91,7 +93,8 @@ QByteArray file_bytes(const QString& path) {
 }
 
 // A real App with the real command check, the fs service on a private home, the dialog
-// service on scripted answers and a recording URL opener.
+// service on scripted answers, a recording URL opener, the process service and the built-in
+// services.
 class HostServices : public testing::Test {
   protected:
     virtual std::unique_ptr<shell::DialogBackend> dialog_backend() {
@@ -121,6 +124,8 @@ class HostServices : public testing::Test {
         services.push_back(std::move(fs));
         services.push_back(std::move(opener));
         services.push_back(std::move(dialog));
+        services.push_back(shell::init_process_plugin());
+        for (auto& builtin : shell::builtin_services()) services.push_back(std::move(builtin));
         app_ = std::make_unique<shell::App>(
             config::build_app_context(assets::embedded_asset_table()), shell::StateRegistry{},
             std::move(services), nullptr, nullptr, QStringList{}, new QWebEngineProfile(), ports);
@@ -289,6 +294,32 @@ TEST_F(HostServices, BadArgumentsAreRefusedWithTheirReason) {
         {"plugin:fs|read_text_file",
          {{"path", "/x/../etc/passwd"}},
          "cannot traverse directory, rewrite the path without the use of `../`"},
+        {"plugin:dialog|open",
+         {{"options",
+           QJsonObject{{"filters",
+                        QJsonArray{QJsonObject{{"name", "x"}, {"extensions", QJsonArray{5}}}}}}}},
+         "invalid args `filters` for command `open`: invalid type: integer `5`, expected a "
+         "string"},
+        {"plugin:dialog|save",
+         {{"options", QJsonObject{{"filters", QJsonArray{"json"}}}}},
+         "invalid args `filters` for command `save`: invalid type: string \"json\", expected a "
+         "map"},
+        {"plugin:event|listen",
+         {{"event", "tray-sync"}, {"handler", "1"}},
+         "invalid args `handler` for command `listen`: invalid type: string \"1\", expected an "
+         "integer"},
+        {"plugin:event|unlisten",
+         {{"event", "tray-sync"}},
+         "invalid args `eventId` for command `unlisten`: command unlisten missing required key "
+         "eventId"},
+        {"plugin:event|unlisten",
+         {{"event", "tray-sync"}, {"eventId", 1.5}},
+         "invalid args `eventId` for command `unlisten`: invalid type: floating point `1.5`, "
+         "expected an integer"},
+        {"plugin:process|exit",
+         {{"code", "0"}},
+         "invalid args `code` for command `exit`: invalid type: string \"0\", expected an "
+         "integer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -348,6 +348,11 @@ TEST_F(Updater, UnknownReleasesAndASecondInstallAreRefused) {
     start_app(config());
     EXPECT_EQ(call("plugin:updater|download_and_install", install_args(99)).error,
               "No update with resource id 99 was found; check for updates again.");
+    EXPECT_EQ(
+        call("plugin:updater|download_and_install", {{"onEvent", "__CHANNEL__:5"}, {"rid", "1"}})
+            .error,
+        "invalid args `rid` for command `download_and_install`: invalid type: string "
+        "\"1\", expected an integer");
     const int rid = check_rid();
     auto first = send("plugin:updater|download_and_install", install_args(rid));
     EXPECT_EQ(call("plugin:updater|download_and_install", install_args(rid)).error,

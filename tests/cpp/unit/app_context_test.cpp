@@ -21,7 +21,7 @@ SemanticVersion version(std::string_view text) { return parse_semantic_version(t
 TEST(AppContext, CarriesTheProgramsIdentity) {
     const AppConfiguration& c = context().configuration;
     EXPECT_EQ(c.product_name, "Velnor");
-    EXPECT_EQ(c.version, "0.1.9");
+    EXPECT_EQ(c.version, VELNOR_VERSION);
     EXPECT_EQ(c.identifier, "com.velnor.desktop");
 
     const PackageIdentity& p = context().package_identity;
@@ -29,11 +29,15 @@ TEST(AppContext, CarriesTheProgramsIdentity) {
     EXPECT_EQ(p.description, "Velnor Desktop App");
     EXPECT_EQ(p.package_name, "velnor-desktop");
     EXPECT_TRUE(p.authors.empty());
-    EXPECT_EQ(p.version, version("0.1.9"));
-    EXPECT_GT(p.version, version("0.1.8"));
-    EXPECT_LT(p.version, version("0.1.10"));
+    EXPECT_EQ(p.version, version(VELNOR_VERSION));
+    EXPECT_EQ(p.version.to_string(), VELNOR_VERSION);
     EXPECT_TRUE(p.version.pre_release.empty());
     EXPECT_TRUE(p.version.build_metadata.empty());
+}
+
+TEST(SemanticVersion, OrdersByNumberNotByText) {
+    EXPECT_GT(version("0.1.9"), version("0.1.8"));
+    EXPECT_LT(version("0.1.9"), version("0.1.10"));
 }
 
 TEST(AppContext, DefinesOneWindowMain) {

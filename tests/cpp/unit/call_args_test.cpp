@@ -53,12 +53,19 @@ const std::string kPrefix = "invalid args `enabled` for command `set_start_minim
 
 auto flag = [](const CallArgs& a) { return outcome_of(a.flag("enabled")); };
 auto text = [](const CallArgs& a) { return outcome_of(a.text("enabled")); };
+auto integer = [](const CallArgs& a) { return outcome_of(a.integer("enabled")); };
 auto optional_flag = [](const CallArgs& a) { return outcome_of(a.optional_flag("enabled")); };
+auto optional_integer = [](const CallArgs& a) { return outcome_of(a.optional_integer("enabled")); };
 auto optional_text = [](const CallArgs& a) { return outcome_of(a.optional_text("enabled")); };
 auto optional_list = [](const CallArgs& a) {
     auto list = a.optional_list("enabled");
     if (!list) return Outcome{"", list.error()};
     return Outcome{*list ? std::to_string((*list)->size()) + " entries" : "-", ""};
+};
+auto optional_texts = [](const CallArgs& a) {
+    auto texts = a.optional_texts("enabled");
+    if (!texts) return Outcome{"", texts.error()};
+    return Outcome{*texts ? (*texts)->join(",").toStdString() : "-", ""};
 };
 
 class CallArgsRead : public ::testing::TestWithParam<ReadCase> {};
@@ -126,7 +133,51 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"OptionalList",
                  QJsonObject{{"enabled", QJsonArray{1, 2}}},
                  optional_list,
-                 {"2 entries", ""}}),
+                 {"2 entries", ""}},
+        ReadCase{"Integer", QJsonObject{{"enabled", -7}}, integer, {"[-7]", ""}},
+        ReadCase{
+            "IntegerWrittenWithAFraction", QJsonObject{{"enabled", 3.0}}, integer, {"[3]", ""}},
+        ReadCase{"IntegerMissing", QJsonObject{}, integer, {"", kMissing}},
+        ReadCase{"IntegerGivenAsText",
+                 QJsonObject{{"enabled", "1"}},
+                 integer,
+                 {"", kPrefix + "invalid type: string \"1\", expected an integer"}},
+        ReadCase{"IntegerGivenAsFraction",
+                 QJsonObject{{"enabled", 1.5}},
+                 integer,
+                 {"", kPrefix + "invalid type: floating point `1.5`, expected an integer"}},
+        ReadCase{"IntegerGivenAsFlag",
+                 QJsonObject{{"enabled", true}},
+                 integer,
+                 {"", kPrefix + "invalid type: boolean `true`, expected an integer"}},
+        ReadCase{"RequiredIntegerGivenAsNull",
+                 QJsonObject{{"enabled", QJsonValue::Null}},
+                 integer,
+                 {"", kPrefix + "invalid type: null, expected an integer"}},
+        ReadCase{"IntegerBeyondAnInt",
+                 QJsonObject{{"enabled", 4294967297.0}},
+                 integer,
+                 {"", kPrefix + "invalid value: integer `4294967297`, expected an integer from "
+                                "-2147483648 to 2147483647"}},
+        ReadCase{
+            "LeastInt", QJsonObject{{"enabled", -2147483648.0}}, integer, {"[-2147483648]", ""}},
+        ReadCase{"OptionalIntegerAbsent", QJsonObject{}, optional_integer, {"-", ""}},
+        ReadCase{"OptionalIntegerNull",
+                 QJsonObject{{"enabled", QJsonValue::Null}},
+                 optional_integer,
+                 {"-", ""}},
+        ReadCase{"OptionalIntegerGivenAsText",
+                 QJsonObject{{"enabled", "0"}},
+                 optional_integer,
+                 {"", kPrefix + "invalid type: string \"0\", expected an integer"}},
+        ReadCase{"OptionalTexts",
+                 QJsonObject{{"enabled", QJsonArray{"json", ""}}},
+                 optional_texts,
+                 {"json,", ""}},
+        ReadCase{"OptionalTextsWithANumber",
+                 QJsonObject{{"enabled", QJsonArray{"json", 5}}},
+                 optional_texts,
+                 {"", kPrefix + "invalid type: integer `5`, expected a string"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CallArgsMembers, AnObjectsMembersAreReadByTheSameRules) {
@@ -155,6 +206,29 @@ TEST(CallArgsMembers, AbsentOrNullMembersReadAsEmptyAndOthersAreRefused) {
               "a map");
     // Read leniently, a value that is no object has no members.
     EXPECT_TRUE(args.members_of("options").value("baseDir").isUndefined());
+}
+
+TEST(CallArgsMembers, AListsMapsAreReadByTheSameRulesUnderTheListsName) {
+    const CallArgs args("open", QJsonObject{{"filters", QJsonArray{QJsonObject{{"name", "JSON"}},
+                                                                   QJsonObject{{"name", 5}}}}});
+    auto entries = args.optional_maps("filters");
+    ASSERT_TRUE(entries.ok());
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ(entries->front().optional_text("name").value(), "JSON");
+    EXPECT_EQ(entries->back().optional_text("name").error(),
+              "invalid args `filters` for command `open`: invalid type: integer `5`, expected a "
+              "string");
+
+    for (const QJsonValue& none : {QJsonValue(), QJsonValue(QJsonValue::Null)}) {
+        auto absent = CallArgs("open", QJsonObject{{"filters", none}}).optional_maps("filters");
+        ASSERT_TRUE(absent.ok());
+        EXPECT_TRUE(absent->empty());
+    }
+    EXPECT_EQ(CallArgs("open", QJsonObject{{"filters", QJsonArray{"json"}}})
+                  .optional_maps("filters")
+                  .error(),
+              "invalid args `filters` for command `open`: invalid type: string \"json\", expected "
+              "a map");
 }
 
 TEST(CallArgsTexts, TheCommandsOwnProblemsUseTheSameFrame) {

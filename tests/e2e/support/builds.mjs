@@ -22,7 +22,7 @@ function sourceHash(extraDirs = []) {
   const hash = createHash('sha256')
   hashTree(hash, path.join(repoRoot, 'frontend'))
   for (const dir of extraDirs) hashTree(hash, dir)
-  for (const file of ['vite.config.js', 'package-lock.json', 'tools/third_party_licenses.mjs']) hash.update(readFileSync(path.join(repoRoot, file)))
+  for (const file of ['vite.config.js', 'config/version.txt', 'package-lock.json', 'tools/third_party_licenses.mjs']) hash.update(readFileSync(path.join(repoRoot, file)))
   return hash.digest('hex').slice(0, 16)
 }
 

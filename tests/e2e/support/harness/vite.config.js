@@ -1,6 +1,7 @@
 import { fileURLToPath } from 'node:url'
 import { defineConfig } from 'vite'
 import vue from '@vitejs/plugin-vue'
+import { PROGRAM_VERSION } from '../../../support/programVersion.mjs'
 
 const root = fileURLToPath(new URL('.', import.meta.url))
 
@@ -11,6 +12,7 @@ export default defineConfig({
   logLevel: 'warn',
   plugins: [vue()],
   define: {
+    __VELNOR_VERSION__: JSON.stringify(PROGRAM_VERSION),
     __VELNOR_DEFAULT_SERVER_URL__: JSON.stringify('https://notes.velnor.example'),
   },
   build: {
