@@ -1,5 +1,6 @@
 // The front end's import rules, checked by dependency-cruiser (the `imports` CTest test): the core
-// serves the editor and the pages and imports neither, and no module imports itself back.
+// serves the editor and the pages and imports neither, the editor calls the notes service only
+// through what its host hands it, and no module imports itself back.
 /** @type {import('dependency-cruiser').IConfiguration} */
 module.exports = {
   forbidden: [
@@ -16,6 +17,13 @@ module.exports = {
       severity: 'error',
       from: { path: '^frontend/core/' },
       to: { path: '^frontend/editor/' },
+    },
+    {
+      name: 'editor-imports-no-api-client',
+      comment: 'The editor is handed what it asks of the notes service (image sources, uploads, the note search) by the page that hosts it.',
+      severity: 'error',
+      from: { path: '^frontend/editor/' },
+      to: { path: '^frontend/core/(api|apiClient|endpoints|transport|registries)\\.js$' },
     },
     {
       name: 'no-cycle',
