@@ -1,6 +1,7 @@
 // The front end's import rules, checked by dependency-cruiser (the `imports` CTest test): the core
 // serves the editor and the pages and imports neither, within the core the modules at its top
-// serve its folders and import none of them, and no module imports itself back.
+// serve its folders and import none of them, the editor calls the notes service only through what
+// its host hands it, and no module imports itself back.
 
 // The modules at core/'s top that join its folders for what stands above core/ (the API client with
 // the session store, a quick note's content with the HTML escape): they may import a folder,
@@ -38,6 +39,13 @@ module.exports = {
       severity: 'error',
       from: { path: '^frontend/core/[^/]+/' },
       to: { path: CORE_TOP_FOR_PAGES },
+    },
+    {
+      name: 'editor-imports-no-api-client',
+      comment: 'The editor is handed what it asks of the notes service (image sources, uploads, the note search) by the page that hosts it.',
+      severity: 'error',
+      from: { path: '^frontend/editor/' },
+      to: { path: '^frontend/core/(api|apiClient|endpoints|transport|registries)\\.js$' },
     },
     {
       name: 'no-cycle',

@@ -67,6 +67,19 @@ export const paths = Object.freeze({
   agentSession: (id) => `/api/ai/agent/sessions/${segment(id)}`,
 })
 
+/** The address an image in a note shows an attachment by: the file's public path on the service at `serverBase`. */
+export const attachmentAddress = (serverBase, id) => `${serverBase}${paths.publicAttachment(id)}`
+
+// Either path of an attachment's file, then its id (36 characters of hexadecimal digits and
+// hyphens) and the end of the address, its query or its fragment.
+const ATTACHMENT_ADDRESS = new RegExp(`(?:${paths.attachment('')}|${paths.publicAttachment('')})([0-9a-fA-F-]{36})(?:$|[?#])`)
+
+/** The attachment id in an address of the service's attachment files, or null. */
+export function attachmentIdOf(src) {
+  const match = ATTACHMENT_ADDRESS.exec(String(src ?? ''))
+  return match ? match[1] : null
+}
+
 // A reply that must be a list, or the record of `id` (of any id when none is given).
 const aList = (request) => request.then(listReply)
 const aRecord = (request, id) => request.then((reply) => recordReply(reply, id))

@@ -1,5 +1,3 @@
-import { attachmentsEndpoints } from '../core/endpoints.js'
-
 // The sidebar drags notes with this type; such a drop is not the editor's.
 export const NOTE_DRAG_TYPE = 'application/x-velnor-note'
 
@@ -16,9 +14,10 @@ export function readAsDataUrl(file) {
 
 /**
  * Pasted and dropped images: uploaded as attachments of the note when it has an id, embedded as
- * data URLs otherwise or when the upload fails.
+ * data URLs otherwise or when the upload fails. `uploadImage(noteId, file)` answers the address
+ * the uploaded image is shown by, or nothing when the service named no attachment.
  */
-export function createImageInserter({ getEditor, getNoteId, useApi, getServerBase, setUploading, onUploaded }) {
+export function createImageInserter({ getEditor, getNoteId, uploadImage, setUploading, onUploaded }) {
   function insertImage(src) {
     const editor = getEditor()
     if (editor && !editor.isDestroyed) editor.chain().focus().insertContent({ type: 'image', attrs: { src } }).run()
@@ -29,9 +28,9 @@ export function createImageInserter({ getEditor, getNoteId, useApi, getServerBas
     if (noteId) {
       setUploading(true)
       try {
-        const attachment = await attachmentsEndpoints(useApi()).upload(noteId, file)
-        if (attachment?.id) {
-          insertImage(`${getServerBase()}/api/public/attachments/${attachment.id}`)
+        const src = await uploadImage(noteId, file)
+        if (src) {
+          insertImage(src)
           onUploaded()
           return
         }

@@ -1,5 +1,3 @@
-import { notesEndpoints } from '../core/endpoints.js'
-
 export const NOTE_SUGGESTION_LIMIT = 10
 
 /** Suggestion items of a note list: notes only (no notebooks), the first ten, "Untitled" for no title. */
@@ -12,13 +10,13 @@ export function noteSuggestionItems(list) {
 }
 
 /**
- * The note-link suggestion's search. It asks the service, not the offline cache; any failure
- * answers an empty list.
+ * The note-link suggestion's search over `findNotes(query)`, which asks the service, not the
+ * offline cache; any failure answers an empty list.
  */
-export function createNoteSearch(useApi) {
+export function createNoteSearch(findNotes) {
   return async (query) => {
     try {
-      return noteSuggestionItems(await notesEndpoints(useApi()).list({ search: query }))
+      return noteSuggestionItems(await findNotes(query))
     } catch {
       return []
     }

@@ -31,8 +31,9 @@ function placeholderText({ editor, node }) {
 }
 
 /**
- * The editor's extensions, in order, each once. `resolveSrc` answers an address for an
- * attachment id, `searchNotes` the note-link items for a query, `onNavigate` opens a note.
+ * The editor's extensions, in order, each once. `resolveSrc` answers an address of the data of
+ * an image whose address failed to load, `searchNotes` the note-link items for a query,
+ * `onNavigate` opens a note.
  */
 export function noteEditorExtensions({ resolveSrc = null, searchNotes = async () => [], onNavigate = null } = {}) {
   return [

@@ -1,7 +1,6 @@
 import { Editor } from '@tiptap/core'
 import { describe, expect, test } from 'vitest'
 import { displayUrl } from '../../frontend/editor/linkTooltip.js'
-import { attachmentIdOf } from '../../frontend/editor/nodes/attachmentAddress.js'
 import { parseImageAlignment, parseImageWidth, renderImageStyle } from '../../frontend/editor/nodes/image.js'
 import { noteLinkPlainText, parseNoteLinkLabel } from '../../frontend/editor/nodes/noteLink.js'
 import { SLASH_ITEMS, filterSlashItems } from '../../frontend/editor/nodes/slashItems.js'
@@ -44,20 +43,6 @@ describe('image style out and back', () => {
     ['right', { 'data-alignment': 'right' }, 'right'],
   ])('alignment %s', (_name, attributes, alignment) => {
     expect(parseImageAlignment(imageElement({ src: 'a.png', ...attributes }))).toBe(alignment)
-  })
-})
-
-describe('attachment addresses', () => {
-  const id = '0f8fad5b-d9cb-469f-a165-70867728950e'
-  test.each([
-    [`https://notes.example/api/public/attachments/${id}`, id],
-    [`https://notes.example/api/attachments/${id}?v=2`, id],
-    [`https://notes.example/api/attachments/${id}#top`, id],
-    [`https://notes.example/api/attachments/${id}/more`, null],
-    [`https://notes.example/api/attachments/${id.slice(1)}`, null],
-    ['https://elsewhere.example/cat.png', null],
-  ])('%s', (src, expected) => {
-    expect(attachmentIdOf(src)).toBe(expected)
   })
 })
 

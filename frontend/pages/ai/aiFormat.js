@@ -24,32 +24,6 @@ export function usageFill(status) {
   return Math.min(100, (status.used / status.limit) * 100)
 }
 
-/**
- * Asks in the shared confirmation dialog; answers true only for "Yes". Closing the dialog any
- * other way counts as no.
- */
-export function askToDelete(confirm, { message, header }) {
-  return new Promise((resolve) => {
-    let answered = false
-    const answer = (yes) => {
-      if (answered) return
-      answered = true
-      resolve(yes)
-    }
-    confirm.require({
-      message,
-      header,
-      icon: 'pi pi-trash',
-      acceptLabel: 'Yes',
-      rejectLabel: 'No',
-      acceptClass: 'confirm-danger-btn',
-      accept: () => answer(true),
-      reject: () => answer(false),
-      onHide: () => answer(false),
-    })
-  })
-}
-
 const PREVIEW_LIMIT = 160
 
 /** One value of a proposed change's preview: "—" for none, a text as it is, else its JSON. */

@@ -5,6 +5,7 @@ import 'primeicons/primeicons.css'
 import '../../../../frontend/styles/main.css'
 import { createApp, h, ref } from 'vue'
 import TiptapEditor from '../../../../frontend/editor/TiptapEditor.vue'
+import { findNotes, resolveAttachmentSrc, uploadImage } from '../../../../frontend/pages/note/editorCalls.js'
 import './harness.js'
 
 const params = new URLSearchParams(window.location.search)
@@ -49,6 +50,9 @@ async function start() {
         ref: component,
         content: content.value,
         noteId,
+        resolveSrc: resolveAttachmentSrc,
+        uploadImage,
+        findNotes,
         onUpdate(html) {
           events.push({ type: 'update', length: html.length })
           content.value = html
