@@ -6,6 +6,7 @@ import { startFakeNotesService } from '../../fake-notes-service/server.mjs'
 import { addAccount } from '../../support/accounts.mjs'
 import { invoke, launch, makeHome } from '../../desktop/support/harness.mjs'
 import { signInMain, writeSettingsFiles } from '../../desktop/support/settings.mjs'
+import { goTo } from '../../support/stores.mjs'
 
 const visits = Number(process.argv[2] || 15)
 
@@ -40,7 +41,7 @@ try {
   const times = []
   for (let i = 0; i < visits; i++) {
     times.push(await app.main.evaluate(visitSettings))
-    await app.main.evaluate(() => document.getElementById('app').__vue_app__.config.globalProperties.$router.push('/'))
+    await goTo(app.main, '/')
     await app.main.waitForFunction(() => !document.querySelector('.settings-page'))
   }
   const [first, ...later] = times
