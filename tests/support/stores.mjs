@@ -38,15 +38,15 @@ export function readState(page, read, arg) {
  * and a stopped clock holds them: poll on a timer there).
  */
 export function untilState(page, check, arg, options) {
-  return page.waitForFunction(
-    ({ source, value }) => {
-      const state = document.getElementById('app')?.__vue_app__?.config.globalProperties.$pinia?.state.value
-      // eslint-disable-next-line no-new-func
-      return Boolean(state) && new Function('state', 'arg', `return (${source})(state, arg)`)(state, value)
-    },
-    { source: check.toString(), value: arg },
-    options,
+  // The predicate is put together here, not in the page: the page runs it again on later ticks,
+  // where the program's content policy refuses to compile a string.
+  // eslint-disable-next-line no-new-func
+  const predicate = new Function(
+    'arg',
+    `const state = document.getElementById('app')?.__vue_app__?.config.globalProperties.$pinia?.state.value
+    return Boolean(state) && (${check.toString()})(state, arg)`,
   )
+  return page.waitForFunction(predicate, arg, options)
 }
 
 /** Waits until the app has made the stores of `ids`. */
