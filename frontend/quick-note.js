@@ -1,6 +1,7 @@
-// The stand-alone quick-note page of the quick-note window. It does not load the main
-// application: it reads the session the main window stored, files the note in the Inbox
-// with three requests of its own and asks the main window to sync.
+// The script of quick-note.html, the stand-alone page that the quick-note window loads. It does
+// not load the main application: it reads the session the main window stored, files the note in
+// the Inbox with three requests of its own and asks the main window to sync. The route variant
+// inside the app is pages/quickNote/.
 import { paths } from './core/endpoints.js'
 import { hasNativeBridge, invoke } from './core/nativeBridge.js'
 import { contentFromText, formatTitle } from './core/quickNoteContent.js'

@@ -8,6 +8,7 @@ import { aiAccount } from '../fake-notes-service/ai-data.mjs'
 import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
 import { preparedPage } from '../e2e/support/session.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
+import { StorageKeys } from '../../frontend/core/storage.js'
 
 const LINES = 5000
 const RUNS = 5
@@ -33,7 +34,7 @@ try {
     const account = addAccount(bed.service)
     const ai = aiAccount(bed.service.data, account.user.id)
     ai.queueChat({ steps: answerSteps() })
-    const storage = { ...sessionStorageFor(bed.service, account), [`velnor_ai_deepseek_consent_v1:${account.user.id}`]: 'true' }
+    const storage = { ...sessionStorageFor(bed.service, account), [StorageKeys.aiConsentPrefix + account.user.id]: 'true' }
     const { context, page } = await preparedPage(bed.browser, bed.appUrl, storage)
     await page.goto(bed.appUrl + '/')
     await page.waitForFunction(() => document.querySelector('.velnor-layout'))

@@ -16,6 +16,7 @@ import { harnessDist } from '../e2e/support/builds.mjs'
 import { startStaticServer } from '../e2e/support/staticServer.mjs'
 import { fillStorage, measureStorageQuota } from '../support/fullStorage.mjs'
 import { cachedNote } from './support/cachedNotes.mjs'
+import { StorageKeys } from '../../frontend/core/storage.js'
 
 const LISTED = 121
 const NOTE_CHARS = 40000
@@ -45,21 +46,21 @@ console.log(`saving a note of ${NOTE_CHARS / 1000} KB offline, ${SAVES} saves pe
 for (const { name, list, fill } of cases) {
   await page.goto(`${server.url}/__blank`)
   await page.evaluate(
-    ({ notes, note, withList }) => {
+    ({ notes, note, withList, keys }) => {
       localStorage.clear()
-      localStorage.setItem('server_url', 'http://127.0.0.1:9')
-      localStorage.setItem('velnor_cache_owner', 'bench-user')
-      if (withList) localStorage.setItem('velnor_cached_notes', JSON.stringify(notes))
-      localStorage.setItem(`velnor_cached_note_${note.id}`, JSON.stringify(note))
-      localStorage.setItem('velnor_offline_mutations', JSON.stringify([{ action: 'update', noteId: note.id }]))
+      localStorage.setItem(keys.serverUrl, 'http://127.0.0.1:9')
+      localStorage.setItem(keys.cacheOwner, 'bench-user')
+      if (withList) localStorage.setItem(keys.cachedNotes, JSON.stringify(notes))
+      localStorage.setItem(keys.cachedNotePrefix + note.id, JSON.stringify(note))
+      localStorage.setItem(keys.offlineMutations, JSON.stringify([{ action: 'update', noteId: note.id }]))
     },
-    { notes: listed, note: queued, withList: list },
+    { notes: listed, note: queued, withList: list, keys: StorageKeys },
   )
   const filled = fill ? await fillStorage(page, { quota, ...fill }) : null
   await page.goto(`${server.url}/`)
   await page.waitForFunction(() => window.coreReady === true)
   const run = await page.evaluate(
-    async ({ id, content, saves, fillIds }) => {
+    async ({ id, content, saves, fillIds, keys }) => {
       const store = core.useNotesStore()
       const times = []
       let kept = 0
@@ -72,16 +73,16 @@ for (const { name, list, fill } of cases) {
           // Refused: counted below as not kept.
         }
         times.push(performance.now() - started)
-        const queue = JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]')
-        const copy = JSON.parse(localStorage.getItem(`velnor_cached_note_${id}`) ?? 'null')
+        const queue = JSON.parse(localStorage.getItem(keys.offlineMutations) ?? '[]')
+        const copy = JSON.parse(localStorage.getItem(keys.cachedNotePrefix + id) ?? 'null')
         if (queue.some((entry) => entry.noteId === id) && copy?.content === text) kept += 1
       }
-      const givenUp = fillIds.filter((fillId) => localStorage.getItem(`velnor_cached_note_${fillId}`) === null).length
+      const givenUp = fillIds.filter((fillId) => localStorage.getItem(keys.cachedNotePrefix + fillId) === null).length
       const started = performance.now()
       window.dispatchEvent(new PageTransitionEvent('pagehide'))
       return { times, kept, givenUp, listWrite: performance.now() - started }
     },
-    { id: queued.id, content: queued.content, saves: SAVES, fillIds: filled?.ids ?? [] },
+    { id: queued.id, content: queued.content, saves: SAVES, fillIds: filled?.ids ?? [], keys: StorageKeys },
   )
   const [first, ...rest] = run.times
   const free = filled ? `${filled.free} characters free` : 'room left'

@@ -8,6 +8,7 @@
 //
 //   node tests/bench/note_page_bench.mjs
 import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { untilState } from '../support/stores.mjs'
 import { preparedPage } from '../e2e/support/session.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
 import { noteOfSize } from './support/noteContent.mjs'
@@ -73,12 +74,9 @@ async function typeAtOnce(page, note) {
     opened.text + KEY,
   )
   await page.waitForFunction((last) => document.querySelector('.note-editor .ProseMirror')?.lastElementChild?.textContent === last, note.end)
-  await page.waitForFunction(() => {
-    const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
-    return !notes.saving && !document.querySelector('.save-badge.saving')
-  })
+  await untilState(page, ({ notes }) => !notes.saving && !document.querySelector('.save-badge.saving'))
   await new Promise((resolve) => setTimeout(resolve, 1500))
-  await page.waitForFunction(() => !document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').saving)
+  await untilState(page, ({ notes }) => !notes.saving)
   return { time, editable: opened.time }
 }
 

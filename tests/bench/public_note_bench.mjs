@@ -9,6 +9,7 @@
 import { addAccount } from '../support/accounts.mjs'
 import { preparedPage } from '../e2e/support/session.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
+import { StorageKeys } from '../../frontend/core/storage.js'
 
 const TARGET_BYTES = 1024 * 1024
 const RUNS = 7
@@ -51,7 +52,7 @@ try {
 
   const runs = []
   for (let run = 0; run < RUNS; run += 1) {
-    const { context, page } = await preparedPage(bed.browser, bed.appUrl, { server_url: bed.service.url })
+    const { context, page } = await preparedPage(bed.browser, bed.appUrl, { [StorageKeys.serverUrl]: bed.service.url })
     await context.addInitScript((expected) => {
       const marks = (window.__publicBench = {})
       new PerformanceObserver((list) => {

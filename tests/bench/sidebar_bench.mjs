@@ -19,6 +19,7 @@ import { appDist } from '../e2e/support/builds.mjs'
 import { BLANK_PATH, startStaticServer } from '../e2e/support/staticServer.mjs'
 import { installBridgeStub } from '../e2e/support/bridgeStub.mjs'
 import { cachedNote } from './support/cachedNotes.mjs'
+import { StorageKeys } from '../../frontend/core/storage.js'
 
 const LOAD_RUNS = 15
 const EDIT_RUNS = 41
@@ -89,17 +90,17 @@ async function measure(count, rootCount, notebookCount) {
 
   await page.goto(server.url + BLANK_PATH)
   await page.evaluate(
-    ({ list, verifiedAt }) => {
+    ({ list, verifiedAt, keys }) => {
       const payload = btoa(JSON.stringify({ sub: 'bench-user', exp: Math.floor(Date.now() / 1000) + 86400 }))
       // An address that refuses at once: the sidebar shows the cached list.
-      localStorage.setItem('server_url', 'http://127.0.0.1:9')
-      localStorage.setItem('access_token', `e30.${payload.replace(/=+$/, '')}.sig`)
-      localStorage.setItem('refresh_token', 'bench-refresh')
-      localStorage.setItem('user', JSON.stringify({ id: 'bench-user', email: 'bench@velnor.example', display_name: 'Bench', email_verified_at: verifiedAt }))
-      localStorage.setItem('velnor_cache_owner', 'bench-user')
-      localStorage.setItem('velnor_cached_notes', list)
+      localStorage.setItem(keys.serverUrl, 'http://127.0.0.1:9')
+      localStorage.setItem(keys.accessToken, `e30.${payload.replace(/=+$/, '')}.sig`)
+      localStorage.setItem(keys.refreshToken, 'bench-refresh')
+      localStorage.setItem(keys.user, JSON.stringify({ id: 'bench-user', email: 'bench@velnor.example', display_name: 'Bench', email_verified_at: verifiedAt }))
+      localStorage.setItem(keys.cacheOwner, 'bench-user')
+      localStorage.setItem(keys.cachedNotes, list)
     },
-    { list, verifiedAt: cachedNote(0).created_at },
+    { list, verifiedAt: cachedNote(0).created_at, keys: StorageKeys },
   )
 
   // A load until its sidebar is complete: the figures the page recorded.
@@ -134,7 +135,7 @@ async function measure(count, rootCount, notebookCount) {
   // One root note's title changes the way the store changes it (its entry replaced): the time
   // until the sidebar's DOM holds the new title.
   const edits = await page.evaluate(async (runs) => {
-    const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
+    const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia.state.value.notes
     const rootIndex = notes.notes.findIndex((note) => note.type === 'note' && !note.parent_id && !note.is_pinned)
     const times = []
     for (let run = 0; run < runs; run += 1) {

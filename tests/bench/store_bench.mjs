@@ -9,6 +9,8 @@ import { launchBrowser } from '../e2e/support/browser.mjs'
 import { harnessDist } from '../e2e/support/builds.mjs'
 import { startStaticServer } from '../e2e/support/staticServer.mjs'
 import { cachedNote } from './support/cachedNotes.mjs'
+import { writeStorage } from '../support/stores.mjs'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 
 const NOTES = 10000
 const LOAD_RUNS = 7
@@ -32,16 +34,14 @@ const notes = Array.from({ length: NOTES }, (_, i) =>
 const list = JSON.stringify(notes)
 
 await page.goto(`${server.url}/__blank`)
-await page.evaluate(
-  ({ list, queued }) => {
-    localStorage.setItem('server_url', 'http://127.0.0.1:9')
-    localStorage.setItem('velnor_cache_owner', 'bench-user')
-    localStorage.setItem('velnor_cached_notes', list)
-    localStorage.setItem(`velnor_cached_note_${queued.id}`, JSON.stringify(queued))
-    localStorage.setItem('velnor_offline_mutations', JSON.stringify([{ action: 'update', noteId: queued.id }]))
-  },
-  { list, queued: notes[NOTES / 2] },
-)
+const queuedNote = notes[NOTES / 2]
+await writeStorage(page, {
+  [StorageKeys.serverUrl]: 'http://127.0.0.1:9',
+  [StorageKeys.cacheOwner]: 'bench-user',
+  [StorageKeys.cachedNotes]: list,
+  [cachedNoteKey(queuedNote.id)]: JSON.stringify(queuedNote),
+  [StorageKeys.offlineMutations]: JSON.stringify([{ action: 'update', noteId: queuedNote.id }]),
+})
 
 const loads = []
 for (let run = 0; run < LOAD_RUNS; run += 1) {
@@ -57,22 +57,22 @@ for (let run = 0; run < LOAD_RUNS; run += 1) {
   )
 }
 
-const edits = await page.evaluate(async (runs) => {
+const edits = await page.evaluate(async ({ runs, queueKey }) => {
   const store = core.useNotesStore()
-  const queued = JSON.parse(localStorage.getItem('velnor_offline_mutations'))[0].noteId
+  const queued = JSON.parse(localStorage.getItem(queueKey))[0].noteId
   const times = []
   for (let i = 0; i < runs; i += 1) {
     const started = performance.now()
     await store.updateNote(queued, { content: `<p>edit ${i}</p>` })
     times.push(performance.now() - started)
   }
-  const queue = JSON.parse(localStorage.getItem('velnor_offline_mutations'))
+  const queue = JSON.parse(localStorage.getItem(queueKey))
   if (queue.length !== 1) throw new Error('the queue should still hold one entry')
   // The list itself is rewritten once, a moment after the last edit: that write, on its own.
   const started = performance.now()
   window.dispatchEvent(new PageTransitionEvent('pagehide'))
   return { times, listWrite: performance.now() - started }
-}, EDIT_RUNS)
+}, { runs: EDIT_RUNS, queueKey: StorageKeys.offlineMutations })
 
 console.log(`notes store with ${NOTES} cached notes (${(list.length / 1048576).toFixed(2)} MiB of JSON)`)
 console.log(`  load the list from the cache: median ${median(loads).toFixed(1)} ms (${LOAD_RUNS} page loads)`)

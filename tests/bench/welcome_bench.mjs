@@ -10,7 +10,7 @@
 //   node tests/bench/welcome_bench.mjs
 import { signedInApp } from '../e2e/support/app.mjs'
 import { addAccount } from '../support/accounts.mjs'
-import { withStores } from '../support/stores.mjs'
+import { untilState, withStores } from '../support/stores.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
 
 const NOTES = 10000
@@ -105,11 +105,7 @@ try {
   bed.service.data.tags.set(emptyTag.id, emptyTag)
 
   const { page } = await signedInApp(bed, account, '/settings')
-  await page.waitForFunction(
-    (count) => document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').notes.length > count,
-    NOTES - 1,
-    { timeout: 60000 },
-  )
+  await untilState(page, ({ notes }, count) => notes.notes.length > count, NOTES - 1, { timeout: 60000 })
 
   console.log(`welcome page with ${NOTES} notes in the list (built app, Chromium headless)`)
   await measure(page, 'sidebar listing the notes')

@@ -4,6 +4,7 @@
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { launch, makeHome } from './support/harness.mjs'
+import { openNote } from './support/notePage.mjs'
 import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { settleAnimations } from '../support/animations.mjs'
@@ -24,8 +25,7 @@ test(`the note page in the program: axe ${AXE_VERSION} finds nothing but the the
   try {
     const { main } = app
     await signInMain(main, service, account)
-    await main.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), note.id)
-    await main.locator('.note-editor .ProseMirror').waitFor({ timeout: 30000 })
+    await openNote(main, note)
     await main.locator('.note-tags .tag-chip').waitFor({ timeout: 30000 })
     await main.locator('.notes-area .tree-row').first().waitFor({ timeout: 30000 })
     const engine = await main.evaluate(() => navigator.userAgent.match(/Chrome\/(\d+)/)?.[1])

@@ -6,6 +6,8 @@ import { launch, makeHome } from './support/harness.mjs'
 import { aiAccount } from '../fake-notes-service/ai-data.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
+import { readStorage } from '../support/stores.mjs'
+import { StorageKeys } from '../../frontend/core/storage.js'
 
 let service
 before(async () => {
@@ -47,7 +49,7 @@ test('chat and agent run in the program: consent, a streamed Markdown answer, an
     assert.equal(await answer.locator('a').getAttribute('target'), '_blank')
     assert.equal(await answer.locator('img').count(), 0)
     assert.equal(await main.evaluate(() => window.__pwned), undefined)
-    assert.equal(await main.evaluate((id) => localStorage.getItem(`velnor_ai_deepseek_consent_v1:${id}`), account.user.id), 'true')
+    assert.equal(await readStorage(main, StorageKeys.aiConsentPrefix + account.user.id), 'true')
 
     ai.queueRun({
       steps: [{ type: 'approval_required', payload: { action_count: 1, actions: [{ sequence: 1, tool: 'create_note', preview: { title: 'Meeting' } }] } }],

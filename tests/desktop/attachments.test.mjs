@@ -7,6 +7,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSy
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { launch, makeHome, waitFor } from './support/harness.mjs'
+import { openNote } from './support/notePage.mjs'
 import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
@@ -75,7 +76,7 @@ test('"Download" writes the exact bytes where the save dialog says; a PDF previe
   try {
     const { main } = app
     await signInMain(main, service, account)
-    await main.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), note.id)
+    await openNote(main, note)
     await main.getByTitle('Toggle attachments panel').click()
     await main.waitForFunction(() => document.querySelectorAll('.attachment-row').length === 2, null, { timeout: 15000 })
 

@@ -3,7 +3,9 @@
 // formula's outline is drawn whole at the top of its heading.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { launch, makeHome, openNoteSignedIn, waitFor } from './support/harness.mjs'
+import { launch, makeHome, waitFor } from './support/harness.mjs'
+import { openNote } from './support/notePage.mjs'
+import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
 import { RED_PNG } from '../support/sampleFiles.mjs'
@@ -28,8 +30,8 @@ after(async () => {
 /** Makes a note of `fields` and shows it in the main window, signed in. */
 async function showNote(fields) {
   const note = service.data.makeNote(account.user.id, fields)
-  const session = service.data.issueSession(account.user, { deviceName: 'Desktop', deviceType: 'desktop' })
-  await openNoteSignedIn(app.main, service.url, session, note.id)
+  await signInMain(app.main, service, account)
+  await openNote(app.main, note)
   return note
 }
 

@@ -5,7 +5,9 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { existsSync, readFileSync } from 'node:fs'
 import path from 'node:path'
-import { launch, makeHome, openNoteSignedIn, pagesButQuickNote } from './support/harness.mjs'
+import { launch, makeHome, pagesButQuickNote } from './support/harness.mjs'
+import { openNote } from './support/notePage.mjs'
+import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
 
@@ -34,13 +36,13 @@ test('a formula and a diagram are drawn; links open only where they should', asy
       '<div data-math-block="" latex="\\frac{a}{b} = 42" class="math-block"></div>' +
       '<div data-mermaid="" code="graph TD\n  A-->B" class="mermaid-block"></div><p></p>',
   })
-  const session = service.data.issueSession(account.user, { deviceName: 'Desktop', deviceType: 'desktop' })
   const home = makeHome()
   const openerLog = path.join(home.HOME, 'opened.txt')
   const app = await launch({ home, env: { VELNOR_TEST_OPENER_LOG: openerLog } })
   try {
     const { main, context } = app
-    await openNoteSignedIn(main, service.url, session, note.id)
+    await signInMain(main, service, account)
+    await openNote(main, note)
 
     await main.waitForSelector('.formula-rendered .katex', { timeout: 15000 })
     await main.waitForSelector('.diagram-drawing svg', { timeout: 15000 })

@@ -10,6 +10,8 @@ import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
 import { fillStorage, measureStorageQuota, removeFiller } from '../support/fullStorage.mjs'
 import { badgeTexts, watchSaveBadge } from '../support/saveBadge.mjs'
+import { readStorage, readStorageJson, storedQueue } from '../support/stores.mjs'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 
 // What the origin holds (10 MiB of UTF-16): the copies' budget is a quarter of it.
 const QUOTA = 5242880
@@ -23,8 +25,7 @@ before(async () => {
 after(() => service?.close())
 
 const requestsSince = (since, filter) => service.requests(filter).filter((r) => service.log.indexOf(r) >= since)
-const queueOf = (main) => main.evaluate(() => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]'))
-const copyOf = (main, id) => main.evaluate((noteId) => JSON.parse(localStorage.getItem(`velnor_cached_note_${noteId}`) ?? 'null'), id)
+const copyOf = (main, id) => readStorageJson(main, cachedNoteKey(id))
 const badgeShows = (main, text) => main.waitForFunction((wanted) => document.querySelector('.save-badge')?.textContent.trim() === wanted, text, { timeout })
 const putContents = (since, note) => requestsSince(since, { method: 'PUT', path: `/api/notes/${note.id}` }).map((r) => r.json.content)
 
@@ -44,8 +45,8 @@ async function offlineThenRestart(account, note, offline, delivered) {
       await signInMain(main, service, account)
       await openNote(main, note)
       await main.waitForFunction(
-        ([id, count]) => localStorage.getItem(`velnor_cached_note_${id}`) !== null && JSON.parse(localStorage.getItem('velnor_cached_notes') ?? '[]').length >= count,
-        [note.id, service.notesOf(account.email).length],
+        ([copyKey, listKey, count]) => localStorage.getItem(copyKey) !== null && JSON.parse(localStorage.getItem(listKey) ?? '[]').length >= count,
+        [cachedNoteKey(note.id), StorageKeys.cachedNotes, service.notesOf(account.email).length],
         { timeout },
       )
       service.setUnreachable(true)
@@ -78,23 +79,23 @@ test('storage filled to within a few characters by copies of opened notes: an of
       assert.equal(quota, QUOTA)
       // The list of a long-used account, and the rest of the quota held by copies of its notes
       // as opening them over time leaves them.
-      const listed = await main.evaluate(() => JSON.parse(localStorage.getItem('velnor_cached_notes')).filter((n) => n.title.startsWith('Long note ')))
+      const listed = (await readStorageJson(main, StorageKeys.cachedNotes)).filter((n) => n.title.startsWith('Long note '))
       const { ids, free } = await fillStorage(main, { quota, records: listed })
       assert.ok(free < 16 && ids.length >= 4, `${ids.length} copies, ${free} characters free`)
 
       await typeAtEnd(main, ' offline words')
       await waitForQueued(main, 'update', note.id)
-      await main.waitForFunction((id) => JSON.parse(localStorage.getItem(`velnor_cached_note_${id}`)).content === '<p>start offline words</p>', note.id, { timeout })
+      await main.waitForFunction((key) => JSON.parse(localStorage.getItem(key)).content === '<p>start offline words</p>', cachedNoteKey(note.id), { timeout })
       await badgeShows(main, 'Saved')
       made = await makeNote(main, OFFLINE_NOTE)
 
       // Room came from copies of opened notes; the list stayed.
       const kept = await main.evaluate(
-        (fillIds) => ({
-          copies: fillIds.filter((id) => localStorage.getItem(`velnor_cached_note_${id}`) !== null).length,
-          list: JSON.parse(localStorage.getItem('velnor_cached_notes') ?? '[]').length,
+        ({ copyKeys, listKey }) => ({
+          copies: copyKeys.filter((key) => localStorage.getItem(key) !== null).length,
+          list: JSON.parse(localStorage.getItem(listKey) ?? '[]').length,
         }),
-        ids,
+        { copyKeys: ids.map(cachedNoteKey), listKey: StorageKeys.cachedNotes },
       )
       assert.ok(kept.copies < ids.length && kept.copies > 0, `${kept.copies} of ${ids.length} copies left`)
       assert.ok(kept.list >= 122, `${kept.list} notes in the stored list`)
@@ -136,9 +137,9 @@ test('storage filled by what cannot be given up: the note page says the words ar
       await badgeShows(main, NOT_KEPT)
       assert.ok(!(await badgeTexts(main)).includes('Saved'))
       assert.equal(await editor(main).textContent(), `start ${passage}`)
-      assert.deepEqual(await queueOf(main), [])
+      assert.deepEqual(await storedQueue(main), [])
       assert.equal((await copyOf(main, note.id)).content, '<p>start</p>')
-      assert.ok(await main.evaluate(() => localStorage.getItem('velnor_cached_notes') !== null), 'the list was given up in vain')
+      assert.ok((await readStorage(main, StorageKeys.cachedNotes)) !== null, 'the list was given up in vain')
 
       // Room again: the next save keeps what the last one could not.
       await removeFiller(main)

@@ -4,9 +4,10 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { launch } from './support/harness.mjs'
+import { signInMain } from './support/settings.mjs'
 import { startTrayHost, trayIconCenter, chooseTrayMenuItem } from './support/tray.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
-import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { addAccount } from '../support/accounts.mjs'
 import { withStores } from '../support/stores.mjs'
 
 let service
@@ -23,11 +24,8 @@ after(async () => {
 /** The program with `account` signed in and the layout shown, its first list fetched. */
 async function signedInProgram(account) {
   const app = await launch()
-  await app.main.evaluate((entries) => {
-    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value)
-  }, sessionStorageFor(service, account))
   const listed = service.waitForRequest({ method: 'GET', path: '/api/notes' }, { timeoutMs: 20000 })
-  await app.main.reload()
+  await signInMain(app.main, service, account)
   await app.main.locator('.velnor-layout .notes-area').waitFor()
   await listed
   return app

@@ -5,7 +5,9 @@ import assert from 'node:assert/strict'
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
-import { launch, makeHome, openNoteSignedIn, waitForFileText } from './support/harness.mjs'
+import { launch, makeHome, waitForFileText } from './support/harness.mjs'
+import { openNote } from './support/notePage.mjs'
+import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
 import { exportDocument } from '../../frontend/pages/note/noteExport.js'
@@ -23,7 +25,6 @@ const CONTENT =
 test('both exports of "Café plan" hold exactly the expected UTF-8 bytes', async () => {
   const account = addAccount(service)
   const note = service.data.makeNote(account.user.id, { title: 'Café plan', content: CONTENT })
-  const session = service.data.issueSession(account.user, { deviceName: 'Desktop', deviceType: 'desktop' })
   const home = makeHome()
   // Outside the private home, so only the pick in the dialog admits each path.
   const outside = mkdtempSync(path.join(tmpdir(), 'velnor-export-'))
@@ -34,7 +35,8 @@ test('both exports of "Café plan" hold exactly the expected UTF-8 bytes', async
   const app = await launch({ home, env: { VELNOR_TEST_DIALOG_ANSWERS: answers } })
   try {
     const { main } = app
-    await openNoteSignedIn(main, service.url, session, note.id)
+    await signInMain(main, service, account)
+    await openNote(main, note)
     await main.waitForSelector('.velnor-editor', { timeout: 15000 })
 
     await main.click('[title="Export"]')

@@ -4,11 +4,13 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { launch, makeHome, waitFor } from './support/harness.mjs'
-import { openNote, typeAtEnd } from './support/notePage.mjs'
+import { openNote, typeAtEnd, waitForQueueSent } from './support/notePage.mjs'
 import { signInMain } from './support/settings.mjs'
 import { startTrayHost, trayIconCenter, chooseTrayMenuItem } from './support/tray.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
+import { readStorage } from '../support/stores.mjs'
+import { StorageKeys } from '../../frontend/core/storage.js'
 
 let service
 let tray
@@ -69,13 +71,11 @@ test('typing, then "Exit" from the tray within the pause: the next start sends t
   const second = await launch({ home })
   try {
     // The queued change goes with the start's replay; a loaded machine can take a while to get there.
-    const queued = await second.main.evaluate(() => localStorage.getItem('velnor_offline_mutations'))
+    const queued = await readStorage(second.main, StorageKeys.offlineMutations)
     await service.waitForRequest({ method: 'PUT', path: `/api/notes/${note.id}` }, { since, timeoutMs: 60000 }).catch((error) => {
       throw new Error(`${error.message}; the queue at the start: ${queued}`)
     })
-    await second.main.waitForFunction(() => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]').length === 0, null, {
-      timeout: 20000,
-    })
+    await waitForQueueSent(second.main, 20000)
     assert.equal(service.data.notes.get(note.id).content, '<p>start before exit</p>')
   } finally {
     await second.close()

@@ -4,11 +4,12 @@
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { launch, makeHome, waitFor } from './support/harness.mjs'
-import { openNote, typeAtEnd } from './support/notePage.mjs'
+import { openNote, typeAtEnd, waitForQueueSent } from './support/notePage.mjs'
 import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { verifyAccessToken } from '../fake-notes-service/tokens.mjs'
 import { addAccount } from '../support/accounts.mjs'
+import { storedQueue, withStores } from '../support/stores.mjs'
 
 let service
 before(async () => {
@@ -56,16 +57,16 @@ test('a session revoked while a save is on its way: the words reach the service 
     // Another account signs in on this device first: nothing of the words goes with its session.
     const switched = service.log.length
     await signInOnPage(app.main, other)
-    await app.main.evaluate(() => document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').syncOfflineMutations())
-    assert.deepEqual(JSON.parse(await app.main.evaluate(() => localStorage.getItem('velnor_offline_mutations') ?? '[]')), [])
+    await withStores(app.main, ({ notes }) => notes.syncOfflineMutations())
+    assert.deepEqual(await storedQueue(app.main), [])
     assert.ok(!service.log.slice(switched).some((r) => r.body.includes('one two')))
-    await app.main.evaluate(() => document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('auth').logout())
+    await withStores(app.main, ({ auth }) => auth.logout())
 
     const again = service.log.length
     await signInOnPage(app.main, owner)
     const delivered = () => service.log.slice(again).filter((r) => r.method === 'PUT' && r.body.includes('one two'))
     await waitFor(() => delivered().length > 0, 'the kept save', timeout)
-    await app.main.waitForFunction(() => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]').length === 0, null, { timeout })
+    await waitForQueueSent(app.main, timeout)
     assert.equal(delivered().length, 1)
     assert.equal(service.data.notes.get(note.id).content, '<p>start one two</p>')
     const carrying = service.log.slice(since).filter((r) => r.body.includes('one two'))

@@ -4,7 +4,9 @@
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { launch, makeHome, openNoteSignedIn, waitFor } from './support/harness.mjs'
+import { launch, makeHome, waitFor } from './support/harness.mjs'
+import { openNote } from './support/notePage.mjs'
+import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
 
@@ -23,7 +25,6 @@ const shownFields = (main) =>
 
 test('a burst of keys after Enter or Tab in the title goes to the body, the CPU slowed 8 times', async () => {
   const account = addAccount(service)
-  const session = service.data.issueSession(account.user, { deviceName: 'Desktop', deviceType: 'desktop' })
   const home = makeHome()
   const app = await launch({ home })
   try {
@@ -34,9 +35,8 @@ test('a burst of keys after Enter or Tab in the title goes to the body, the CPU 
       ['Tab', ' moved', 'Dolor sit '],
     ]) {
       const note = service.data.makeNote(account.user.id, { title: 'Plan', content: '<p>start</p>' })
-      await openNoteSignedIn(main, service.url, session, note.id)
-      await main.locator('.note-editor .ProseMirror').waitFor({ timeout: 30000 })
-      await main.waitForFunction(() => document.querySelector('textarea.note-title')?.value === 'Plan', null, { timeout: 30000 })
+      await signInMain(main, service, account)
+      await openNote(main, note)
       await main.evaluate(() => {
         const field = document.querySelector('textarea.note-title')
         field.focus()

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict'
 import { launch, makeHome } from './support/harness.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
+import { goTo } from '../support/stores.mjs'
 
 let service
 before(async () => {
@@ -16,9 +17,6 @@ after(() => service?.close())
 async function waitForPath(page, wanted) {
   await page.waitForFunction((p) => location.pathname === p, wanted, { timeout: 15000 })
 }
-
-const push = (page, path) =>
-  page.evaluate((to) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(to), path)
 
 test('home, trash and public note pages work in the program', async () => {
   const home = makeHome()
@@ -61,7 +59,7 @@ test('home, trash and public note pages work in the program', async () => {
     assert.equal(saved?.parent_id, inbox.id)
 
     // Trash: the row of a notebook with its deletion time in the local time zone.
-    await push(page, '/trash')
+    await goTo(page, '/trash')
     const row = page.locator('.trash-item')
     await row.waitFor({ timeout: 15000 })
     assert.equal(await row.locator('.trash-title').textContent(), 'Old projects')
@@ -69,7 +67,7 @@ test('home, trash and public note pages work in the program', async () => {
     assert.equal(await row.locator('.trash-date').textContent(), 'Deleted Mar 5, 2025, 09:07 AM')
 
     // A public note: cleaned content, "Untitled", and the time in the same form.
-    await push(page, `/public/${shared.share_token}`)
+    await goTo(page, `/public/${shared.share_token}`)
     await page.locator('.public-page').waitFor({ timeout: 15000 })
     assert.equal(await page.locator('.public-title').textContent(), 'Untitled')
     assert.equal(await page.locator('.public-meta').textContent(), ' Mar 5, 2025, 09:07 AM')

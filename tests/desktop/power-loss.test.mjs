@@ -11,6 +11,8 @@ import { signInMain } from './support/settings.mjs'
 import { waitForPageStorage } from './support/pageStorage.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
+import { readState, readStorage } from '../support/stores.mjs'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 
 // Each kill comes this long after the last key, as a user who walks away from a crashing
 // program would leave it.
@@ -47,8 +49,8 @@ const requestsSince = (since, filter) => service.requests(filter).filter((r) => 
 const sleepUntil = (at) => new Promise((r) => setTimeout(r, Math.max(0, at - Date.now())))
 // The contents of the account's notes on the service that carry the offline note's title.
 const madeOffline = (account) => service.notesOf(account.email).filter((n) => n.title === OFFLINE_NOTE.title).map((n) => n.content)
-const queue = (storage) => JSON.parse(storage.get('velnor_offline_mutations') ?? '[]')
-const noteCopy = (storage, id) => JSON.parse(storage.get(`velnor_cached_note_${id}`) ?? 'null')
+const queue = (storage) => JSON.parse(storage.get(StorageKeys.offlineMutations) ?? '[]')
+const noteCopy = (storage, id) => JSON.parse(storage.get(cachedNoteKey(id)) ?? 'null')
 
 // With the service unreachable: "New Note", a title and a body.
 const makeNoteOffline = (main) => makeNote(main, OFFLINE_NOTE)
@@ -144,14 +146,15 @@ test('a sign-in after a mistyped password, the program killed 15 s after "Sign I
       await main.getByLabel('Password', { exact: true }).fill(`${account.password}-mistyped`)
       await main.getByRole('button', { name: 'Sign In' }).click()
       await main.locator('.error-box', { hasText: 'Invalid email or password' }).waitFor({ timeout: 15000 })
-      await waitForPageStorage(home, (s) => s.get('server_url') === service.url, 'the server address', ON_DISK_WITHIN_MS)
+      await waitForPageStorage(home, (s) => s.get(StorageKeys.serverUrl) === service.url, 'the server address', ON_DISK_WITHIN_MS)
 
       await main.getByLabel('Password', { exact: true }).fill(account.password)
       await main.getByRole('button', { name: 'Sign In' }).click()
       const signedIn = Date.now()
       await main.waitForFunction(() => location.pathname === '/', null, { timeout: 15000 })
-      token = await main.evaluate(() => localStorage.getItem('access_token'))
-      await waitForPageStorage(home, (s) => s.get('access_token') === token && s.has('refresh_token') && s.has('user'), 'the session', signedIn + ON_DISK_WITHIN_MS - Date.now())
+      token = await readStorage(main, StorageKeys.accessToken)
+      const sessionOnDisk = (s) => s.get(StorageKeys.accessToken) === token && s.has(StorageKeys.refreshToken) && s.has(StorageKeys.user)
+      await waitForPageStorage(home, sessionOnDisk, 'the session', signedIn + ON_DISK_WITHIN_MS - Date.now())
       await sleepUntil(signedIn + 15000)
       await killProgramTree(first.child)
     } finally {
@@ -211,10 +214,7 @@ test('a kill while the replay sends a creation that the service still makes: the
       // The replay found the note the cut-short request made and took it for its own.
       assert.deepEqual(requestsSince(thirdSince, { method: 'POST', path: '/api/notes' }), [])
       assert.deepEqual(madeOffline(account), [OFFLINE_NOTE.content])
-      const listed = await third.main.evaluate(
-        (title) => document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').notes.filter((n) => n.title === title).map((n) => n.id),
-        OFFLINE_NOTE.title,
-      )
+      const listed = await readState(third.main, ({ notes }, title) => notes.notes.filter((n) => n.title === title).map((n) => n.id), OFFLINE_NOTE.title)
       assert.deepEqual(
         listed,
         service.notesOf(account.email).filter((n) => n.title === OFFLINE_NOTE.title).map((n) => n.id),

@@ -6,7 +6,9 @@ import { after, before, test } from 'node:test'
 import assert from 'node:assert/strict'
 import { mkdirSync, readdirSync, readFileSync } from 'node:fs'
 import path from 'node:path'
-import { launch, makeHome, openNoteSignedIn, waitFor, waitForFileText } from './support/harness.mjs'
+import { launch, makeHome, waitFor, waitForFileText } from './support/harness.mjs'
+import { openNote } from './support/notePage.mjs'
+import { signInMain } from './support/settings.mjs'
 import { mainWindowOf, pressKeys, waitForNothingOver, waitForWindowOver } from './support/windows.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
@@ -27,7 +29,6 @@ async function noteWithAttachment({ title, content, filename, bytes }) {
   const account = addAccount(service)
   const note = service.data.makeNote(account.user.id, { title, content })
   service.data.addAttachment(note.id, { filename, mimeType: 'text/plain', bytes })
-  const session = service.data.issueSession(account.user, { deviceName: 'Desktop', deviceType: 'desktop' })
   const home = makeHome()
   const documents = path.join(home.HOME, 'Documents')
   mkdirSync(documents)
@@ -60,7 +61,8 @@ async function noteWithAttachment({ title, content, filename, bytes }) {
     home.remove()
   }
   try {
-    await openNoteSignedIn(main, service.url, session, note.id)
+    await signInMain(main, service, account)
+    await openNote(main, note)
     await main.waitForSelector('.velnor-editor', { timeout: 15000 })
   } catch (error) {
     await close()

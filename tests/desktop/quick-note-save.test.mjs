@@ -4,6 +4,7 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { launch } from './support/harness.mjs'
+import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
 
@@ -13,31 +14,12 @@ before(async () => {
 })
 after(() => service?.close())
 
-async function signInStorage(page, account) {
-  const res = await fetch(`${service.url}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email: account.email, password: account.password, device_name: 'Desktop', device_type: 'desktop' }),
-  })
-  const session = await res.json()
-  await page.evaluate(
-    ([url, s]) => {
-      localStorage.setItem('server_url', url)
-      localStorage.setItem('access_token', s.access_token)
-      localStorage.setItem('refresh_token', s.refresh_token)
-      localStorage.setItem('user', JSON.stringify(s.user))
-    },
-    [service.url, session],
-  )
-}
-
 test('shortcut, type, Ctrl+Enter: the note is in the Inbox and main syncs', async () => {
   const account = addAccount(service)
   const app = await launch()
   try {
-    await signInStorage(app.main, account)
-    await app.main.reload()
-    await app.main.waitForFunction(() => location.pathname === '/' && window.nativeBridge !== undefined)
+    await signInMain(app.main, service, account)
+    await app.main.waitForFunction(() => window.nativeBridge !== undefined)
     await app.main.evaluate(() => {
       window.traySyncs = []
       return window.nativeBridge.listen('tray-sync', (e) => window.traySyncs.push(e.payload)).then(() => true)

@@ -5,6 +5,8 @@ import assert from 'node:assert/strict'
 import { launch, makeHome } from './support/harness.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
+import { readStorage } from '../support/stores.mjs'
+import { StorageKeys } from '../../frontend/core/storage.js'
 
 let service
 before(async () => {
@@ -40,7 +42,7 @@ test('a signed-out start lands on the sign-in page; a sign-in survives a restart
     try {
       await second.main.waitForFunction(() => location.pathname !== '/index.html', null, { timeout: 15000 })
       assert.equal(await path(second.main), '/')
-      assert.ok(await second.main.evaluate(() => localStorage.getItem('access_token')))
+      assert.ok(await readStorage(second.main, StorageKeys.accessToken))
     } finally {
       await second.close()
     }

@@ -5,6 +5,7 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFile } from 'node:child_process'
 import { launch, waitFor } from './support/harness.mjs'
+import { openNote } from './support/notePage.mjs'
 import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
@@ -29,7 +30,7 @@ test('the copy button puts the public link on the X clipboard', async () => {
   try {
     const { main } = app
     await signInMain(main, service, account)
-    await main.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), note.id)
+    await openNote(main, note)
     await main.waitForSelector('.note-page button[title="Share"].active', { timeout: 15000 })
     await main.click('.note-page button[title="Share"]')
     const link = `${service.url}/public/desk-token`

@@ -2,13 +2,14 @@
 // issued them: nothing of one reaches the other. Against the fake service, read from its log.
 import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
+import { StorageKeys } from '../../frontend/core/storage.js'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { signInThroughStore } from './support/app.mjs'
 import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
 import { preparedPage } from './support/session.mjs'
-import { withStores } from '../support/stores.mjs'
+import { readState, readStorage, storedQueue, withStores, writeStorage } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
-import { sentSince, stoppedClockApp, storedQueue, whileUnreachable } from './support/syncApp.mjs'
+import { sentSince, stoppedClockApp, whileUnreachable } from './support/syncApp.mjs'
 
 const bed = sharedTestBed()
 
@@ -43,13 +44,14 @@ describe('accounts that follow each other', () => {
         await settle(page, held)
         await page.evaluate(() => window.create)
 
-        const state = await withStores(page, ({ notes }) => notes.notes.map((n) => n.title))
+        const state = await readState(page, ({ notes }) => notes.notes.map((n) => n.title))
         assert.ok(!state.includes('Of account A'))
         assert.deepEqual(await queueOf(page), [])
-        const stored = await page.evaluate(() =>
+        const stored = await page.evaluate(({ copyPrefix, listKey }) =>
           Object.keys(localStorage)
-            .filter((key) => key.startsWith('velnor_cached_note') || key === 'velnor_cached_notes')
+            .filter((key) => key.startsWith(copyPrefix) || key === listKey)
             .map((key) => localStorage.getItem(key)),
+          { copyPrefix: StorageKeys.cachedNotePrefix, listKey: StorageKeys.cachedNotes },
         )
         assert.ok(!stored.some((text) => text.includes('Of account A')))
         const replay = mark()
@@ -78,7 +80,7 @@ describe('accounts that follow each other', () => {
       held.release()
       assert.notEqual(await page.evaluate(() => window.refresh), 'renewed')
       assert.deepEqual(await withStores(page, ({ auth }) => [auth.accessToken, auth.isAuthenticated]), [null, false])
-      assert.equal(await page.evaluate(() => localStorage.getItem('access_token')), null)
+      assert.equal(await readStorage(page, StorageKeys.accessToken), null)
     } finally {
       await context.close()
     }
@@ -185,7 +187,7 @@ describe('a change whose session ends before its answer', () => {
 
           if (ending.other) {
             assert.deepEqual(await queueOf(page), [])
-            const shown = await withStores(page, ({ notes }) => notes.notes.map((n) => n.content))
+            const shown = await readState(page, ({ notes }) => notes.notes.map((n) => n.content))
             assert.ok(!shown.includes('<p>one two</p>'))
             const others = mark()
             await withStores(page, ({ notes }) => notes.syncOfflineMutations())
@@ -204,7 +206,7 @@ describe('a change whose session ends before its answer', () => {
           assert.equal(onService.length, 1)
           assert.equal(bed.service.notesOf(second.email).filter((n) => n.content === '<p>one two</p>').length, 0)
           await withStores(page, ({ notes }, id) => notes.fetchNote(id), onService[0].id)
-          assert.equal(await withStores(page, ({ notes }) => notes.currentNote.content), '<p>one two</p>')
+          assert.equal(await readState(page, ({ notes }) => notes.currentNote.content), '<p>one two</p>')
         } finally {
           await context.close()
         }
@@ -275,7 +277,7 @@ describe('a move or a delete whose session ends before its answer', () => {
           const onService = bed.service.notesOf(first.email).find((n) => n.id === note.id)
           assert.ok(onService)
           assert.equal(onService.parent_id ?? null, null)
-          const shown = await withStores(page, ({ notes }, id) => notes.notes.find((n) => n.id === id) ?? null, note.id)
+          const shown = await readState(page, ({ notes }, id) => notes.notes.find((n) => n.id === id) ?? null, note.id)
           assert.equal(shown?.parent_id ?? null, null)
           assert.equal(shown?.title, 'Plan')
         } finally {
@@ -297,7 +299,7 @@ describe('a session belongs to its service', () => {
     const account = addAccount(bed.service)
     const { context, page } = await stoppedClockApp(bed, account)
     try {
-      await page.evaluate((url) => localStorage.setItem('server_url', url), other.url)
+      await writeStorage(page, { [StorageKeys.serverUrl]: other.url })
       const since = mark()
       await withStores(page, async ({ notes, auth }) => {
         await notes.fetchNotes()
@@ -315,7 +317,7 @@ describe('a session belongs to its service', () => {
 
   test('the stand-alone quick-note page sends the token only to the service that issued it', async () => {
     const account = addAccount(bed.service)
-    const storage = { ...sessionStorageFor(bed.service, account), velnor_session_server: bed.service.url, server_url: other.url }
+    const storage = { ...sessionStorageFor(bed.service, account), [StorageKeys.sessionServer]: bed.service.url, [StorageKeys.serverUrl]: other.url }
     const { context, page } = await preparedPage(bed.browser, bed.appUrl, storage)
     try {
       other.clearLog()

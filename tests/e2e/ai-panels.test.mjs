@@ -3,6 +3,7 @@
 // an agent run, a session's steps, and AI text that never becomes markup of its own.
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
+import { StorageKeys } from '../../frontend/core/storage.js'
 import { aiAccount } from '../fake-notes-service/ai-data.mjs'
 import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
 import { preparedPage } from './support/session.mjs'
@@ -11,13 +12,12 @@ import { sharedTestBed } from './support/setup.mjs'
 
 const bed = sharedTestBed()
 
-const CONSENT_PREFIX = 'velnor_ai_deepseek_consent_v1:'
 const since = () => bed.service.log.length
 const requestsSince = (mark, filter) => bed.service.requests(filter).filter((entry) => bed.service.log.indexOf(entry) >= mark)
 
 /** The app signed in as `account` with the assistant open; `consented` skips the dialog. */
 async function openAssistant(account, { consented = true, storage = {} } = {}) {
-  const extra = consented ? { [CONSENT_PREFIX + account.user.id]: 'true' } : {}
+  const extra = consented ? { [StorageKeys.aiConsentPrefix + account.user.id]: 'true' } : {}
   const { context, page } = await preparedPage(bed.browser, bed.appUrl, { ...sessionStorageFor(bed.service, account), ...extra, ...storage })
   await page.goto(bed.appUrl + '/')
   await page.waitForFunction(() => document.querySelector('.velnor-layout'))
@@ -61,7 +61,7 @@ describe('chat panel', () => {
       await dialog.getByRole('button', { name: 'Continue' }).click()
       const ask = await bed.service.waitForRequest({ method: 'POST', path: '/api/ai/chat' }, { since: mark })
       assert.equal(ask.json.message, 'hello')
-      assert.equal(await readStorage(page, CONSENT_PREFIX + account.user.id), 'true')
+      assert.equal(await readStorage(page, StorageKeys.aiConsentPrefix + account.user.id), 'true')
       assert.equal(await page.getByPlaceholder('Ask about your notes…').inputValue(), '')
 
       // The next question goes at once.
@@ -76,7 +76,7 @@ describe('chat panel', () => {
 
     // Another account on the same device is asked again.
     const other = addAccount(bed.service)
-    const second = await openAssistant(other, { consented: false, storage: { [CONSENT_PREFIX + account.user.id]: 'true' } })
+    const second = await openAssistant(other, { consented: false, storage: { [StorageKeys.aiConsentPrefix + account.user.id]: 'true' } })
     try {
       await askInPanel(second.page, 'hi')
       await second.page.getByRole('dialog', { name: 'Before you use Ask Velnor' }).waitFor()

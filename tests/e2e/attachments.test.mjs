@@ -7,6 +7,7 @@ import { signedInApp } from './support/app.mjs'
 import { addAccount } from '../support/accounts.mjs'
 import { startTestBed } from './support/setup.mjs'
 import { onePagePdf, RED_PNG } from '../support/sampleFiles.mjs'
+import { goTo } from '../support/stores.mjs'
 
 const XLSX = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet'
 const DOCX = 'application/vnd.openxmlformats-officedocument.wordprocessingml.document'
@@ -39,7 +40,7 @@ async function notePage(files = [], { title = 'With files' } = {}) {
     if (message.type() === 'error') consoleErrors.push(message.text())
   })
   const mark = bed.service.log.length
-  await page.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), note.id)
+  await goTo(page, `/notes/${note.id}`)
   await page.getByTitle('Toggle attachments panel').click()
   await page.locator('.attachment-panel').waitFor()
   // The page's count and the panel's list have both been asked, so later requests are the test's.
@@ -337,7 +338,7 @@ test("a late list of the note shown before is ignored: the panel shows the curre
   bed.service.data.addAttachment(first.id, { filename: 'first-2.txt', mimeType: 'text/plain', bytes: '1' })
   bed.service.data.addAttachment(second.id, { filename: 'second.txt', mimeType: 'text/plain', bytes: '2' })
   const { context, page } = await signedInApp(bed, account, `/notes/${second.id}`)
-  const go = (id) => page.evaluate((to) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${to}`), id)
+  const go = (id) => goTo(page, `/notes/${id}`)
   try {
     await page.getByTitle('Toggle attachments panel').click()
     await page.waitForFunction(() => document.querySelectorAll('.attachment-row').length === 1)
@@ -368,7 +369,7 @@ test('an open preview stays open when the page moves to another note, whose file
     await page.locator('.attachment-name').click()
     await page.locator('.preview-text').waitFor()
     await page.evaluate(() => (window.__overlay = document.querySelector('.attachment-preview-overlay')))
-    await page.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), other.id)
+    await goTo(page, `/notes/${other.id}`)
     await page.waitForFunction(() => document.querySelector('.attachment-name')?.textContent === 'other.txt')
     // The very same overlay: it was never taken down while the page loaded the other note.
     assert.equal(await page.evaluate(() => window.__overlay.isConnected), true)

@@ -4,8 +4,10 @@
 // lost in silence, and the copies of opened notes stay within their budget.
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 import { addAccount } from '../support/accounts.mjs'
 import { fillStorage, measureStorageQuota } from '../support/fullStorage.mjs'
+import { readStorage, readStorageJson } from '../support/stores.mjs'
 import { harnessPage } from './support/session.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
@@ -36,13 +38,13 @@ async function quotaFrom(page) {
 /** Which of the notes' copies storage holds, and the other keys the tests look at. */
 const stored = (page, ids) =>
   page.evaluate(
-    (noteIds) => ({
-      copies: noteIds.filter((id) => localStorage.getItem(`velnor_cached_note_${id}`) !== null),
-      tags: localStorage.getItem('velnor_cached_tags') !== null,
-      list: localStorage.getItem('velnor_cached_notes') !== null,
-      queue: JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]'),
+    ({ copies, keys }) => ({
+      copies: copies.filter(([, key]) => localStorage.getItem(key) !== null).map(([id]) => id),
+      tags: localStorage.getItem(keys.cachedTags) !== null,
+      list: localStorage.getItem(keys.cachedNotes) !== null,
+      queue: JSON.parse(localStorage.getItem(keys.offlineMutations) ?? '[]'),
     }),
-    ids,
+    { copies: ids.map((id) => [id, cachedNoteKey(id)]), keys: StorageKeys },
   )
 
 /** Saves `fields` of note `id` through the store; answers 'kept' or the error's message. */
@@ -71,17 +73,17 @@ describe('a refused write of unsent work', () => {
     const edited = note('edited', 1000)
     const all = [...opened, queued, refused, edited]
     const storage = {
-      velnor_cache_owner: 'u1',
-      velnor_cached_notes: JSON.stringify(all.map((n) => ({ ...n, content: n.content.slice(0, 15000) }))),
-      velnor_cached_tags: JSON.stringify([{ id: 't1', name: 'work', color: '#3b82f6' }]),
-      velnor_offline_mutations: JSON.stringify([
+      [StorageKeys.cacheOwner]: 'u1',
+      [StorageKeys.cachedNotes]: JSON.stringify(all.map((n) => ({ ...n, content: n.content.slice(0, 15000) }))),
+      [StorageKeys.cachedTags]: JSON.stringify([{ id: 't1', name: 'work', color: '#3b82f6' }]),
+      [StorageKeys.offlineMutations]: JSON.stringify([
         { action: 'update', noteId: 'queued' },
         { action: 'update', noteId: 'edited' },
       ]),
-      velnor_refused_notes: JSON.stringify(['refused']),
-      velnor_note_copy_order: JSON.stringify(['o2', 'o1', 'o3', 'queued', 'refused', 'edited']),
+      [StorageKeys.refusedNotes]: JSON.stringify(['refused']),
+      [StorageKeys.noteCopyOrder]: JSON.stringify(['o2', 'o1', 'o3', 'queued', 'refused', 'edited']),
     }
-    for (const record of all) storage[`velnor_cached_note_${record.id}`] = JSON.stringify(record)
+    for (const record of all) storage[cachedNoteKey(record.id)] = JSON.stringify(record)
     const { context, page } = await harnessPage(bed.browser, bed.harnessUrl, bed.service.url, storage)
     try {
       const quota = await quotaFrom(page)
@@ -104,14 +106,14 @@ describe('a refused write of unsent work', () => {
 
       // Nothing left that the service can send again: refused, and storage as it was.
       assert.ok((await fillStorage(page, { quota, prefix: 'filler_c_' })).free < 16)
-      const copyBefore = await page.evaluate(() => localStorage.getItem('velnor_cached_note_edited'))
+      const copyBefore = await readStorage(page, cachedNoteKey('edited'))
       assert.equal(await save(page, 'edited', grown(edited, 150010)), NOT_KEPT)
       assert.deepEqual(await stored(page, ids), { copies: held, tags: false, list: false, queue })
-      assert.equal(await page.evaluate(() => localStorage.getItem('velnor_cached_note_edited')), copyBefore)
-      const copies = await page.evaluate(() => ({
-        queued: JSON.parse(localStorage.getItem('velnor_cached_note_queued')).content.length,
-        refused: JSON.parse(localStorage.getItem('velnor_cached_note_refused')).syncError,
-      }))
+      assert.equal(await readStorage(page, cachedNoteKey('edited')), copyBefore)
+      const copies = {
+        queued: (await readStorageJson(page, cachedNoteKey('queued'))).content.length,
+        refused: (await readStorageJson(page, cachedNoteKey('refused'))).syncError,
+      }
       assert.deepEqual(copies, { queued: 20000, refused: 'Note not found' })
     } finally {
       await context.close()
@@ -121,8 +123,8 @@ describe('a refused write of unsent work', () => {
   test('a note made offline takes the room of an opened note, and when none is left it is refused and leaves nothing behind', async () => {
     const opened = note('opened', 200000)
     const { context, page } = await harnessPage(bed.browser, bed.harnessUrl, bed.service.url, {
-      velnor_cache_owner: 'u1',
-      velnor_cached_note_opened: JSON.stringify(opened),
+      [StorageKeys.cacheOwner]: 'u1',
+      [cachedNoteKey('opened')]: JSON.stringify(opened),
     })
     bed.service.setUnreachable(true)
     const create = () =>
@@ -136,21 +138,21 @@ describe('a refused write of unsent work', () => {
           ),
       )
     const local = () =>
-      page.evaluate(() => ({
+      page.evaluate((keys) => ({
         listed: core.useNotesStore().notes.map((n) => n.id),
-        queue: JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]'),
-        copies: Object.keys(localStorage).filter((key) => key.startsWith('velnor_cached_note_')),
-      }))
+        queue: JSON.parse(localStorage.getItem(keys.offlineMutations) ?? '[]'),
+        copies: Object.keys(localStorage).filter((key) => key.startsWith(keys.cachedNotePrefix)),
+      }), StorageKeys)
     try {
       const quota = await quotaFrom(page)
       await fillStorage(page, { quota })
       const made = await create()
       assert.match(made, /^temp_/)
-      assert.deepEqual(await local(), { listed: [made], queue: [{ action: 'create', noteId: made }], copies: [`velnor_cached_note_${made}`] })
+      assert.deepEqual(await local(), { listed: [made], queue: [{ action: 'create', noteId: made }], copies: [cachedNoteKey(made)] })
 
       await fillStorage(page, { quota, prefix: 'filler_b_' })
       assert.equal(await create(), NOT_KEPT)
-      assert.deepEqual(await local(), { listed: [made], queue: [{ action: 'create', noteId: made }], copies: [`velnor_cached_note_${made}`] })
+      assert.deepEqual(await local(), { listed: [made], queue: [{ action: 'create', noteId: made }], copies: [cachedNoteKey(made)] })
     } finally {
       bed.service.setUnreachable(false)
       await context.close()
@@ -193,13 +195,10 @@ describe("another account's change answered after its session ended", () => {
 
       held.release({ status: 401, body: { error: 'Unauthorized' } })
       assert.equal(await page.evaluate(() => window.change), 'Not saved: the session ended. It is sent when this account signs in again.')
-      const left = await page.evaluate(
-        ([openedId, userId]) => ({
-          opened: localStorage.getItem(`velnor_cached_note_${openedId}`) !== null,
-          setAside: JSON.parse(localStorage.getItem(`velnor_account_stash_${userId}`) ?? 'null')?.queue,
-        }),
-        [opened.id, first.user.id],
-      )
+      const left = {
+        opened: (await readStorage(page, cachedNoteKey(opened.id))) !== null,
+        setAside: (await readStorageJson(page, StorageKeys.accountStashPrefix + first.user.id))?.queue,
+      }
       assert.deepEqual(left, { opened: false, setAside: [{ action: 'update', noteId: note.id }] })
 
       await page.evaluate(() => {
@@ -235,13 +234,16 @@ describe('copies of opened notes', () => {
         window.dispatchEvent(new Event('pagehide'))
       }, noteIds)
     const held = () =>
-      page.evaluate((list) => {
-        const copies = list.filter((id) => localStorage.getItem(`velnor_cached_note_${id}`) !== null)
-        const chars = Object.keys(localStorage)
-          .filter((key) => key.startsWith('velnor_cached_note_'))
-          .reduce((sum, key) => sum + key.length + localStorage.getItem(key).length, 0)
-        return { copies, chars }
-      }, ids)
+      page.evaluate(
+        ({ list, prefix }) => {
+          const copies = list.filter(([, key]) => localStorage.getItem(key) !== null).map(([id]) => id)
+          const chars = Object.keys(localStorage)
+            .filter((key) => key.startsWith(prefix))
+            .reduce((sum, key) => sum + key.length + localStorage.getItem(key).length, 0)
+          return { copies, chars }
+        },
+        { list: ids.map((id) => [id, cachedNoteKey(id)]), prefix: StorageKeys.cachedNotePrefix },
+      )
     try {
       const signedIn = await page.evaluate(({ email, password }) => core.settle(core.useAuthStore().login({ email, password })), account)
       assert.equal(signedIn.ok, true, signedIn.message)

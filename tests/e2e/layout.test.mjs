@@ -3,10 +3,11 @@
 // that must not outlive a sign-out.
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
+import { StorageKeys } from '../../frontend/core/storage.js'
 import { signInThroughStore, waitForPath } from './support/app.mjs'
 import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
 import { preparedPage } from './support/session.mjs'
-import { withStores } from '../support/stores.mjs'
+import { goTo, readState, readStorage, withStores } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const bed = sharedTestBed()
@@ -409,7 +410,7 @@ describe('shortcuts and slots', () => {
       const openedId = (await currentPath(page)).split('/').pop()
       assert.equal(bed.service.data.notes.get(openedId)?.title, '')
       assert.equal(await page.locator('.tag-filter-banner').count(), 0)
-      assert.equal(await withStores(page, ({ tags }) => tags.activeTagId), null)
+      assert.equal(await readState(page, ({ tags }) => tags.activeTagId), null)
     } finally {
       await context.close()
     }
@@ -502,12 +503,12 @@ describe('wiring', () => {
         window.__bridge.answers.listen = () => new Promise((resolve) => window.__heldListens.push(resolve))
       })
       await signInThroughStore(page, account)
-      await withStores(page, ({ router }) => router.push('/'))
+      await goTo(page, '/')
       await page.locator('.velnor-layout').waitFor()
       await withStores(page, ({ auth }) => auth.logout())
       await waitForPath(page, '/login')
       await signInThroughStore(page, account)
-      await withStores(page, ({ router }) => router.push('/'))
+      await goTo(page, '/')
       await page.locator('.velnor-layout').waitFor()
       // Both listen calls are answered only now, the first one long after its layout went.
       await page.evaluate(() => window.__heldListens.forEach((resolve) => resolve()))
@@ -647,7 +648,7 @@ describe('update banner', () => {
       await banner.waitFor()
       await banner.getByTitle('Dismiss').click()
       await banner.waitFor({ state: 'detached' })
-      assert.equal(await page.evaluate(() => localStorage.getItem('update_dismissed_version')), '0.2.0')
+      assert.equal(await readStorage(page, StorageKeys.updateDismissedVersion), '0.2.0')
     } finally {
       await context.close()
     }

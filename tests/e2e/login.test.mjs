@@ -2,8 +2,9 @@
 // password reset, in the built app against the fake service.
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
+import { StorageKeys } from '../../frontend/core/storage.js'
 import { openApp, waitForPath } from './support/app.mjs'
-import { addAccount } from '../support/accounts.mjs'
+import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
 import { readStorage } from '../support/stores.mjs'
 import { preparedPage } from './support/session.mjs'
 import { sharedTestBed } from './support/setup.mjs'
@@ -18,13 +19,13 @@ async function fillSignIn(page, { email, password }) {
 describe('signing in', () => {
   test('with the right password, after typing the server address, the app opens at "/"', async () => {
     const account = addAccount(bed.service)
-    const { context, page } = await openApp(bed, '/login', { server_url: '' })
+    const { context, page } = await openApp(bed, '/login', { [StorageKeys.serverUrl]: '' })
     try {
       await page.getByLabel('Server URL').fill(`  ${bed.service.url}/// `)
       await fillSignIn(page, account)
       await page.getByRole('button', { name: 'Sign In' }).click()
       await waitForPath(page, '/')
-      assert.equal(await readStorage(page, 'server_url'), bed.service.url)
+      assert.equal(await readStorage(page, StorageKeys.serverUrl), bed.service.url)
       const login = bed.service.requests({ path: '/api/auth/login' }).at(-1)
       assert.deepEqual(login.json, { email: account.email, password: account.password, device_name: 'Desktop', device_type: 'desktop' })
     } finally {
@@ -48,12 +49,7 @@ describe('signing in', () => {
 
   test('opening /login with a stored session goes straight to "/"', async () => {
     const account = addAccount(bed.service)
-    const session = bed.service.data.issueSession(account.user)
-    const { context, page } = await openApp(bed, '/login', {
-      access_token: session.access_token,
-      refresh_token: session.refresh_token,
-      user: JSON.stringify(session.user),
-    })
+    const { context, page } = await openApp(bed, '/login', sessionStorageFor(bed.service, account))
     try {
       await waitForPath(page, '/')
     } finally {
@@ -69,7 +65,7 @@ describe('what the sign-in page holds', () => {
 
   // A page of the app at `path` whose requests (its worker's too) are listed from the first.
   async function watchedApp(path, storage = {}) {
-    const { context, page } = await preparedPage(bed.browser, bed.appUrl, { server_url: bed.service.url, ...storage })
+    const { context, page } = await preparedPage(bed.browser, bed.appUrl, { [StorageKeys.serverUrl]: bed.service.url, ...storage })
     const requests = []
     context.on('request', (request) => requests.push(request.url()))
     await page.goto(bed.appUrl + path)
@@ -119,12 +115,7 @@ describe('what the sign-in page holds', () => {
 
   test('a start with a stored session asks for them beside the entry', async () => {
     const account = addAccount(bed.service)
-    const session = bed.service.data.issueSession(account.user)
-    const { context, page, requests } = await watchedApp('/', {
-      access_token: session.access_token,
-      refresh_token: session.refresh_token,
-      user: JSON.stringify(session.user),
-    })
+    const { context, page, requests } = await watchedApp('/', sessionStorageFor(bed.service, account))
     try {
       assert.equal(await page.locator('head link[rel="modulepreload"][href*="/DefaultLayout-"]').count(), 1)
       assert.deepEqual(startFiles(requests), ['DefaultLayout', 'WelcomePage', 'collationWarmup'])

@@ -3,9 +3,10 @@
 // page, its sidebar or its caches hold is replaced.
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 import { signedInApp } from './support/app.mjs'
 import { addAccount } from '../support/accounts.mjs'
-import { readStorageJson, withStores } from '../support/stores.mjs'
+import { goTo, readState, readStorageJson, withStores } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const bed = sharedTestBed()
@@ -34,27 +35,30 @@ async function openAccount() {
   await page.locator('.tag-row', { hasText: 'Work' }).waitFor()
   // The list and the open note are written shortly after they arrive.
   await page.waitForFunction(
-    (ids) => ids.every((id) => localStorage.getItem('velnor_cached_notes')?.includes(id)) && localStorage.getItem(`velnor_cached_note_${ids[0]}`),
-    [a.id, b.id],
+    ({ ids, listKey, copyKey }) => ids.every((id) => localStorage.getItem(listKey)?.includes(id)) && localStorage.getItem(copyKey),
+    { ids: [a.id, b.id], listKey: StorageKeys.cachedNotes, copyKey: cachedNoteKey(a.id) },
   )
   return { context, page, a, b }
 }
 
 /** What the page holds: its stores, its caches and what its sidebar shows. */
 function holdings(page) {
-  return page.evaluate(() => {
-    const pinia = document.getElementById('app').__vue_app__.config.globalProperties.$pinia
-    const notes = pinia._s.get('notes')
-    const tags = pinia._s.get('tags')
-    const cached = Object.keys(localStorage).filter((key) => key.startsWith('velnor_cached_')).sort()
-    return {
-      list: notes.notes.map((note) => [note.id, note.title]),
-      tags: tags.tags.map((tag) => [tag.id, tag.name]),
-      open: notes.currentNote && [notes.currentNote.id, notes.currentNote.title, notes.currentNote.content],
-      storage: Object.fromEntries(cached.map((key) => [key, localStorage.getItem(key)])),
-      sidebar: document.querySelector('.sidebar').innerText,
-    }
-  })
+  return readState(
+    page,
+    ({ notes, tags }, { lists, copyPrefix }) => {
+      const cached = Object.keys(localStorage)
+        .filter((key) => lists.includes(key) || key.startsWith(copyPrefix))
+        .sort()
+      return {
+        list: notes.notes.map((note) => [note.id, note.title]),
+        tags: tags.tags.map((tag) => [tag.id, tag.name]),
+        open: notes.currentNote && [notes.currentNote.id, notes.currentNote.title, notes.currentNote.content],
+        storage: Object.fromEntries(cached.map((key) => [key, localStorage.getItem(key)])),
+        sidebar: document.querySelector('.sidebar').innerText,
+      }
+    },
+    { lists: [StorageKeys.cachedNotes, StorageKeys.cachedTags], copyPrefix: StorageKeys.cachedNotePrefix },
+  )
 }
 
 const openNote = (page) => page.evaluate(() => [document.querySelector('.note-title')?.value, document.querySelector('.velnor-editor')?.innerText.trim()])
@@ -72,7 +76,7 @@ describe('a list answer that is not a list fails its read', () => {
     {
       read: 'the trash',
       path: '/api/notes/trash',
-      ask: (page) => withStores(page, ({ router }) => router.push('/trash')),
+      ask: (page) => goTo(page, '/trash'),
       after: async (page, shown) => {
         const line = page.locator('.trash-error')
         await line.waitFor()
@@ -117,7 +121,7 @@ describe("the replay's look-up of created notes", () => {
         const made = await withStores(page, ({ notes }) => notes.createNote({ title: 'Made offline', type: 'note', content: '<p>offline</p>' }))
         bed.service.setUnreachable(false)
         await page.locator('.sidebar .row-label', { hasText: 'Made offline' }).first().waitFor()
-        await page.waitForFunction((id) => localStorage.getItem('velnor_cached_notes').includes(id), made.id)
+        await page.waitForFunction(([key, id]) => localStorage.getItem(key).includes(id), [StorageKeys.cachedNotes, made.id])
         const queued = [{ action: 'create', noteId: made.id }]
         const before = await holdings(page)
         const since = bed.service.log.length
@@ -126,12 +130,12 @@ describe("the replay's look-up of created notes", () => {
         rule.remove()
         const posts = () => bed.service.log.slice(since).filter((entry) => entry.method === 'POST' && entry.path === '/api/notes')
         assert.equal(posts().length, 0)
-        assert.deepEqual(await readStorageJson(page, 'velnor_offline_mutations'), queued)
+        assert.deepEqual(await readStorageJson(page, StorageKeys.offlineMutations), queued)
         assert.deepEqual(await holdings(page), before)
 
         await withStores(page, ({ notes }) => notes.syncOfflineMutations())
         assert.equal(posts().length, 1)
-        assert.deepEqual(await readStorageJson(page, 'velnor_offline_mutations'), [])
+        assert.deepEqual(await readStorageJson(page, StorageKeys.offlineMutations), [])
       } finally {
         await context.close()
       }
@@ -143,19 +147,19 @@ describe('a note answered with another note fails its read', () => {
   test('opening note A answered with B shows A as held here and stores nothing under A', async () => {
     const { context, page, a, b } = await openAccount()
     try {
-      await withStores(page, ({ router }) => router.push('/'))
-      const cachedA = await readStorageJson(page, `velnor_cached_note_${a.id}`)
+      await goTo(page, '/')
+      const cachedA = await readStorageJson(page, cachedNoteKey(a.id))
       const rule = bed.service.when({ method: 'GET', path: `/api/notes/${a.id}`, times: 1 }).respond({ body: JSON.stringify(b) })
       try {
-        await withStores(page, ({ router }, id) => router.push(`/notes/${id}`), a.id)
+        await goTo(page, `/notes/${a.id}`)
         await bed.service.waitForRequest({ method: 'GET', path: `/api/notes/${a.id}` }, { since: 0 })
         await page.locator('.velnor-editor', { hasText: 'alpha body' }).waitFor()
       } finally {
         rule.remove()
       }
       assert.deepEqual(await openNote(page), ['Alpha', 'alpha body'])
-      assert.deepEqual(await readStorageJson(page, `velnor_cached_note_${a.id}`), cachedA)
-      const held = await withStores(page, ({ notes }, ids) => ids.map((id) => notes.notes.find((note) => note.id === id)?.title), [a.id, b.id])
+      assert.deepEqual(await readStorageJson(page, cachedNoteKey(a.id)), cachedA)
+      const held = await readState(page, ({ notes }, ids) => ids.map((id) => notes.notes.find((note) => note.id === id)?.title), [a.id, b.id])
       assert.deepEqual(held, ['Alpha', 'Beta'])
     } finally {
       await context.close()
@@ -169,8 +173,8 @@ describe('a note answered with another note fails its read', () => {
       const saved = await withStores(page, ({ notes }, id) => notes.updateNote(id, { content: '<p>alpha, edited</p>' }), a.id)
       rule.remove()
       assert.deepEqual([saved.id, saved.content], [a.id, '<p>alpha, edited</p>'])
-      assert.deepEqual(await readStorageJson(page, 'velnor_offline_mutations'), [{ action: 'update', noteId: a.id }])
-      const copy = await readStorageJson(page, `velnor_cached_note_${a.id}`)
+      assert.deepEqual(await readStorageJson(page, StorageKeys.offlineMutations), [{ action: 'update', noteId: a.id }])
+      const copy = await readStorageJson(page, cachedNoteKey(a.id))
       assert.deepEqual([copy.id, copy.title, copy.content], [a.id, 'Alpha', '<p>alpha, edited</p>'])
 
       const since = bed.service.log.length
@@ -179,7 +183,7 @@ describe('a note answered with another note fails its read', () => {
       assert.deepEqual(puts.map((entry) => entry.path), [`/api/notes/${a.id}`])
       assert.equal(bed.service.data.notes.get(a.id).content, '<p>alpha, edited</p>')
       assert.equal(bed.service.data.notes.get(b.id).content, '<p>beta body</p>')
-      assert.deepEqual(await readStorageJson(page, 'velnor_offline_mutations'), [])
+      assert.deepEqual(await readStorageJson(page, StorageKeys.offlineMutations), [])
     } finally {
       await context.close()
     }

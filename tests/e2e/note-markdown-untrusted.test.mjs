@@ -3,8 +3,9 @@
 // a conversion that throws, and the XSS vectors of the corpus.
 import assert from 'node:assert/strict'
 import { after, afterEach, before, describe, test } from 'node:test'
+import { goTo } from '../support/stores.mjs'
 import { POLL, notePage as openNotePage } from './support/notePage.mjs'
-import { goTo, openNotePage as openNotePageWith, shownNote } from './support/notePageApp.mjs'
+import { openNotePage as openNotePageWith, shownNote } from './support/notePageApp.mjs'
 import { startTestBed } from './support/setup.mjs'
 import { installSentinels, scriptLeftIn, xssVectors } from './support/xssVectors.mjs'
 

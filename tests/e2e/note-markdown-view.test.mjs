@@ -3,7 +3,8 @@
 // opened in it, and untrusted markup typed into it.
 import assert from 'node:assert/strict'
 import { after, afterEach, before, describe, test } from 'node:test'
-import { readStorageJson, withStores } from '../support/stores.mjs'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
+import { goTo, readStorageJson } from '../support/stores.mjs'
 import { POLL, notePage as openNotePage, runFor } from './support/notePage.mjs'
 import { startTestBed } from './support/setup.mjs'
 
@@ -85,7 +86,7 @@ describe('the Markdown view', () => {
     ])
     try {
       await switchOn(page)
-      await withStores(page, ({ router }, id) => router.push(`/notes/${id}`), others[0].id)
+      await goTo(page, `/notes/${others[0].id}`)
       await page.waitForFunction(() => document.querySelector('textarea[placeholder="Write markdown here..."]')?.value === '## Second\n\n- [x] done', null, POLL)
     } finally {
       await context.close()
@@ -100,7 +101,7 @@ describe('the Markdown view', () => {
       await toggle(page)
       await page.locator('.velnor-editor p', { hasText: 'first typed' }).waitFor()
       await switchOn(page)
-      await withStores(page, ({ router }, id) => router.push(`/notes/${id}`), others[0].id)
+      await goTo(page, `/notes/${others[0].id}`)
       await page.waitForFunction(() => document.querySelector('textarea[placeholder="Write markdown here..."]')?.value === 'second', null, POLL)
       await toggle(page)
       await page.waitForFunction(() => document.querySelector('.velnor-editor')?.textContent === 'second', null, POLL)
@@ -115,7 +116,7 @@ describe('the Markdown view', () => {
       await switchOn(page)
       const since = bed.service.log.length
       await sourceField(page).pressSequentially(' typed')
-      await withStores(page, ({ router }, id) => router.push(`/notes/${id}`), others[0].id)
+      await goTo(page, `/notes/${others[0].id}`)
       await page.waitForFunction(() => document.querySelector('textarea[placeholder="Write markdown here..."]')?.value === 'second', null, POLL)
       await runFor(page, 3000)
       const [put] = await waitForPuts(note.id, since, 1)
@@ -133,9 +134,9 @@ describe('the Markdown view', () => {
       // The clock stands still: neither the blocks' preparation nor the parse after the frame ran.
       await sourceField(page).pressSequentially(' typed')
       await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide')))
-      const kept = await readStorageJson(page, `velnor_cached_note_${note.id}`)
+      const kept = await readStorageJson(page, cachedNoteKey(note.id))
       assert.equal(kept.content, '<p>first typed</p>\n')
-      const queue = await readStorageJson(page, 'velnor_offline_mutations')
+      const queue = await readStorageJson(page, StorageKeys.offlineMutations)
       assert.deepEqual(queue.map((entry) => [entry.action, entry.noteId]), [['update', note.id]])
     } finally {
       await context.close()

@@ -3,8 +3,9 @@
 // acts at once on what is in, and no save ever holds a part of the note.
 import assert from 'node:assert/strict'
 import { after, before, test } from 'node:test'
+import { goTo } from '../support/stores.mjs'
 import { startTestBed } from './support/setup.mjs'
-import { editor, editorHtml, goTo, openNotePage, putsTo } from './support/notePageApp.mjs'
+import { editor, editorHtml, openNotePage, putsTo } from './support/notePageApp.mjs'
 
 let bed
 before(async () => {

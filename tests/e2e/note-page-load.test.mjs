@@ -2,9 +2,10 @@
 // version brought by the sync, a local note getting its service id, and the attachment count.
 import assert from 'node:assert/strict'
 import { after, afterEach, before, describe, test } from 'node:test'
-import { withStores } from '../support/stores.mjs'
+import { StorageKeys } from '../../frontend/core/storage.js'
+import { goTo, readState, untilState, withStores, writeStorage } from '../support/stores.mjs'
 import { startTestBed } from './support/setup.mjs'
-import { badge, editor, editorHtml, goTo, openNotePage, putsTo, savesSettled, shownNote, titleField, typeInBody, untilNotes } from './support/notePageApp.mjs'
+import { badge, editor, editorHtml, openNotePage, putsTo, savesSettled, shownNote, titleField, typeInBody } from './support/notePageApp.mjs'
 
 let bed
 before(async () => {
@@ -26,7 +27,7 @@ const twoNotes = (first = {}) => (data, userId) => ({
 const deletesOf = (id, since) => bed.service.log.slice(since).filter((r) => r.method === 'DELETE' && r.path === `/api/notes/${id}`)
 
 describe('the empty-note cleanup, going from A to B', () => {
-  const queueA = (page, id) => page.evaluate((noteId) => localStorage.setItem('velnor_offline_mutations', JSON.stringify([{ action: 'update', noteId }])), id)
+  const queueA = (page, id) => writeStorage(page, { [StorageKeys.offlineMutations]: JSON.stringify([{ action: 'update', noteId: id }]) })
   const cases = [
     { name: 'a blank title and an empty paragraph', fields: { title: '', content: '<p></p>' }, deleted: true },
     { name: '"Untitled" and blank paragraphs', fields: { title: 'Untitled', content: '<p> </p><p></p>' }, deleted: true },
@@ -116,7 +117,7 @@ describe('loads', () => {
       // B's late answer arrives.
       await bed.service.waitForRequest({ method: 'GET', path: `/api/notes/${made.other.id}` }, { since })
       await new Promise((resolve) => setTimeout(resolve, 1700))
-      assert.equal(await withStores(page, ({ notes }) => notes.currentNote.id), made.third.id)
+      assert.equal(await readState(page, ({ notes }) => notes.currentNote.id), made.third.id)
       assert.equal(await titleField(page).inputValue(), 'C')
       assert.equal(await editorHtml(page), '<p>c</p>')
     } finally {
@@ -129,7 +130,7 @@ describe('loads', () => {
     const { context, page } = await openNotePage(bed, () => ({ note: { id: 'no-such-note' } }), { wait: false })
     try {
       await bed.service.waitForRequest({ method: 'GET', path: '/api/notes/no-such-note' }, { since })
-      await untilNotes(page, (notes) => !notes.loading)
+      await untilState(page, ({ notes }) => !notes.loading)
       assert.equal(await page.locator('.note-shown').isVisible(), false)
       assert.equal(await page.locator('.note-loading').count(), 0)
       assert.equal((await page.locator('.note-page').innerText()).trim(), '')
@@ -162,14 +163,14 @@ describe('a newer version from the sync', () => {
         const since = mark()
         await page.evaluate(() => window.__bridgeDeliver('tray-sync', null))
         await bed.service.waitForRequest({ method: 'GET', path: '/api/notes' }, { since })
-        await untilNotes(page, (notes) => !notes.listLoading && !notes.loading)
+        await untilState(page, ({ notes }) => !notes.listLoading && !notes.loading)
         await page.clock.runFor(10)
         if (!typed) await page.waitForFunction(() => document.querySelector('.note-editor .ProseMirror').innerHTML.includes('theirs'))
         assert.equal(await editorHtml(page), shown)
         held?.release()
         await page.clock.runFor(1000)
         if (typed) {
-          await untilNotes(page, (notes, id) => !notes.saving && notes.currentNote?.id === id && notes.currentNote.content === '<p>a mine</p>', made.note.id)
+          await untilState(page, ({ notes }, id) => !notes.saving && notes.currentNote?.id === id && notes.currentNote.content === '<p>a mine</p>', made.note.id)
           await page.clock.runFor(1000)
           await savesSettled(page)
           assert.equal(stored(made.note.id).content, '<p>a mine</p>')
@@ -208,11 +209,8 @@ describe('a note made offline', () => {
     try {
       await page.locator('.note-editor .ProseMirror').waitFor()
       bed.service.setUnreachable(true)
-      const temp = await withStores(page, async ({ notes, router }) => {
-        const note = await notes.createNote({ title: 'Offline', type: 'note' })
-        await router.push(`/notes/${note.id}`)
-        return note.id
-      })
+      const { id: temp } = await withStores(page, ({ notes }) => notes.createNote({ title: 'Offline', type: 'note' }))
+      await goTo(page, `/notes/${temp}`)
       assert.match(temp, /^temp_/)
       await shownNote(page, temp)
       await page.evaluate(() => {
@@ -228,7 +226,7 @@ describe('a note made offline', () => {
       assert.equal(await page.evaluate(() => window.__editorElement.isConnected), true)
       await page.keyboard.type(' and online')
       await page.clock.runFor(1000)
-      await untilNotes(page, (notes, id) => !notes.saving && notes.currentNote?.id === id, serviceId)
+      await untilState(page, ({ notes }, id) => !notes.saving && notes.currentNote?.id === id, serviceId)
       await bed.service.waitForRequest({ method: 'PUT', path: `/api/notes/${serviceId}` }, { since })
       await savesSettled(page)
       assert.equal(stored(serviceId).content, '<p>written offline and online</p>')
@@ -306,11 +304,8 @@ describe('the attachment count', () => {
     const { context, page } = await openNotePage(bed, twoNotes())
     try {
       bed.service.setUnreachable(true)
-      const temp = await withStores(page, async ({ notes, router }) => {
-        const note = await notes.createNote({ title: 'Local', type: 'note' })
-        await router.push(`/notes/${note.id}`)
-        return note.id
-      })
+      const { id: temp } = await withStores(page, ({ notes }) => notes.createNote({ title: 'Local', type: 'note' }))
+      await goTo(page, `/notes/${temp}`)
       await shownNote(page, temp)
       bed.service.setUnreachable(false)
       await editor(page).waitFor()

@@ -2,11 +2,11 @@
 // sends and when, conflicts, Ctrl+S, Pin, Delete, a restart and a reload within the pause.
 import assert from 'node:assert/strict'
 import { after, afterEach, before, describe, test } from 'node:test'
+import { StorageKeys } from '../../frontend/core/storage.js'
 import { badgeTexts, watchSaveBadge } from '../support/saveBadge.mjs'
-import { withStores } from '../support/stores.mjs'
+import { goTo, storedQueue, untilState, untilStored, withStores } from '../support/stores.mjs'
 import { startTestBed } from './support/setup.mjs'
-import { badge, editor, editorHtml, goTo, openNotePage, putsTo, savesSettled, shownNote, titleField, typeInBody, untilNotes } from './support/notePageApp.mjs'
-import { storedQueue } from './support/syncApp.mjs'
+import { badge, editor, editorHtml, openNotePage, putsTo, savesSettled, shownNote, titleField, typeInBody } from './support/notePageApp.mjs'
 
 let bed
 before(async () => {
@@ -64,12 +64,12 @@ describe('typing', () => {
       await page.clock.runFor(1000)
       const typed = await editorHtml(page)
       assert.match(typed, /w9/)
-      await untilNotes(page, (notes) => !notes.saving)
+      await untilState(page, ({ notes }) => !notes.saving)
       await page.waitForFunction(
-        ({ id, url }) => fetch(`${url}/api/notes/${id}`, { headers: { Authorization: `Bearer ${localStorage.getItem('access_token')}` } })
+        ({ id, url, tokenKey }) => fetch(`${url}/api/notes/${id}`, { headers: { Authorization: `Bearer ${localStorage.getItem(tokenKey)}` } })
           .then((reply) => reply.json())
           .then((note) => note.content === document.querySelector('.note-editor .ProseMirror').editor.getHTML()),
-        { id: made.note.id, url: bed.service.url },
+        { id: made.note.id, url: bed.service.url, tokenKey: StorageKeys.accessToken },
         { polling: 200, timeout: 20000 },
       )
       assert.equal(stored(made.note.id).content, typed)
@@ -150,7 +150,7 @@ describe('conflicts and refusals', () => {
       const since = mark()
       await typeInBody(page, ' mine')
       await page.clock.runFor(1000)
-      await untilNotes(page, (notes, id) => notes.currentNote?.id === id && notes.currentNote.version === 3, made.note.id)
+      await untilState(page, ({ notes }, id) => notes.currentNote?.id === id && notes.currentNote.version === 3, made.note.id)
       const sent = bed.service.log.slice(since).filter((r) => r.method !== 'OPTIONS' && r.path === `/api/notes/${made.note.id}`)
       assert.deepEqual(sent.map((r) => [r.method, r.json?.version]), [['PUT', 1], ['GET', undefined], ['PUT', 2]])
       assert.equal(stored(made.note.id).content, '<p>start mine</p>')
@@ -182,7 +182,7 @@ describe('conflicts and refusals', () => {
         Object.assign(stored(made.note.id), theirs, { version: 2 })
         await type(page)
         await page.clock.runFor(1000)
-        await untilNotes(page, (notes, id) => notes.currentNote?.id === id && notes.currentNote.version === 3, made.note.id)
+        await untilState(page, ({ notes }, id) => notes.currentNote?.id === id && notes.currentNote.version === 3, made.note.id)
         await savesSettled(page)
         const onService = stored(made.note.id)
         assert.deepEqual([onService.title, onService.content], [shown.title, shown.content])
@@ -219,7 +219,7 @@ describe('conflicts and refusals', () => {
       await withStores(page, ({ auth }, credentials) => auth.login(credentials), { email: account.email, password: account.password })
       const again = mark()
       await page.evaluate(() => window.__bridgeDeliver('tray-sync', null))
-      await page.waitForFunction(() => localStorage.getItem('velnor_offline_mutations') === '[]')
+      await untilStored(page, StorageKeys.offlineMutations, '[]')
       await savesSettled(page)
       assert.equal(putsTo(bed.service, made.note.id, again).length, 1)
       assert.equal(stored(made.note.id).content, '<p>start one two</p>')
@@ -305,7 +305,7 @@ describe('pin and delete', () => {
       // A refused timed refresh clears the session without leaving the page.
       await withStores(page, ({ auth }) => auth.clearAuth())
       held.release({ status: 503 })
-      await untilNotes(page, (notes) => !notes.loading)
+      await untilState(page, ({ notes }) => !notes.loading)
       await page.clock.runFor(500)
       assert.equal(await page.evaluate(() => window.location.pathname), `/notes/${made.note.id}`)
       assert.equal(await titleField(page).inputValue(), 'Plan')
@@ -319,7 +319,7 @@ describe('pin and delete', () => {
       assert.deepEqual(await storedQueue(page), [])
       assert.equal(bed.service.log.slice(again).filter((r) => r.method === 'DELETE').length, 0)
       assert.ok(!stored(made.note.id).deleted_at)
-      await untilNotes(page, (notes, id) => notes.notes.some((n) => n.id === id && n.title === 'Plan'), made.note.id)
+      await untilState(page, ({ notes }, id) => notes.notes.some((n) => n.id === id && n.title === 'Plan'), made.note.id)
     } finally {
       await context.close()
     }
@@ -368,7 +368,7 @@ describe('the program ending', () => {
         await page.reload()
         await page.waitForFunction(() => window.__bridge?.listeners.some((listener) => listener.event === 'tray-sync'))
         await bed.service.waitForRequest({ method: 'PUT', path: `/api/notes/${made.note.id}` }, { since })
-        await page.waitForFunction(() => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]').length === 0)
+        await page.waitForFunction((key) => JSON.parse(localStorage.getItem(key) ?? '[]').length === 0, StorageKeys.offlineMutations)
         assert.equal(stored(made.note.id).content, '<p>start unsent</p>')
         assert.equal(putsTo(bed.service, made.note.id, since).length, 1)
       } finally {

@@ -2,16 +2,17 @@
 // cache and queue, refusals, and caches that belong to one account.
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 import { openApp, signInThroughStore, signedInApp, waitForPath } from './support/app.mjs'
-import { addAccount } from '../support/accounts.mjs'
-import { readStorageJson, withStores } from '../support/stores.mjs'
+import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { readState, readStorageJson, untilState, untilStoresMade, withStores } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const TEMP_ID = /^temp_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/
 
 const bed = sharedTestBed()
 
-const queueOf = (page) => readStorageJson(page, 'velnor_offline_mutations')
+const queueOf = (page) => readStorageJson(page, StorageKeys.offlineMutations)
 const since = () => bed.service.log.length
 const requestsSince = (mark) => bed.service.log.slice(mark).filter((entry) => entry.method !== 'OPTIONS')
 
@@ -124,8 +125,8 @@ describe('online', () => {
       assert.deepEqual(kept, { unchanged: [true, false], renamed: 'Renamed elsewhere' })
       // The list is stored a moment later, with the change.
       await page.waitForFunction(
-        (id) => JSON.parse(localStorage.getItem('velnor_cached_notes') ?? '[]').find((n) => n.id === id)?.title === 'Renamed elsewhere',
-        other.id,
+        ([key, id]) => JSON.parse(localStorage.getItem(key) ?? '[]').find((n) => n.id === id)?.title === 'Renamed elsewhere',
+        [StorageKeys.cachedNotes, other.id],
       )
     } finally {
       await context.close()
@@ -168,12 +169,9 @@ describe('offline', () => {
       assert.deepEqual(await queueOf(page), queue)
 
       await page.reload()
-      await page.waitForFunction(() => document.getElementById('app')?.__vue_app__?.config.globalProperties.$pinia._s.has('notes'))
-      await page.waitForFunction(() => {
-        const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
-        return notes.offline
-      })
-      expectations(await withStores(page, ({ notes }) => notes.notes))
+      await untilStoresMade(page, ['notes'])
+      await untilState(page, ({ notes }) => notes.offline)
+      expectations(await readState(page, ({ notes }) => notes.notes))
       assert.deepEqual(await queueOf(page), queue)
       assert.deepEqual(await withStores(page, ({ notes }, id) => notes.getCachedNoteData(id), offline.created.id), {
         title: 'Made offline',
@@ -201,7 +199,7 @@ describe('offline', () => {
         note.id,
       )
       assert.deepEqual(seen, { listed: '<p>local</p>', open: '<p>local</p>' })
-      assert.equal((await readStorageJson(page, `velnor_cached_note_${note.id}`)).content, '<p>local</p>')
+      assert.equal((await readStorageJson(page, cachedNoteKey(note.id))).content, '<p>local</p>')
       held.release()
     } finally {
       await context.close()
@@ -215,7 +213,7 @@ describe('offline', () => {
       bed.service.setUnreachable(true)
       await withStores(page, ({ notes }, id) => notes.updateNote(id, { content: '<p>kept</p>' }), elsewhere.id)
       assert.deepEqual((await queueOf(page)).at(-1), { action: 'update', noteId: elsewhere.id })
-      assert.equal((await readStorageJson(page, `velnor_cached_note_${elsewhere.id}`)).content, '<p>kept</p>')
+      assert.equal((await readStorageJson(page, cachedNoteKey(elsewhere.id))).content, '<p>kept</p>')
     } finally {
       await context.close()
     }
@@ -226,8 +224,8 @@ describe('offline', () => {
     try {
       // The list and the note's copy are stored before the storage fills.
       await page.evaluate(() => window.dispatchEvent(new Event('pagehide')))
-      const before = await readStorageJson(page, 'velnor_cached_notes')
-      const copyBefore = await readStorageJson(page, `velnor_cached_note_${note.id}`)
+      const before = await readStorageJson(page, StorageKeys.cachedNotes)
+      const copyBefore = await readStorageJson(page, cachedNoteKey(note.id))
       await page.evaluate(() => {
         // Fill the origin's storage to the brim with keys the app cannot give up.
         let chunk = 'x'.repeat(1 << 20)
@@ -253,8 +251,8 @@ describe('offline', () => {
       )
       assert.deepEqual(state, { outcome: 'Not saved: storage is full. The text stays here, and the next save tries again.', content: '<p>first</p>' })
       assert.deepEqual((await queueOf(page)) ?? [], [])
-      assert.deepEqual(await readStorageJson(page, `velnor_cached_note_${note.id}`), copyBefore)
-      assert.deepEqual(await readStorageJson(page, 'velnor_cached_notes'), before)
+      assert.deepEqual(await readStorageJson(page, cachedNoteKey(note.id)), copyBefore)
+      assert.deepEqual(await readStorageJson(page, StorageKeys.cachedNotes), before)
     } finally {
       await context.close()
     }
@@ -271,10 +269,9 @@ describe('refusals', () => {
       const { context, page, note } = await withOneNote()
       try {
         bed.service.when({ method, path: /^\/api\/notes/ }).fail(422, { error: 'Content too large' })
-        const outcome = await page.evaluate(
-          async ({ source, id }) => {
-            const pinia = document.getElementById('app').__vue_app__.config.globalProperties.$pinia
-            const stores = Object.fromEntries(pinia._s.entries())
+        const outcome = await withStores(
+          page,
+          async (stores, { source, id }) => {
             try {
               // eslint-disable-next-line no-new-func
               await new Function('stores', 'id', `return (${source})(stores, id)`)(stores, id)
@@ -287,7 +284,7 @@ describe('refusals', () => {
         )
         assert.deepEqual(outcome, { ok: false, status: 422, text: 'Content too large', offline: false })
         assert.equal(await queueOf(page), null)
-        assert.equal((await withStores(page, ({ notes }, id) => notes.notes.find((n) => n.id === id), note.id)).content, '<p>first</p>')
+        assert.equal((await readState(page, ({ notes }, id) => notes.notes.find((n) => n.id === id), note.id)).content, '<p>first</p>')
       } finally {
         await context.close()
       }
@@ -317,11 +314,11 @@ describe('accounts', () => {
       const mark = since()
       await signInThroughStore(page, second)
       await page.goto(bed.appUrl + '/')
-      await page.waitForFunction(() => localStorage.getItem('velnor_cached_notes') !== null)
+      await page.waitForFunction((key) => localStorage.getItem(key) !== null, StorageKeys.cachedNotes)
       const firstIds = [note.id, temp.id]
-      const listed = await withStores(page, ({ notes }) => notes.notes.map((n) => n.id))
+      const listed = await readState(page, ({ notes }) => notes.notes.map((n) => n.id))
       assert.ok(!listed.some((id) => firstIds.includes(id)))
-      const cached = (await readStorageJson(page, 'velnor_cached_notes')).map((n) => n.id)
+      const cached = (await readStorageJson(page, StorageKeys.cachedNotes)).map((n) => n.id)
       assert.ok(!cached.some((id) => firstIds.includes(id)))
       assert.deepEqual((await queueOf(page)) ?? [], [])
       // Their copies wait, fenced off: the second account can read none of them.
@@ -339,7 +336,7 @@ describe('accounts', () => {
         { action: 'update', noteId: note.id },
         { action: 'create', noteId: temp.id },
       ])
-      assert.equal((await readStorageJson(page, `velnor_cached_note_${note.id}`)).content, '<p>first account, offline</p>')
+      assert.equal((await readStorageJson(page, cachedNoteKey(note.id))).content, '<p>first account, offline</p>')
     } finally {
       await first.context.close()
     }
@@ -348,19 +345,16 @@ describe('accounts', () => {
 
 test('the app starts with the cached list when the service cannot be reached', async () => {
   const account = addAccount(bed.service)
-  const session = bed.service.data.issueSession(account.user)
   const cached = [{ id: 'n1', title: 'Cached', type: 'note', content: '', parent_id: null, version: 1, updated_at: new Date().toISOString() }]
   bed.service.setUnreachable(true)
   const { context, page } = await openApp(bed, '/', {
-    access_token: session.access_token,
-    refresh_token: session.refresh_token,
-    user: JSON.stringify(session.user),
-    velnor_cache_owner: account.user.id,
-    velnor_cached_notes: JSON.stringify(cached),
+    ...sessionStorageFor(bed.service, account),
+    [StorageKeys.cacheOwner]: account.user.id,
+    [StorageKeys.cachedNotes]: JSON.stringify(cached),
   })
   try {
     await page.getByText('You are offline — viewing cached data').waitFor()
-    assert.deepEqual(await withStores(page, ({ notes }) => notes.notes.map((n) => n.title)), ['Cached'])
+    assert.deepEqual(await readState(page, ({ notes }) => notes.notes.map((n) => n.title)), ['Cached'])
   } finally {
     await context.close()
   }

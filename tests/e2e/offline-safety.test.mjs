@@ -3,10 +3,11 @@
 // service, read from its request log.
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 import { addAccount } from '../support/accounts.mjs'
-import { readStorageJson, withStores } from '../support/stores.mjs'
+import { readState, readStorage, readStorageJson, storedQueue, untilState, untilStored, withStores } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
-import { sentSince, stoppedClockApp, storedQueue, whileUnreachable } from './support/syncApp.mjs'
+import { sentSince, stoppedClockApp, whileUnreachable } from './support/syncApp.mjs'
 
 const bed = sharedTestBed()
 
@@ -23,10 +24,7 @@ async function waitFor(condition) {
 
 /** Waits until the app page has its stores and its layout listens for "tray-sync". */
 async function appReady(page) {
-  await page.waitForFunction(() => {
-    const pinia = document.getElementById('app')?.__vue_app__?.config.globalProperties.$pinia
-    return pinia?._s.has('notes') && window.__bridge?.listeners.some((l) => l.event === 'tray-sync')
-  })
+  await untilState(page, (state) => 'notes' in state && window.__bridge?.listeners.some((l) => l.event === 'tray-sync'))
 }
 
 /** A signed-in app page with its clock stopped, showing the note `note` once it has loaded. */
@@ -37,10 +35,7 @@ async function withNoteOpen(account, note) {
 }
 
 function noteLoaded(page, id) {
-  return page.waitForFunction((noteId) => {
-    const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
-    return notes.currentNote?.id === noteId && !notes.loading && !notes.listLoading
-  }, id)
+  return untilState(page, ({ notes }, noteId) => notes.currentNote?.id === noteId && !notes.loading && !notes.listLoading, id)
 }
 
 const queuedOffline = (page, work, arg) => whileUnreachable(bed.service, page, work, arg)
@@ -93,11 +88,11 @@ describe('a program that ends during a replay', () => {
         const next = await end(context, page)
 
         await appReady(next)
-        await next.waitForFunction(() => localStorage.getItem('velnor_offline_mutations') === '[]')
+        await untilStored(next, StorageKeys.offlineMutations, '[]')
         const titles = titlesOnService(account)
         assert.equal(count(titles, 'First'), 1)
         assert.equal(count(titles, 'Second'), 1)
-        const listed = await withStores(next, ({ notes }) => notes.notes.map((n) => [n.id, n.title]))
+        const listed = await readState(next, ({ notes }) => notes.notes.map((n) => [n.id, n.title]))
         assert.equal(listed.filter(([, title]) => title === 'First').length, 1)
         assert.ok(!listed.some(([id]) => id.startsWith('temp_')))
       } finally {
@@ -151,7 +146,7 @@ describe('a creation whose answer was lost', () => {
           current = await context.newPage()
           await current.goto(bed.appUrl + '/')
           await appReady(current)
-          await current.waitForFunction(() => localStorage.getItem('velnor_offline_mutations') === '[]')
+          await untilStored(current, StorageKeys.offlineMutations, '[]')
           const posts = sent(restart).filter((r) => r.method === 'POST' && r.path === '/api/notes')
           assert.equal(posts.length, restartPosts)
         } else {
@@ -161,11 +156,11 @@ describe('a creation whose answer was lost', () => {
         }
         assert.equal(madeOnService(account), twins)
         assert.equal(count(titlesOnService(account), 'Twin'), twins + 1)
-        const listed = await withStores(current, ({ notes }) => notes.notes.filter((n) => n.title === 'Twin').map((n) => n.id))
+        const listed = await readState(current, ({ notes }) => notes.notes.filter((n) => n.title === 'Twin').map((n) => n.id))
         assert.equal(listed.length, twins + 1)
         assert.ok(!listed.some((id) => id.startsWith('temp_')))
         assert.equal(new Set(listed).size, listed.length)
-        for (const id of temps) assert.equal(await current.evaluate((key) => localStorage.getItem(key), `velnor_cached_note_${id}`), null)
+        for (const id of temps) assert.equal(await readStorage(current, cachedNoteKey(id)), null)
       } finally {
         await context.close()
       }
@@ -204,11 +199,11 @@ describe('a note the store knew before the creation was queued', () => {
         assert.equal(sent(since).filter((r) => r.method === 'POST' && r.path === '/api/notes').length, 1)
         assert.equal(madeOnService(account), 2)
         assert.deepEqual(await queueOf(page), [])
-        const listed = await withStores(page, ({ notes }) => notes.notes.filter((n) => n.title === 'Twin').map((n) => n.id))
+        const listed = await readState(page, ({ notes }) => notes.notes.filter((n) => n.title === 'Twin').map((n) => n.id))
         assert.equal(listed.length, 2)
         assert.equal(new Set(listed).size, 2)
         assert.ok(!listed.some((id) => id.startsWith('temp_')))
-        const mapped = await page.evaluate((id) => JSON.parse(localStorage.getItem('velnor_replaced_ids'))[id], temp)
+        const mapped = (await readStorageJson(page, StorageKeys.replacedIds))[temp]
         assert.ok(listed.includes(mapped))
       } finally {
         await context.close()
@@ -239,7 +234,7 @@ describe('a note the store knew before the creation was queued', () => {
       assert.equal(sent(since).filter((r) => r.method === 'POST' && r.path === '/api/notes').length, 1)
       assert.equal(madeOnService(account), 1)
       assert.deepEqual(await queueOf(page), [])
-      const listed = await withStores(page, ({ notes }) => notes.notes.filter((n) => n.title === 'Twin').map((n) => n.id))
+      const listed = await readState(page, ({ notes }) => notes.notes.filter((n) => n.title === 'Twin').map((n) => n.id))
       assert.deepEqual(listed, [bed.service.notesOf(account.email).find((n) => n.title === 'Twin').id])
     } finally {
       await context.close()
@@ -289,7 +284,7 @@ describe('changes the service refuses for good', () => {
       const since = mark()
       await page.evaluate(() => window.__bridgeDeliver('tray-sync', null))
       await bed.service.waitForRequest({ method: 'GET', path: `/api/notes/${open.id}` }, { since })
-      await page.waitForFunction(() => !document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').loading)
+      await untilState(page, ({ notes }) => !notes.loading)
       await expectKept(page)
       await page.reload()
       await appReady(page)
@@ -299,7 +294,7 @@ describe('changes the service refuses for good', () => {
       // Editing the refused note queues it again, and it is sent.
       const resend = mark()
       await withStores(page, ({ notes }, id) => notes.updateNote(id, { content: '<p>mine, again</p>' }), open.id)
-      await page.waitForFunction(() => localStorage.getItem('velnor_offline_mutations') === '[]')
+      await untilStored(page, StorageKeys.offlineMutations, '[]')
       const puts = sent(resend).filter((r) => r.method === 'PUT')
       assert.deepEqual(puts.map((r) => [r.path, r.json.content]), [[`/api/notes/${open.id}`, '<p>mine, again</p>']])
       assert.equal(bed.service.data.notes.get(open.id).content, '<p>mine, again</p>')
@@ -309,7 +304,7 @@ describe('changes the service refuses for good', () => {
       const removal = mark()
       await withStores(page, ({ notes }, id) => notes.deleteNote(id), temp)
       assert.deepEqual(await withStores(page, ({ notes }) => notes.refusedNotes), [])
-      assert.equal(await page.evaluate((id) => localStorage.getItem(`velnor_cached_note_${id}`), temp), null)
+      assert.equal(await readStorage(page, cachedNoteKey(temp)), null)
       assert.deepEqual(sent(removal).filter((r) => r.method === 'DELETE'), [])
     } finally {
       await context.close()
@@ -338,11 +333,11 @@ describe('saves that overtake each other', () => {
       await page.evaluate(() => window.saveA)
 
       const held = async () =>
-        withStores(page, ({ notes }, id) => [notes.currentNote.content, notes.notes.find((n) => n.id === id)?.content], note.id)
+        readState(page, ({ notes }, id) => [notes.currentNote.content, notes.notes.find((n) => n.id === id)?.content], note.id)
       assert.equal(bed.service.data.notes.get(note.id).content, '<p>B</p>')
       assert.deepEqual(await held(), ['<p>B</p>', '<p>B</p>'])
       assert.deepEqual(await queueOf(page), [])
-      assert.equal((await readStorageJson(page, `velnor_cached_note_${note.id}`)).content, '<p>B</p>')
+      assert.equal((await readStorageJson(page, cachedNoteKey(note.id))).content, '<p>B</p>')
       // The next sync sends nothing of A.
       const later = mark()
       await withStores(page, ({ notes }) => notes.syncOfflineMutations())
@@ -369,7 +364,7 @@ describe('saves that overtake each other', () => {
       const saved = await withStores(page, ({ notes }, id) => notes.updateNote(id, { content: '<p>new</p>' }), note.id)
       assert.equal(saved.version, 2)
       await page.evaluate(() => window.lateRead)
-      assert.deepEqual(await withStores(page, ({ notes }) => [notes.currentNote.content, notes.currentNote.version]), ['<p>new</p>', 2])
+      assert.deepEqual(await readState(page, ({ notes }) => [notes.currentNote.content, notes.currentNote.version]), ['<p>new</p>', 2])
     } finally {
       await context.close()
     }
@@ -395,7 +390,7 @@ describe('smaller mends', () => {
       await page.evaluate(() => Promise.all([window.replay, window.listed]))
       const order = sent(since).map((r) => `${r.method} ${r.path}`)
       assert.deepEqual(order, ['GET /api/notes', 'POST /api/notes', 'GET /api/notes'])
-      const listed = await withStores(page, ({ notes }) => notes.notes.filter((n) => n.title === 'Created by the replay').map((n) => n.id))
+      const listed = await readState(page, ({ notes }) => notes.notes.filter((n) => n.title === 'Created by the replay').map((n) => n.id))
       assert.equal(listed.length, 1)
       assert.doesNotMatch(listed[0], /^temp_/)
     } finally {

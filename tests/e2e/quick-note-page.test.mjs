@@ -1,23 +1,14 @@
 // The stand-alone quick-note page against the fake service, with the bridge stub.
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
-import { addAccount } from '../support/accounts.mjs'
+import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
 import { preparedPage } from './support/session.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const bed = sharedTestBed()
 
 async function signedInQuickNote(account) {
-  const res = await fetch(`${bed.service.url}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email: account.email, password: account.password, device_name: 'Desktop', device_type: 'desktop' }),
-  })
-  const session = await res.json()
-  const { context, page } = await preparedPage(bed.browser, bed.appUrl, {
-    server_url: bed.service.url,
-    access_token: session.access_token,
-  })
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, account))
   await page.goto(bed.appUrl + '/quick-note.html')
   return { context, page }
 }

@@ -2,6 +2,7 @@
 // window destroyed afterwards.
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 import { preparedPage } from './support/session.mjs'
 import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
 import { fillStorage, measureStorageQuota } from '../support/fullStorage.mjs'
@@ -58,8 +59,8 @@ async function offlineWithCachedInbox() {
   const account = addAccount(bed.service)
   const inbox = bed.service.data.publicNote(bed.service.data.inboxOf(account.user.id))
   const opened = await quickNoteRoute(account, {
-    velnor_cache_owner: account.user.id,
-    velnor_cached_notes: JSON.stringify([inbox]),
+    [StorageKeys.cacheOwner]: account.user.id,
+    [StorageKeys.cachedNotes]: JSON.stringify([inbox]),
   })
   bed.service.setUnreachable(true)
   return { ...opened, inbox }
@@ -71,10 +72,10 @@ test('without a connection the note is kept and queued when the Inbox is cached'
     await page.locator('.quick-note-input').fill('offline thought')
     await page.locator('.btn-save').click()
     await page.getByText('Saved to Inbox').waitFor()
-    const [entry] = await readStorageJson(page, 'velnor_offline_mutations')
+    const [entry] = await readStorageJson(page, StorageKeys.offlineMutations)
     assert.equal(entry.action, 'create')
     assert.match(entry.noteId, /^temp_/)
-    const copy = await readStorageJson(page, `velnor_cached_note_${entry.noteId}`)
+    const copy = await readStorageJson(page, cachedNoteKey(entry.noteId))
     assert.equal(copy.content, '<p>offline thought</p>')
     assert.equal(copy.parent_id, inbox.id)
   } finally {
@@ -94,7 +95,7 @@ test('a note the service refuses shows its error, keeps the text and closes noth
     assert.equal(await page.locator('.quick-note-input').inputValue(), 'one too many')
     assert.equal(await page.locator('.btn-save').isDisabled(), false)
     assert.deepEqual(await hostCalls(page), [])
-    assert.equal(await readStorageJson(page, 'velnor_offline_mutations'), null)
+    assert.equal(await readStorageJson(page, StorageKeys.offlineMutations), null)
   } finally {
     await context.close()
   }

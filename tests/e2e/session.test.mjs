@@ -2,6 +2,7 @@
 // and the route guard.
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
+import { StorageKeys } from '../../frontend/core/storage.js'
 import { addAccount } from '../support/accounts.mjs'
 import { preparedPage } from './support/session.mjs'
 import { readStorage, withStores } from '../support/stores.mjs'
@@ -10,7 +11,7 @@ import { sharedTestBed } from './support/setup.mjs'
 const bed = sharedTestBed()
 
 async function appPage(path = '/', storage = {}) {
-  const { context, page } = await preparedPage(bed.browser, bed.appUrl, { server_url: bed.service.url, ...storage })
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, { [StorageKeys.serverUrl]: bed.service.url, ...storage })
   await page.goto(bed.appUrl + path)
   await page.waitForFunction(() => document.getElementById('app')?.__vue_app__)
   return { context, page }
@@ -33,8 +34,8 @@ describe('session', () => {
     const { context, page } = await appPage('/login')
     try {
       await signIn(page, account)
-      assert.match(await readStorage(page, 'access_token'), /^[\w-]+\.[\w-]+\.[\w-]+$/)
-      assert.equal(JSON.parse(await readStorage(page, 'user')).email, account.email)
+      assert.match(await readStorage(page, StorageKeys.accessToken), /^[\w-]+\.[\w-]+\.[\w-]+$/)
+      assert.equal(JSON.parse(await readStorage(page, StorageKeys.user)).email, account.email)
       await page.goto(bed.appUrl + '/settings')
       assert.equal(await settledPath(page, '/settings'), '/settings')
       assert.equal(await withStores(page, ({ auth }) => auth.isAuthenticated), true)
@@ -51,14 +52,14 @@ describe('session', () => {
       await page.clock.install()
       await page.clock.pauseAt(new Date(Date.now() + 1000))
       await signIn(page, account)
-      const oldToken = await readStorage(page, 'access_token')
+      const oldToken = await readStorage(page, StorageKeys.accessToken)
       const since = bed.service.log.length
       await page.clock.runFor(8 * 60000 - 10000)
       assert.equal(bed.service.requests({ path: '/api/auth/refresh' }).filter((r) => bed.service.log.indexOf(r) >= since).length, 0)
       // Just past the renewal: any further and the refresh's own 5 s limit would abort it.
       await page.clock.runFor(11000)
       await bed.service.waitForRequest({ path: '/api/auth/refresh' }, { since })
-      await page.waitForFunction((token) => localStorage.getItem('access_token') !== token, oldToken)
+      await page.waitForFunction(([key, token]) => localStorage.getItem(key) !== token, [StorageKeys.accessToken, oldToken])
     } finally {
       bed.service.data.accessTokenTtlSeconds = 3600
       await context.close()
@@ -72,11 +73,11 @@ describe('session', () => {
       await signIn(page, account)
       await page.goto(bed.appUrl + '/')
       await settledPath(page, '/')
-      await page.waitForFunction(() => localStorage.getItem('velnor_cached_notes') !== null)
+      await page.waitForFunction((key) => localStorage.getItem(key) !== null, StorageKeys.cachedNotes)
       await withStores(page, ({ auth }) => auth.logout())
       assert.equal(await settledPath(page, '/login'), '/login')
-      for (const key of ['access_token', 'refresh_token', 'user']) assert.equal(await readStorage(page, key), null, key)
-      assert.notEqual(await readStorage(page, 'velnor_cached_notes'), null)
+      for (const key of [StorageKeys.accessToken, StorageKeys.refreshToken, StorageKeys.user]) assert.equal(await readStorage(page, key), null, key)
+      assert.notEqual(await readStorage(page, StorageKeys.cachedNotes), null)
     } finally {
       await context.close()
     }
@@ -97,11 +98,11 @@ describe('route guard', () => {
   test('an expired stored token whose renewal is refused leads to /login after the refresh', async () => {
     const expired = `e30.${Buffer.from(JSON.stringify({ exp: Math.floor(Date.now() / 1000) - 60 })).toString('base64url')}.x`
     const since = bed.service.log.length
-    const { context, page } = await appPage('/trash', { access_token: expired, refresh_token: 'unknown', user: '{"id":"u"}' })
+    const { context, page } = await appPage('/trash', { [StorageKeys.accessToken]: expired, [StorageKeys.refreshToken]: 'unknown', [StorageKeys.user]: '{"id":"u"}' })
     try {
       assert.equal(await settledPath(page, '/login'), '/login')
       assert.equal(bed.service.log.slice(since).filter((r) => r.path === '/api/auth/refresh' && r.method === 'POST').length, 1)
-      assert.equal(await readStorage(page, 'access_token'), null)
+      assert.equal(await readStorage(page, StorageKeys.accessToken), null)
     } finally {
       await context.close()
     }
@@ -110,7 +111,7 @@ describe('route guard', () => {
   for (const path of ['/public/abc', '/quick-note']) {
     test(`${path} opens without a session and without a refresh`, async () => {
       const since = bed.service.log.length
-      const { context, page } = await appPage(path, { access_token: 'stale', refresh_token: 'r' })
+      const { context, page } = await appPage(path, { [StorageKeys.accessToken]: 'stale', [StorageKeys.refreshToken]: 'r' })
       try {
         assert.equal(await settledPath(page, path), path)
         assert.equal(bed.service.log.slice(since).filter((r) => r.path === '/api/auth/refresh').length, 0)

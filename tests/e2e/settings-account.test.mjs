@@ -3,9 +3,10 @@
 import assert from 'node:assert/strict'
 import { randomUUID } from 'node:crypto'
 import { after, before, describe, test } from 'node:test'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 import { waitForPath } from './support/app.mjs'
 import { addAccount } from '../support/accounts.mjs'
-import { readStorage, withStores } from '../support/stores.mjs'
+import { goTo, readState, readStorage } from '../support/stores.mjs'
 import { messageOf, openSettings, showTab } from './support/settingsApp.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
@@ -19,10 +20,8 @@ const cardOf = (page, title) => page.locator('.settings-card', { has: page.getBy
 
 /** Leaves the page and comes back: a new visit, which loads plan, devices and invitation again. */
 async function revisit(page) {
-  await withStores(page, async ({ router }) => {
-    await router.push('/')
-    await router.push('/settings')
-  })
+  await goTo(page, '/')
+  await goTo(page, '/settings')
   await page.locator('.version-text').waitFor()
 }
 
@@ -75,7 +74,7 @@ describe('account forms', () => {
     await page.getByLabel('Display Name').fill('Renamed')
     await cardOf(page, 'Profile').getByRole('button', { name: 'Save' }).click()
     await messageOf(page, 'Profile').getByText('Display name updated').waitFor()
-    assert.equal(JSON.parse(await readStorage(page, 'user')).display_name, 'Renamed')
+    assert.equal(JSON.parse(await readStorage(page, StorageKeys.user)).display_name, 'Renamed')
 
     const email = cardOf(page, 'Change Email')
     await email.getByLabel('New Email').fill('changed@velnor.example')
@@ -258,16 +257,16 @@ describe('danger zone', () => {
     const note = bed.service.data.makeNote(id, { title: 'Private' })
     const { context, page } = await openSettings(bed, account, {
       storage: {
-        [`velnor_ai_deepseek_consent_v1:${id}`]: 'true',
-        [`velnor_account_stash_${id}`]: '{"queue":[],"notes":{}}',
-        velnor_offline_mutations: JSON.stringify([{ action: 'update', noteId: note.id }]),
-        [`velnor_cached_note_${note.id}`]: JSON.stringify({ ...note, content: 'queued' }),
-        velnor_refused_notes: JSON.stringify([note.id]),
-        velnor_cached_tags: '[{"id":"t1","name":"work"}]',
+        [StorageKeys.aiConsentPrefix + id]: 'true',
+        [StorageKeys.accountStashPrefix + id]: '{"queue":[],"notes":{}}',
+        [StorageKeys.offlineMutations]: JSON.stringify([{ action: 'update', noteId: note.id }]),
+        [cachedNoteKey(note.id)]: JSON.stringify({ ...note, content: 'queued' }),
+        [StorageKeys.refusedNotes]: JSON.stringify([note.id]),
+        [StorageKeys.cachedTags]: '[{"id":"t1","name":"work"}]',
       },
     })
     try {
-      await page.waitForFunction(() => localStorage.getItem('velnor_cached_notes') !== null)
+      await page.waitForFunction((key) => localStorage.getItem(key) !== null, StorageKeys.cachedNotes)
       await showTab(page, 'Danger Zone')
       await page.getByRole('button', { name: 'Delete My Account' }).click()
       await page.getByLabel('Password').fill(account.password)
@@ -275,10 +274,10 @@ describe('danger zone', () => {
       await messageOf(page, 'Delete Account').getByText('Account deleted. Redirecting...').waitFor()
       // The session's own keys go with the sign-out that follows.
       const left = () => page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('velnor_')))
-      assert.deepEqual(await left(), ['velnor_session_server'])
-      assert.deepEqual(await withStores(page, ({ notes, tags }) => [notes.notes.length, tags.tags.length]), [0, 0])
+      assert.deepEqual(await left(), [StorageKeys.sessionServer])
+      assert.deepEqual(await readState(page, ({ notes, tags }) => [notes.notes.length, tags.tags.length]), [0, 0])
       await waitForPath(page, '/login')
-      assert.equal(await readStorage(page, 'access_token'), null)
+      assert.equal(await readStorage(page, StorageKeys.accessToken), null)
       assert.deepEqual(await left(), [])
       assert.equal(bed.service.data.users.has(id), false)
     } finally {
@@ -295,7 +294,7 @@ describe('danger zone', () => {
       await page.getByRole('button', { name: 'Sign Out' }).click()
       await waitForPath(page, '/login')
       assert.deepEqual(sent(since).map((entry) => entry.path), [])
-      assert.equal(await readStorage(page, 'refresh_token'), null)
+      assert.equal(await readStorage(page, StorageKeys.refreshToken), null)
     } finally {
       await context.close()
     }

@@ -2,10 +2,11 @@
 // the host and the fake service's request log.
 import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
+import { StorageKeys } from '../../frontend/core/storage.js'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { waitForPath } from './support/app.mjs'
 import { addAccount } from '../support/accounts.mjs'
-import { readStorage } from '../support/stores.mjs'
+import { goTo, readStorage } from '../support/stores.mjs'
 import { clearHostCalls, hostCalls, messageOf, openSettings, showTab } from './support/settingsApp.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
@@ -65,7 +66,7 @@ describe('page frame and mount', () => {
 
       await page.getByRole('button', { name: 'Back' }).click()
       await waitForPath(page, '/')
-      await page.evaluate(() => document.getElementById('app').__vue_app__.config.globalProperties.$router.push('/settings'))
+      await goTo(page, '/settings')
       await page.getByRole('heading', { name: 'Quick Note Shortcut' }).waitFor()
       assert.equal(await page.locator('.msg').count(), 0)
     } finally {
@@ -269,13 +270,13 @@ describe('update button', () => {
   test('a release found shows "Update 0.2.0 available" and removes the dismissed version', async () => {
     const { context, page } = await openSettings(bed, addAccount(bed.service), {
       answers: { 'plugin:updater|check': { rid: 7, currentVersion: '0.1.9', version: '0.2.0', date: null, body: '', rawJson: {} } },
-      storage: { update_dismissed_version: '0.2.0' },
+      storage: { [StorageKeys.updateDismissedVersion]: '0.2.0' },
     })
     try {
       assert.equal((await button(page).innerText()).trim(), 'Check for Updates')
       await button(page).click()
       await button(page).getByText('Update 0.2.0 available').waitFor()
-      assert.equal(await readStorage(page, 'update_dismissed_version'), null)
+      assert.equal(await readStorage(page, StorageKeys.updateDismissedVersion), null)
       assert.equal(await button(page).locator('.pi-download').count(), 1)
 
       // A later failed check says nothing new: the release found stays on the button.
@@ -320,9 +321,9 @@ describe('server connection', () => {
       await field(page).fill(typed)
       await save(page)
       await messageOf(page, 'Server Connection').getByText('Server URL updated. Restart the app to apply.').waitFor()
-      assert.equal(await readStorage(page, 'server_url'), bed.service.url)
+      assert.equal(await readStorage(page, StorageKeys.serverUrl), bed.service.url)
       assert.equal(await field(page).inputValue(), typed)
-      assert.ok(await readStorage(page, 'access_token'))
+      assert.ok(await readStorage(page, StorageKeys.accessToken))
     } finally {
       await context.close()
     }
@@ -334,7 +335,7 @@ describe('server connection', () => {
       await field(page).fill('mailto:a@b')
       await save(page)
       await messageOf(page, 'Server Connection').getByText('Invalid URL format').waitFor()
-      assert.equal(await readStorage(page, 'server_url'), bed.service.url)
+      assert.equal(await readStorage(page, StorageKeys.serverUrl), bed.service.url)
     } finally {
       await context.close()
     }
@@ -344,14 +345,14 @@ describe('server connection', () => {
     const other = await startFakeNotesService()
     const { context, page } = await openSettings(bed, addAccount(bed.service))
     try {
-      const tokens = [await readStorage(page, 'access_token'), await readStorage(page, 'refresh_token')]
+      const tokens = [await readStorage(page, StorageKeys.accessToken), await readStorage(page, StorageKeys.refreshToken)]
       await field(page).fill(`${other.url}/api/`)
       await save(page)
       await waitForPath(page, '/login')
       assert.equal(await page.getByLabel('Server URL').inputValue(), other.url)
-      assert.equal(await readStorage(page, 'server_url'), other.url)
-      assert.equal(await readStorage(page, 'access_token'), null)
-      assert.equal(await readStorage(page, 'refresh_token'), null)
+      assert.equal(await readStorage(page, StorageKeys.serverUrl), other.url)
+      assert.equal(await readStorage(page, StorageKeys.accessToken), null)
+      assert.equal(await readStorage(page, StorageKeys.refreshToken), null)
       // Whatever the page still sends after the switch goes out now.
       await page.waitForTimeout(300)
       const leaked = other.log.filter((entry) => tokens.some((token) => JSON.stringify(entry.headers).includes(token) || entry.body.includes(token)))

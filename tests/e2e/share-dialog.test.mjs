@@ -5,9 +5,11 @@ import { readdirSync, readFileSync } from 'node:fs'
 import path from 'node:path'
 import { after, afterEach, before, describe, test } from 'node:test'
 import QRCode from 'qrcode'
+import { StorageKeys } from '../../frontend/core/storage.js'
 import { waitForPath } from './support/app.mjs'
 import { appDist } from './support/builds.mjs'
 import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { goTo, untilState } from '../support/stores.mjs'
 import { preparedPage } from './support/session.mjs'
 import { startTestBed } from './support/setup.mjs'
 
@@ -39,10 +41,7 @@ async function notePage(build, { storage = {}, setup } = {}) {
   await page.clock.pauseAt(new Date(Date.now() + 1000))
   await page.goto(`${bed.appUrl}/notes/${made[0].id}`)
   await page.locator('.note-page .note-shown textarea.note-title').waitFor()
-  await page.waitForFunction((id) => {
-    const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
-    return notes.currentNote?.id === id
-  }, made[0].id)
+  await untilState(page, ({ notes }, id) => notes.currentNote?.id === id, made[0].id)
   return { made, context, page }
 }
 
@@ -172,12 +171,9 @@ describe('sharing dialog', () => {
       await openDialog(page)
       await passwordField(page).fill('s3cret')
       await page.locator('.share-dialog .share-close').click()
-      await page.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), made[1].id)
+      await goTo(page, `/notes/${made[1].id}`)
       await waitForPath(page, `/notes/${made[1].id}`)
-      await page.waitForFunction((id) => {
-        const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
-        return notes.currentNote?.id === id
-      }, made[1].id)
+      await untilState(page, ({ notes }, id) => notes.currentNote?.id === id, made[1].id)
       await openDialog(page)
       assert.equal(await linkField(page).count(), 0)
       assert.equal(await sendsShare(page, mark(), () => switchOf(page).click()), '{"is_public":true,"share_password":"s3cret"}')
@@ -209,7 +205,7 @@ describe('sharing dialog', () => {
   test('the link carries :3001 for a service on :8081, and the QR code holds the link', async () => {
     const proxied = 'http://localhost:8081'
     await inNotePage(publicNote({ shareToken: 'tok8081' }), {
-      storage: { server_url: proxied },
+      storage: { [StorageKeys.serverUrl]: proxied },
       // The page talks to ":8081"; the fake service answers there.
       setup: (ctx) =>
         ctx.route(`${proxied}/**`, async (route) => {

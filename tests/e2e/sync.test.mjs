@@ -2,9 +2,10 @@
 // service, read from its request log.
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 import { waitForPath } from './support/app.mjs'
 import { addAccount } from '../support/accounts.mjs'
-import { readStorageJson, withStores } from '../support/stores.mjs'
+import { goTo, readState, readStorage, readStorageJson, untilState, untilStored, withStores } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 import { stoppedClockApp } from './support/syncApp.mjs'
 
@@ -12,7 +13,7 @@ const bed = sharedTestBed()
 
 const mark = () => bed.service.log.length
 const sent = (since) => bed.service.log.slice(since).filter((entry) => entry.method !== 'OPTIONS')
-const queueOf = (page) => readStorageJson(page, 'velnor_offline_mutations')
+const queueOf = (page) => readStorageJson(page, StorageKeys.offlineMutations)
 
 describe('replay', () => {
   test('a note created offline reaches the service once after one probe, and its page follows the new id', async () => {
@@ -20,21 +21,18 @@ describe('replay', () => {
     const { context, page } = await stoppedClockApp(bed, account)
     try {
       bed.service.setUnreachable(true)
-      const temp = await withStores(page, async ({ notes, router }) => {
-        const note = await notes.createNote({ title: 'Written offline', type: 'note' })
-        await router.push(`/notes/${note.id}`)
-        await notes.updateNote(note.id, { content: '<p>typed while offline</p>' })
-        return note
-      })
+      const temp = await withStores(page, ({ notes }) => notes.createNote({ title: 'Written offline', type: 'note' }))
+      await goTo(page, `/notes/${temp.id}`)
+      await withStores(page, ({ notes }, id) => notes.updateNote(id, { content: '<p>typed while offline</p>' }), temp.id)
       assert.match(temp.id, /^temp_/)
-      assert.equal(await withStores(page, ({ notes }) => notes.offline), true)
+      assert.equal(await readState(page, ({ notes }) => notes.offline), true)
 
       bed.service.setUnreachable(false)
       const since = mark()
       await page.clock.runFor(10000)
       await page.waitForFunction((id) => !window.location.pathname.endsWith(id), temp.id)
       const newId = new URL(page.url()).pathname.split('/').pop()
-      await page.waitForFunction(() => localStorage.getItem('velnor_offline_mutations') === '[]')
+      await untilStored(page, StorageKeys.offlineMutations, '[]')
 
       const requests = sent(since)
       assert.equal(requests.filter((r) => r.path === '/api/health').length, 1)
@@ -44,7 +42,7 @@ describe('replay', () => {
       assert.ok(requests.findIndex((r) => r.path === '/api/health') < requests.indexOf(posts[0]))
       assert.ok(!requests.some((r) => r.url.includes('temp_')))
       assert.equal(bed.service.data.notes.get(newId).content, '<p>typed while offline</p>')
-      assert.equal(await page.evaluate((id) => localStorage.getItem(`velnor_cached_note_${id}`), temp.id), null)
+      assert.equal(await readStorage(page, cachedNoteKey(temp.id)), null)
 
       // Typing on the page after the replay saves under the service id.
       const afterReplay = mark()
@@ -87,9 +85,9 @@ describe('replay', () => {
       assert.deepEqual(order, ['GET /api/notes', 'POST A', 'POST B', `PUT /api/notes/${n1.id}`, `PUT /api/notes/${n2.id}`, `PUT /api/notes/${n3.id}`])
       assert.deepEqual(await queueOf(page), [])
       assert.equal(n3.content, '<p>three, offline</p>')
-      const refused = await readStorageJson(page, `velnor_cached_note_${n2.id}`)
+      const refused = await readStorageJson(page, cachedNoteKey(n2.id))
       assert.deepEqual([refused.content, refused.syncError], ['<p>two, offline</p>', 'Note not found'])
-      assert.equal(await withStores(page, ({ notes }) => notes.offline), false)
+      assert.equal(await readState(page, ({ notes }) => notes.offline), false)
       assert.ok(temps.every((id) => id.startsWith('temp_')))
     } finally {
       await context.close()
@@ -147,7 +145,7 @@ describe('replay', () => {
         window.__bridgeDeliver('tray-sync', null)
         await Promise.all([notes.syncOfflineMutations(), notes.syncOfflineMutations()])
       })
-      await page.waitForFunction(() => localStorage.getItem('velnor_offline_mutations') === '[]')
+      await untilStored(page, StorageKeys.offlineMutations, '[]')
       const changes = sent(since).filter((r) => r.method === 'POST' || r.method === 'PUT')
       assert.deepEqual(changes.map((r) => `${r.method} ${r.path}`), ['POST /api/notes', `PUT /api/notes/${n1.id}`])
     } finally {
@@ -208,7 +206,7 @@ describe('replay', () => {
       const child = service.find((n) => n.title === 'Offline child')
       assert.equal(child.parent_id, folder.id)
       assert.ok(!sent(since).some((r) => r.body.includes('temp_') || r.url.includes('temp_')))
-      const listed = await withStores(page, ({ notes }, id) => notes.notes.find((n) => n.title === 'Offline child')?.parent_id, ids.child)
+      const listed = await readState(page, ({ notes }, id) => notes.notes.find((n) => n.title === 'Offline child')?.parent_id, ids.child)
       assert.equal(listed, folder.id)
     } finally {
       await context.close()
@@ -247,7 +245,7 @@ describe('replay', () => {
       await page.waitForFunction(() => window.__bridge?.listeners.some((l) => l.event === 'tray-sync'))
       await withStores(page, ({ notes }) => notes.syncOfflineMutations())
 
-      const secondToken = await page.evaluate(() => localStorage.getItem('access_token'))
+      const secondToken = await readStorage(page, StorageKeys.accessToken)
       const withSecond = sent(since).filter((r) => r.headers.authorization === `Bearer ${secondToken}`)
       assert.ok(!withSecond.some((r) => r.url.includes(n1.id) || r.body.includes('First')))
       assert.equal(bed.service.data.notes.get(n1.id).content, '')
@@ -295,10 +293,10 @@ describe('reconnect probe', () => {
       const since = mark()
       await page.clock.runFor(10000)
       await bed.service.waitForRequest({ path: '/api/health' }, { since })
-      await page.waitForFunction(() => !document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').reconnecting)
-      assert.equal(await withStores(page, ({ notes }) => notes.offline), true)
+      await untilState(page, ({ notes }) => !notes.reconnecting)
+      assert.equal(await readState(page, ({ notes }) => notes.offline), true)
       await page.clock.runFor(10000)
-      await page.waitForFunction(() => !document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').offline)
+      await untilState(page, ({ notes }) => !notes.offline)
       assert.equal(sent(since).filter((r) => r.path === '/api/health').length, 2)
     } finally {
       await context.close()
@@ -310,7 +308,7 @@ describe('reconnect probe', () => {
     const kept = bed.service.data.makeNote(account.user.id, { title: 'Kept', content: '<p>before</p>' })
     const { context, page } = await stoppedClockApp(bed, account)
     const banner = page.locator('.main-area')
-    const notesStore = () => withStores(page, ({ notes }) => ({ offline: notes.offline, reconnecting: notes.reconnecting, reconnected: notes.reconnected }))
+    const notesStore = () => readState(page, ({ notes }) => ({ offline: notes.offline, reconnecting: notes.reconnecting, reconnected: notes.reconnected }))
     // The portal answers every request, preflights too, with its sign-in page.
     const portal = bed.service
       .when({ path: '*', includePreflight: true })
@@ -336,7 +334,7 @@ describe('reconnect probe', () => {
         const since = mark()
         await page.clock.runFor(10000)
         await bed.service.waitForRequest({ path: '/api/health' }, { since })
-        await page.waitForFunction(() => !document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').reconnecting)
+        await untilState(page, ({ notes }) => !notes.reconnecting)
         assert.deepEqual(await notesStore(), { offline: true, reconnecting: false, reconnected: false }, `probe ${probe}`)
         assert.equal(await banner.getByText('Reconnected to server').count(), 0)
       }
@@ -346,7 +344,7 @@ describe('reconnect probe', () => {
       await page.clock.runFor(10000)
       await banner.getByText('Reconnected to server').waitFor()
       await page.clock.runFor(3000)
-      await page.waitForFunction(() => localStorage.getItem('velnor_offline_mutations') === '[]')
+      await untilStored(page, StorageKeys.offlineMutations, '[]')
       const writes = sent(since).filter((r) => r.method === 'POST' || r.method === 'PUT')
       assert.deepEqual(
         writes.map((r) => `${r.method} ${r.path}`),
@@ -428,7 +426,7 @@ describe('background sync', () => {
       assert.ok(requests.some((r) => r.method === 'GET' && r.path === '/api/tags'))
       assert.equal(requests.filter((r) => r.method === 'GET' && r.path === `/api/notes/${open.id}`).length, 0)
       assert.deepEqual(await queueOf(page), [{ action: 'update', noteId: open.id }])
-      assert.equal(await withStores(page, ({ notes }) => notes.currentNote.content), '<p>pending</p>')
+      assert.equal(await readState(page, ({ notes }) => notes.currentNote.content), '<p>pending</p>')
     } finally {
       await context.close()
     }

@@ -2,9 +2,10 @@
 // page, and used as the list's filter.
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
+import { StorageKeys } from '../../frontend/core/storage.js'
 import { signedInApp } from './support/app.mjs'
 import { addAccount } from '../support/accounts.mjs'
-import { readStorageJson, withStores } from '../support/stores.mjs'
+import { readState, readStorageJson } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const bed = sharedTestBed()
@@ -36,7 +37,7 @@ test('tags are created, coloured, assigned to a note and used as a filter', asyn
     const urgent = bed.service.tagsOf(account.email).find((tag) => tag.name === 'urgent')
     assert.match(urgent.color, /^#[0-9a-f]{6}$/i)
     assert.deepEqual(await page.locator('.tag-row .tag-name').allTextContents(), [' work ', 'urgent'])
-    assert.equal((await readStorageJson(page, 'velnor_cached_tags')).length, 2)
+    assert.equal((await readStorageJson(page, StorageKeys.cachedTags)).length, 2)
 
     // The same dialog edits a tag: its name and colour are filled in, and Save renames it.
     await page.locator('.tag-row', { hasText: 'work' }).hover()
@@ -92,7 +93,7 @@ test('tags are created, coloured, assigned to a note and used as a filter', asyn
     await page.locator('.tag-row', { hasText: 'urgent' }).hover()
     await page.locator('.tag-row', { hasText: 'urgent' }).getByTitle('Delete tag').click()
     await page.waitForFunction(() => document.querySelectorAll('.tag-row').length === 2)
-    assert.equal(await withStores(page, ({ tags }) => tags.activeTagId), null)
+    assert.equal(await readState(page, ({ tags }) => tags.activeTagId), null)
 
     // Removing a chip unlinks the tag.
     await page.locator('.tag-chip', { hasText: 'Later' }).getByTitle('Remove tag').click()

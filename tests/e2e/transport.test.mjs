@@ -2,6 +2,7 @@
 // limits, wire forms and the 401 renewal.
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
+import { StorageKeys } from '../../frontend/core/storage.js'
 import { addAccount } from '../support/accounts.mjs'
 import { harnessPage } from './support/session.mjs'
 import { sharedTestBed } from './support/setup.mjs'
@@ -207,7 +208,7 @@ describe('wire forms', () => {
   })
 
   test('the server address is read for every request; an empty one means the default', async () => {
-    const { context, page } = await corePage({ server_url: '' })
+    const { context, page } = await corePage({ [StorageKeys.serverUrl]: '' })
     try {
       const defaultHits = []
       // The default address never leaves the machine: the browser answers it here.
@@ -217,10 +218,13 @@ describe('wire forms', () => {
       })
       const first = await page.evaluate(() => core.desktopTransport.request({ method: 'GET', path: '/api/health' }))
       assert.deepEqual(first, { where: 'default' })
-      const second = await page.evaluate((url) => {
-        localStorage.setItem('server_url', url)
-        return core.desktopTransport.request({ method: 'GET', path: '/api/health' })
-      }, bed.service.url)
+      const second = await page.evaluate(
+        ([key, url]) => {
+          localStorage.setItem(key, url)
+          return core.desktopTransport.request({ method: 'GET', path: '/api/health' })
+        },
+        [StorageKeys.serverUrl, bed.service.url],
+      )
       assert.deepEqual(second, { status: 'ok' })
       assert.deepEqual(defaultHits, ['/api/health'])
     } finally {
@@ -286,11 +290,11 @@ describe('renewal after 401', () => {
         const outcome = await page.evaluate(() => core.settle(core.useApi().get('/api/tags')))
         assert.equal(outcome.status, 401)
         assert.equal(outcome.message, 'HTTP 401')
-        const state = await page.evaluate(() => ({
+        const state = await page.evaluate((tokenKey) => ({
           token: core.useAuthStore().accessToken,
-          stored: localStorage.getItem('access_token'),
+          stored: localStorage.getItem(tokenKey),
           navigations: core.navigations,
-        }))
+        }), StorageKeys.accessToken)
         assert.equal(state.token !== null, session === 'kept')
         assert.equal(state.stored !== null, session === 'kept')
         assert.deepEqual(state.navigations, toLogin ? ['/login'] : [])

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import { signedInApp, waitForPath } from './support/app.mjs'
 import { addAccount } from '../support/accounts.mjs'
-import { withStores } from '../support/stores.mjs'
+import { readState } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const TIME_ZONE = 'America/New_York'
@@ -27,7 +27,7 @@ async function trash(seed = () => {}) {
 }
 
 const rowTitles = (page) => page.locator('.trash-item .trash-title').allTextContents()
-const listedIds = (page) => withStores(page, ({ notes }) => notes.notes.map((note) => note.id))
+const listedIds = (page) => readState(page, ({ notes }) => notes.notes.map((note) => note.id))
 
 test('a notebook and an untitled note show their icons, titles and deletion times', async () => {
   const { context, page } = await trash((userId) => [

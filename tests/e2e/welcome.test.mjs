@@ -2,9 +2,10 @@
 // that files a note in the Inbox, online, offline and when the service refuses it.
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 import { signedInApp, waitForPath } from './support/app.mjs'
 import { addAccount } from '../support/accounts.mjs'
-import { readStorageJson, withStores } from '../support/stores.mjs'
+import { goTo, readStorageJson, untilState, withStores } from '../support/stores.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const TIME_ZONE = 'America/New_York'
@@ -23,11 +24,7 @@ const requestsSince = (mark, filter = {}) =>
 const NOTE_PATH = /^\/api\/notes\/[^/]+$/
 
 // The layout's first list fetch has brought the Inbox into the store.
-const inboxListed = (page) =>
-  page.waitForFunction(() => {
-    const pinia = document.getElementById('app').__vue_app__.config.globalProperties.$pinia
-    return pinia._s.get('notes').notes.some((note) => note.is_default)
-  })
+const inboxListed = (page) => untilState(page, ({ notes }) => notes.notes.some((note) => note.is_default))
 
 /** The home page of a new account; `seed(userId)` fills the account first. */
 async function welcome(seed = () => {}) {
@@ -125,10 +122,7 @@ test('with the list still loading, neither the cards nor the empty text show', a
   const { context, page } = await signedInApp(bed, account, '/', { timezoneId: TIME_ZONE })
   try {
     await page.locator('.composer').waitFor()
-    await page.waitForFunction(() => {
-      const pinia = document.getElementById('app').__vue_app__.config.globalProperties.$pinia
-      return pinia._s.get('notes').listLoading
-    })
+    await untilState(page, ({ notes }) => notes.listLoading)
     assert.equal(await page.getByText('No notes yet. Create one above!').count(), 0)
     assert.equal(await page.getByText('Recent Notes').count(), 0)
     list.release()
@@ -246,8 +240,8 @@ test('offline with the Inbox cached, the save opens the local note with one queu
     await page.waitForFunction(() => window.location.pathname.startsWith('/notes/temp_'))
     const id = (await page.evaluate(() => window.location.pathname)).slice('/notes/'.length)
     assert.match(id, TEMP_ID)
-    assert.deepEqual(await readStorageJson(page, 'velnor_offline_mutations'), [{ action: 'create', noteId: id }])
-    assert.equal((await readStorageJson(page, `velnor_cached_note_${id}`)).content, '<p>written offline</p>')
+    assert.deepEqual(await readStorageJson(page, StorageKeys.offlineMutations), [{ action: 'create', noteId: id }])
+    assert.equal((await readStorageJson(page, cachedNoteKey(id))).content, '<p>written offline</p>')
   } finally {
     await context.close()
   }
@@ -266,7 +260,7 @@ test('offline without a known Inbox, the save keeps the text and shows nothing',
     assert.equal(await page.evaluate(() => window.location.pathname), '/')
     assert.equal(await input.inputValue(), 'keep me')
     assert.equal(await page.locator('.message-line').count(), 0)
-    assert.equal(await readStorageJson(page, 'velnor_offline_mutations'), null)
+    assert.equal(await readStorageJson(page, StorageKeys.offlineMutations), null)
   } finally {
     await context.close()
   }
@@ -299,10 +293,10 @@ test('a list already loaded is not fetched again when the home page comes back',
   const { context, page } = await welcome((userId) => bed.service.data.makeNote(userId, { title: 'Kept' }))
   try {
     await page.locator('.welcome-page .note-card').waitFor()
-    await withStores(page, ({ router }) => router.push('/trash'))
+    await goTo(page, '/trash')
     await page.locator('.trash-page').waitFor()
     const mark = since()
-    await withStores(page, ({ router }) => router.push('/'))
+    await goTo(page, '/')
     await page.locator('.welcome-page .note-card').waitFor()
     assert.equal(requestsSince(mark, { method: 'GET', path: /^\/api\/notes$/ }).length, 0)
   } finally {

@@ -1,5 +1,6 @@
 // Accounts in the fake notes service, and a signed-in session's web storage, for the browser and
 // the desktop tests alike.
+import { StorageKeys } from '../../frontend/core/storage.js'
 
 export const PASSWORD = 'correct horse'
 
@@ -16,9 +17,9 @@ export function addAccount(service, overrides = {}) {
 export function sessionStorageFor(service, account) {
   const session = service.data.issueSession(account.user, { deviceName: 'Desktop', deviceType: 'desktop' })
   return {
-    server_url: service.url,
-    access_token: session.access_token,
-    refresh_token: session.refresh_token,
-    user: JSON.stringify(session.user),
+    [StorageKeys.serverUrl]: service.url,
+    [StorageKeys.accessToken]: session.access_token,
+    [StorageKeys.refreshToken]: session.refresh_token,
+    [StorageKeys.user]: JSON.stringify(session.user),
   }
 }

@@ -1,6 +1,7 @@
 // Page storage filled to the brim, from inside a page of the app's origin (the browser's or the
 // program's own engine): what the origin may hold, measured, and storage filled to within a few
 // characters of it with copies of notes or with keys the app cannot give up.
+import { StorageKeys } from '../../frontend/core/storage.js'
 
 /** Characters of `localStorage` in use: every key and value, as the engine counts its quota. */
 const usedInPage = () => {
@@ -57,7 +58,7 @@ export function measureStorageQuota(page) {
  */
 export function fillStorage(page, { quota, records = null, prefix = 'filler_' }) {
   return page.evaluate(
-    ({ quota: limit, records: notes, prefix: keyPrefix, usedSource }) => {
+    ({ quota: limit, records: notes, prefix: keyPrefix, copyPrefix, usedSource }) => {
       // eslint-disable-next-line no-new-func
       const used = new Function(`return (${usedSource})()`)
       const fits = (key, value) => {
@@ -72,7 +73,7 @@ export function fillStorage(page, { quota, records = null, prefix = 'filler_' })
       if (notes) {
         let free = limit - used()
         for (const note of notes) {
-          const key = `velnor_cached_note_${note.id}`
+          const key = copyPrefix + note.id
           const whole = JSON.stringify(note)
           // Room for this copy and another one after it: it goes in whole.
           if (key.length + whole.length + 2048 <= free && fits(key, whole)) {
@@ -98,7 +99,7 @@ export function fillStorage(page, { quota, records = null, prefix = 'filler_' })
       }
       return { ids, free: limit - used() }
     },
-    { quota, records, prefix, usedSource: usedInPage.toString() },
+    { quota, records, prefix, copyPrefix: StorageKeys.cachedNotePrefix, usedSource: usedInPage.toString() },
   )
 }
 

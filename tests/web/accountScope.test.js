@@ -1,4 +1,5 @@
 import { beforeEach, expect, test, vi } from 'vitest'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 
 let claimCachesFor, setAsideChange, readCachedNote, writeCachedNote
 beforeEach(async () => {
@@ -9,18 +10,18 @@ beforeEach(async () => {
 })
 
 function cachesOfFirstAccount() {
-  localStorage.setItem('velnor_cached_notes', '[{"id":"n1"},{"id":"n2"},{"id":"n3"}]')
-  localStorage.setItem('velnor_cached_tags', '[{"id":"t1"}]')
-  localStorage.setItem('velnor_cached_note_n1', '{"id":"n1","content":"queued"}')
-  localStorage.setItem('velnor_cached_note_n2', '{"id":"n2","content":"only cached"}')
-  localStorage.setItem('velnor_cached_note_n3', '{"id":"n3","content":"refused","syncError":"Too large"}')
-  localStorage.setItem('velnor_offline_mutations', '[{"action":"update","noteId":"n1"}]')
-  localStorage.setItem('velnor_refused_notes', '["n3"]')
+  localStorage.setItem(StorageKeys.cachedNotes, '[{"id":"n1"},{"id":"n2"},{"id":"n3"}]')
+  localStorage.setItem(StorageKeys.cachedTags, '[{"id":"t1"}]')
+  localStorage.setItem(cachedNoteKey('n1'), '{"id":"n1","content":"queued"}')
+  localStorage.setItem(cachedNoteKey('n2'), '{"id":"n2","content":"only cached"}')
+  localStorage.setItem(cachedNoteKey('n3'), '{"id":"n3","content":"refused","syncError":"Too large"}')
+  localStorage.setItem(StorageKeys.offlineMutations, '[{"action":"update","noteId":"n1"}]')
+  localStorage.setItem(StorageKeys.refusedNotes, '["n3"]')
 }
 
 const cacheKeys = () =>
   Object.keys(localStorage)
-    .filter((key) => key.startsWith('velnor_cached') || key === 'velnor_offline_mutations' || key === 'velnor_refused_notes')
+    .filter((key) => [StorageKeys.cachedNotes, StorageKeys.cachedTags, StorageKeys.offlineMutations, StorageKeys.refusedNotes].includes(key) || key.startsWith(StorageKeys.cachedNotePrefix))
     .sort()
 
 /** Storage that refuses every write of a key starting with `prefix`, as a full storage would. */
@@ -44,7 +45,7 @@ function refuseWritesOf(prefix) {
 test('the first account takes over caches nobody has claimed', () => {
   cachesOfFirstAccount()
   expect(claimCachesFor('alice')).toBe(true)
-  expect(localStorage.getItem('velnor_cache_owner')).toBe('alice')
+  expect(localStorage.getItem(StorageKeys.cacheOwner)).toBe('alice')
   expect(cacheKeys()).toHaveLength(7)
   expect(claimCachesFor('alice')).toBe(false)
 })
@@ -54,28 +55,28 @@ test('another account starts empty; the first one\'s unsent work waits for it, f
   cachesOfFirstAccount()
   claimCachesFor('bob')
   // The copies of unsent work stay in place, but bob can neither read nor overwrite them.
-  expect(cacheKeys()).toEqual(['velnor_cached_note_n1', 'velnor_cached_note_n3'])
+  expect(cacheKeys()).toEqual([cachedNoteKey('n1'), cachedNoteKey('n3')])
   expect(readCachedNote('n1')).toBeNull()
   expect(writeCachedNote('n1', { id: 'n1', content: 'bob' })).toBe(false)
-  localStorage.setItem('velnor_cached_notes', '[{"id":"b1"}]')
+  localStorage.setItem(StorageKeys.cachedNotes, '[{"id":"b1"}]')
 
   claimCachesFor('alice')
-  expect(JSON.parse(localStorage.getItem('velnor_offline_mutations'))).toEqual([{ action: 'update', noteId: 'n1' }])
-  expect(JSON.parse(localStorage.getItem('velnor_refused_notes'))).toEqual(['n3'])
+  expect(JSON.parse(localStorage.getItem(StorageKeys.offlineMutations))).toEqual([{ action: 'update', noteId: 'n1' }])
+  expect(JSON.parse(localStorage.getItem(StorageKeys.refusedNotes))).toEqual(['n3'])
   expect(readCachedNote('n1').content).toBe('queued')
   expect(readCachedNote('n3').syncError).toBe('Too large')
-  expect(localStorage.getItem('velnor_cached_note_n2')).toBeNull()
-  expect(localStorage.getItem('velnor_account_stash_alice')).toBeNull()
+  expect(localStorage.getItem(cachedNoteKey('n2'))).toBeNull()
+  expect(localStorage.getItem(StorageKeys.accountStashPrefix + 'alice')).toBeNull()
 })
 
 test('when even the small record cannot be written, the switch is refused and nothing queued goes', () => {
   claimCachesFor('alice')
   cachesOfFirstAccount()
-  refuseWritesOf('velnor_account_stash_')
+  refuseWritesOf(StorageKeys.accountStashPrefix)
   expect(() => claimCachesFor('bob')).toThrow('Could not keep the unsent changes of the previous account: storage is full')
   vi.restoreAllMocks()
-  expect(localStorage.getItem('velnor_cache_owner')).toBe('alice')
-  expect(JSON.parse(localStorage.getItem('velnor_offline_mutations'))).toEqual([{ action: 'update', noteId: 'n1' }])
+  expect(localStorage.getItem(StorageKeys.cacheOwner)).toBe('alice')
+  expect(JSON.parse(localStorage.getItem(StorageKeys.offlineMutations))).toEqual([{ action: 'update', noteId: 'n1' }])
   expect(readCachedNote('n1').content).toBe('queued')
   expect(readCachedNote('n3').syncError).toBe('Too large')
 })
@@ -95,8 +96,8 @@ test.each([
   expect(setAsideChange('alice', { action: 'update', noteId: 'n9' }, late)).toBe(true)
   expect(held).toEqual([null])
   expect(readCachedNote('n9')).toBeNull()
-  expect(localStorage.getItem('velnor_cached_note_n9')).toBeNull()
-  expect(localStorage.getItem('velnor_offline_mutations')).toBeNull()
+  expect(localStorage.getItem(cachedNoteKey('n9'))).toBeNull()
+  expect(localStorage.getItem(StorageKeys.offlineMutations)).toBeNull()
 
   // A second late change of the note starts from the first.
   setAsideChange('alice', { action: 'update', noteId: 'n9' }, (copy) => {
@@ -106,7 +107,7 @@ test.each([
   expect(held[1]).toEqual({ id: 'n9', content: 'late' })
 
   claimCachesFor('alice')
-  expect(JSON.parse(localStorage.getItem('velnor_offline_mutations'))).toEqual(queue)
+  expect(JSON.parse(localStorage.getItem(StorageKeys.offlineMutations))).toEqual(queue)
   expect(readCachedNote('n9')).toEqual({ id: 'n9', content: 'late', title: 'later' })
 })
 
@@ -115,13 +116,13 @@ test('a late creation set aside keeps its create entry', () => {
   claimCachesFor('bob')
   setAsideChange('alice', { action: 'create', noteId: 'temp_1' }, () => ({ id: 'temp_1', title: 'New' }))
   claimCachesFor('alice')
-  expect(JSON.parse(localStorage.getItem('velnor_offline_mutations'))).toEqual([{ action: 'create', noteId: 'temp_1' }])
+  expect(JSON.parse(localStorage.getItem(StorageKeys.offlineMutations))).toEqual([{ action: 'create', noteId: 'temp_1' }])
   expect(readCachedNote('temp_1')).toEqual({ id: 'temp_1', title: 'New' })
 })
 
 test('a late change that storage cannot keep is reported', () => {
   claimCachesFor('alice')
   claimCachesFor('bob')
-  refuseWritesOf('velnor_account_stash_')
+  refuseWritesOf(StorageKeys.accountStashPrefix)
   expect(setAsideChange('alice', { action: 'update', noteId: 'n9' }, () => ({ id: 'n9' }))).toBe(false)
 })

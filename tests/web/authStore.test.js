@@ -1,5 +1,6 @@
 import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
+import { StorageKeys } from '../../frontend/core/storage.js'
 
 const MINUTE = 60000
 const NOW = Date.UTC(2026, 0, 15, 12, 0, 0)
@@ -38,7 +39,7 @@ describe('renewal before expiry', () => {
     ['ten minutes ahead renews eight minutes later', 10 * MINUTE, 8 * MINUTE],
     ['sixty seconds ahead renews at once', MINUTE, 0],
   ])('a token expiring %s', async (_name, expiresIn, renewsAfter) => {
-    await freshStore({ access_token: tokenExpiringIn(expiresIn), refresh_token: 'r1' })
+    await freshStore({ [StorageKeys.accessToken]: tokenExpiringIn(expiresIn), [StorageKeys.refreshToken]: 'r1' })
     request.mockResolvedValue(renewed())
     await auth.init()
     if (renewsAfter > 0) {
@@ -53,7 +54,7 @@ describe('renewal before expiry', () => {
 
   test('a delay beyond what a timer holds is taken in steps, not run at once', async () => {
     const thirtyDays = 30 * 24 * 60 * MINUTE
-    await freshStore({ access_token: tokenExpiringIn(thirtyDays), refresh_token: 'r1' })
+    await freshStore({ [StorageKeys.accessToken]: tokenExpiringIn(thirtyDays), [StorageKeys.refreshToken]: 'r1' })
     request.mockResolvedValue(renewed())
     await auth.init()
     await vi.advanceTimersByTimeAsync(2 ** 31 - 1)
@@ -65,7 +66,7 @@ describe('renewal before expiry', () => {
   })
 
   test('a token that is no JWT is used as it is, without a timer', async () => {
-    await freshStore({ access_token: 'opaque', refresh_token: 'r1' })
+    await freshStore({ [StorageKeys.accessToken]: 'opaque', [StorageKeys.refreshToken]: 'r1' })
     await auth.init()
     expect(auth.isAuthenticated).toBe(true)
     expect(vi.getTimerCount()).toBe(0)
@@ -74,16 +75,16 @@ describe('renewal before expiry', () => {
 
 describe('start', () => {
   test('an expired token is renewed before init finishes; a refusal clears the session', async () => {
-    await freshStore({ access_token: tokenExpiringIn(-MINUTE), refresh_token: 'r1', user: '{"id":"u1"}' })
+    await freshStore({ [StorageKeys.accessToken]: tokenExpiringIn(-MINUTE), [StorageKeys.refreshToken]: 'r1', [StorageKeys.user]: '{"id":"u1"}' })
     request.mockRejectedValue(Object.assign(new Error('HTTP 401'), { status: 401 }))
     await auth.init()
     expect(auth.isAuthenticated).toBe(false)
-    expect(localStorage.getItem('access_token')).toBeNull()
-    expect(localStorage.getItem('user')).toBeNull()
+    expect(localStorage.getItem(StorageKeys.accessToken)).toBeNull()
+    expect(localStorage.getItem(StorageKeys.user)).toBeNull()
   })
 
   test('init runs once, and every caller waits for the same start', async () => {
-    await freshStore({ access_token: tokenExpiringIn(-MINUTE), refresh_token: 'r1' })
+    await freshStore({ [StorageKeys.accessToken]: tokenExpiringIn(-MINUTE), [StorageKeys.refreshToken]: 'r1' })
     let answer
     request.mockReturnValue(new Promise((resolve) => (answer = resolve)))
     let secondDone = false
@@ -100,7 +101,7 @@ describe('start', () => {
   })
 
   test('a stored user that is no JSON leaves the tokens in force', async () => {
-    await freshStore({ access_token: 'opaque', refresh_token: 'r1', user: '{broken' })
+    await freshStore({ [StorageKeys.accessToken]: 'opaque', [StorageKeys.refreshToken]: 'r1', [StorageKeys.user]: '{broken' })
     await auth.init()
     expect(auth.user).toBeNull()
     expect(auth.isAuthenticated).toBe(true)
@@ -109,7 +110,7 @@ describe('start', () => {
 
 describe('refresh', () => {
   test('two refreshes at the same moment share one request', async () => {
-    await freshStore({ access_token: 'opaque', refresh_token: 'r1' })
+    await freshStore({ [StorageKeys.accessToken]: 'opaque', [StorageKeys.refreshToken]: 'r1' })
     await auth.init()
     request.mockResolvedValue(renewed())
     await Promise.all([auth.refresh(), auth.refresh()])
@@ -120,15 +121,15 @@ describe('refresh', () => {
     await freshStore()
     request.mockResolvedValue({ access_token: 'opaque', user: { id: 'u1' } })
     await auth.login({ email: 'a@b', password: 'p' })
-    expect(localStorage.getItem('refresh_token')).toBe('')
-    await freshStore({ access_token: 'opaque', refresh_token: '' })
+    expect(localStorage.getItem(StorageKeys.refreshToken)).toBe('')
+    await freshStore({ [StorageKeys.accessToken]: 'opaque', [StorageKeys.refreshToken]: '' })
     await auth.init()
     await expect(auth.refresh()).rejects.toThrow('No refresh token')
     expect(request).not.toHaveBeenCalled()
   })
 
   test('a refresh answered 500 keeps the session and schedules nothing', async () => {
-    await freshStore({ access_token: 'opaque', refresh_token: 'r1' })
+    await freshStore({ [StorageKeys.accessToken]: 'opaque', [StorageKeys.refreshToken]: 'r1' })
     await auth.init()
     request.mockRejectedValue(Object.assign(new Error('HTTP 500'), { status: 500 }))
     await expect(auth.refresh()).rejects.toThrow('HTTP 500')
@@ -146,7 +147,7 @@ describe('account calls', () => {
     ['resendVerification', (a) => a.resendVerification(), '/api/auth/resend-verification', 'POST', undefined],
     ['deleteAccount', (a) => a.deleteAccount('p'), '/api/auth/account', 'DELETE', { password: 'p' }],
   ])('%s carries the session token, and its 401 renews nothing', async (_name, call, path, method, body) => {
-    await freshStore({ access_token: 'opaque', refresh_token: 'r1', user: '{"id":"u1"}' })
+    await freshStore({ [StorageKeys.accessToken]: 'opaque', [StorageKeys.refreshToken]: 'r1', [StorageKeys.user]: '{"id":"u1"}' })
     await auth.init()
     request.mockResolvedValue({ id: 'u1', email: 'a@b' })
     await call(auth)

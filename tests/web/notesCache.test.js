@@ -1,6 +1,7 @@
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, expect, test, vi } from 'vitest'
 import { turnVisibility } from './support/visibility.js'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 
 let useNotesStore
 beforeEach(async () => {
@@ -17,11 +18,11 @@ const note = (id, content, updatedAt) => ({ id, title: id, content, type: 'note'
 test('a cached list that lags behind the queue shows every queued note in its newest local form', () => {
   const old = '2026-01-01T10:00:00.000Z'
   const newer = '2026-01-01T10:05:00.000Z'
-  localStorage.setItem('velnor_cached_notes', JSON.stringify([note('a', '<p>old</p>', old), note('b', '<p>b</p>', old)]))
-  localStorage.setItem('velnor_cached_note_a', JSON.stringify(note('a', '<p>edited</p>', newer)))
-  localStorage.setItem('velnor_cached_note_temp_1', JSON.stringify(note('temp_1', '<p>made offline</p>', newer)))
+  localStorage.setItem(StorageKeys.cachedNotes, JSON.stringify([note('a', '<p>old</p>', old), note('b', '<p>b</p>', old)]))
+  localStorage.setItem(cachedNoteKey('a'), JSON.stringify(note('a', '<p>edited</p>', newer)))
+  localStorage.setItem(cachedNoteKey('temp_1'), JSON.stringify(note('temp_1', '<p>made offline</p>', newer)))
   localStorage.setItem(
-    'velnor_offline_mutations',
+    StorageKeys.offlineMutations,
     JSON.stringify([
       { action: 'update', noteId: 'a' },
       { action: 'create', noteId: 'temp_1' },
@@ -39,21 +40,21 @@ test('a change is queued at once; the whole cached list is rewritten a moment la
   vi.useFakeTimers()
   const store = useNotesStore()
   await store.updateNote('temp_x', { content: '<p>x</p>' })
-  expect(JSON.parse(localStorage.getItem('velnor_offline_mutations'))).toEqual([{ action: 'create', noteId: 'temp_x' }])
-  expect(localStorage.getItem('velnor_cached_notes')).toBeNull()
+  expect(JSON.parse(localStorage.getItem(StorageKeys.offlineMutations))).toEqual([{ action: 'create', noteId: 'temp_x' }])
+  expect(localStorage.getItem(StorageKeys.cachedNotes)).toBeNull()
   await vi.advanceTimersByTimeAsync(300)
-  expect(JSON.parse(localStorage.getItem('velnor_cached_notes'))).toEqual([])
+  expect(JSON.parse(localStorage.getItem(StorageKeys.cachedNotes))).toEqual([])
   vi.useRealTimers()
 })
 
 test('a list stored before a replay answered reads its temporary entries through the id mapping', () => {
   const at = '2026-01-01T10:00:00.000Z'
   localStorage.setItem(
-    'velnor_cached_notes',
+    StorageKeys.cachedNotes,
     JSON.stringify([note('temp_folder', '', at), { ...note('temp_child', '<p>child</p>', at), parent_id: 'temp_folder' }, note('b', '', at)]),
   )
-  localStorage.setItem('velnor_replaced_ids', JSON.stringify({ temp_folder: 'f1', temp_child: 'c1' }))
-  localStorage.setItem('velnor_cached_note_c1', JSON.stringify({ ...note('c1', '<p>child, created</p>', at), parent_id: 'f1' }))
+  localStorage.setItem(StorageKeys.replacedIds, JSON.stringify({ temp_folder: 'f1', temp_child: 'c1' }))
+  localStorage.setItem(cachedNoteKey('c1'), JSON.stringify({ ...note('c1', '<p>child, created</p>', at), parent_id: 'f1' }))
   expect(useNotesStore().notes.map((n) => [n.id, n.parent_id ?? null, n.content])).toEqual([
     ['f1', null, ''],
     ['c1', 'f1', '<p>child, created</p>'],
@@ -63,9 +64,9 @@ test('a list stored before a replay answered reads its temporary entries through
 
 test('a refused note is listed in its local form with its refusal, even when the list holds an older copy', () => {
   const at = '2026-01-01T10:00:00.000Z'
-  localStorage.setItem('velnor_cached_notes', JSON.stringify([note('a', '<p>service</p>', '2026-01-02T00:00:00.000Z')]))
-  localStorage.setItem('velnor_cached_note_a', JSON.stringify({ ...note('a', '<p>mine</p>', at), syncError: 'Note not found' }))
-  localStorage.setItem('velnor_refused_notes', '["a"]')
+  localStorage.setItem(StorageKeys.cachedNotes, JSON.stringify([note('a', '<p>service</p>', '2026-01-02T00:00:00.000Z')]))
+  localStorage.setItem(cachedNoteKey('a'), JSON.stringify({ ...note('a', '<p>mine</p>', at), syncError: 'Note not found' }))
+  localStorage.setItem(StorageKeys.refusedNotes, '["a"]')
   const store = useNotesStore()
   expect(store.notes.map((n) => [n.content, n.syncError])).toEqual([['<p>mine</p>', 'Note not found']])
   expect(store.refusedNotes.map((n) => n.id)).toEqual(['a'])
@@ -74,18 +75,18 @@ test('a refused note is listed in its local form with its refusal, even when the
 // A note read from the service is stored a moment later; nothing may see an older copy meanwhile,
 // and no newer local copy may be overwritten by it.
 const read = note('r', '<p>read</p>', '2026-01-01T10:00:00.000Z')
-const stored = () => JSON.parse(localStorage.getItem('velnor_cached_note_r') ?? 'null')?.content ?? null
+const stored = () => JSON.parse(localStorage.getItem(cachedNoteKey('r')) ?? 'null')?.content ?? null
 test.each([
   ['is read back before it is stored, and stored after the pause', () => {}, '<p>read</p>', null, '<p>read</p>'],
   ['is stored at once when the page goes away', () => window.dispatchEvent(new Event('pagehide')), '<p>read</p>', '<p>read</p>', '<p>read</p>'],
   ['is stored at once when the page is hidden', () => turnVisibility('hidden'), '<p>read</p>', '<p>read</p>', '<p>read</p>'],
   ['gives way to a local copy written after it', (cache) => cache.writeCachedNote('r', note('r', '<p>typed</p>')), '<p>typed</p>', '<p>typed</p>', '<p>typed</p>'],
   ['gives way to the removal of the note', (cache) => cache.removeCachedNote('r'), null, null, null],
-  ['is dropped when another account owns the caches', () => localStorage.setItem('velnor_cache_owner', 'other'), null, null, null],
+  ['is dropped when another account owns the caches', () => localStorage.setItem(StorageKeys.cacheOwner, 'other'), null, null, null],
 ])('a read note waiting to be cached %s', async (_name, meanwhile, readBack, storedMeanwhile, storedAfter) => {
   vi.useFakeTimers()
   try {
-    localStorage.setItem('velnor_cache_owner', 'me')
+    localStorage.setItem(StorageKeys.cacheOwner, 'me')
     const cache = (await import('../../frontend/core/notes/noteCache.js')).createNoteCache()
     const record = { ...read }
     cache.writeCachedNoteSoon('r', record)
@@ -104,7 +105,7 @@ test.each([
 test('each notes store has its own waiting copies: another one neither reads nor writes them', async () => {
   vi.useFakeTimers()
   try {
-    localStorage.setItem('velnor_cache_owner', 'me')
+    localStorage.setItem(StorageKeys.cacheOwner, 'me')
     const { createNoteCache } = await import('../../frontend/core/notes/noteCache.js')
     const first = createNoteCache()
     const second = createNoteCache()

@@ -2,8 +2,9 @@
 // not write it again, and anything that leaves the stored list behind the page's must.
 import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, expect, test, vi } from 'vitest'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 
-const LIST_KEY = 'velnor_cached_notes'
+const LIST_KEY = StorageKeys.cachedNotes
 const at = '2026-01-01T10:00:00.000Z'
 const record = (id, fields = {}) => ({ id, title: id, content: '', type: 'note', version: 1, updated_at: at, parent_id: null, ...fields })
 
@@ -105,12 +106,12 @@ test('a changed answer writes the list; the rows of unchanged notes keep their r
 
 test.each([
   ['as stored', 0, {}],
-  ['with a change queued for one of its notes', 1, { velnor_offline_mutations: '[{"action":"update","noteId":"a"}]' }],
-  ['with a note refused for good', 1, { velnor_refused_notes: '["a"]' }],
+  ['with a change queued for one of its notes', 1, { [StorageKeys.offlineMutations]: '[{"action":"update","noteId":"a"}]' }],
+  ['with a note refused for good', 1, { [StorageKeys.refusedNotes]: '["a"]' }],
 ])('a start from the stored list read %s writes it %i times on an unchanged answer', async (_name, writes, entries) => {
   localStorage.setItem(LIST_KEY, JSON.stringify(service))
   for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value)
-  localStorage.setItem('velnor_cached_note_a', JSON.stringify(service[0]))
+  localStorage.setItem(cachedNoteKey('a'), JSON.stringify(service[0]))
   listWrites = []
   const store = createNotes()
   await store.fetchNotes()

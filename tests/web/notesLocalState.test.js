@@ -2,14 +2,15 @@
 // replays gave to notes made offline speak for that account only.
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, expect, test, vi } from 'vitest'
+import { StorageKeys } from '../../frontend/core/storage.js'
 
 let notes, accountScope
 beforeEach(async () => {
   vi.resetModules()
   localStorage.clear()
   setActivePinia(createPinia())
-  localStorage.setItem('velnor_cache_owner', 'first')
-  localStorage.setItem('velnor_replaced_ids', JSON.stringify({ temp_made: 'n1' }))
+  localStorage.setItem(StorageKeys.cacheOwner, 'first')
+  localStorage.setItem(StorageKeys.replacedIds, JSON.stringify({ temp_made: 'n1' }))
   accountScope = await import('../../frontend/core/notes/accountScope.js')
   notes = await import('../../frontend/core/notes/notesStore.js')
   notes.createNotesStore({ useApi: () => ({}), getServerBase: () => 'http://127.0.0.1:9' })

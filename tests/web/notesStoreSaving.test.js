@@ -2,6 +2,7 @@
 // read of another note, and fields kept when the page goes away.
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, expect, test, vi } from 'vitest'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 import { HttpError } from '../../frontend/core/httpError.js'
 
 let useNotesStore
@@ -24,7 +25,7 @@ beforeEach(async () => {
 })
 
 const record = (id, fields = {}) => ({ id, title: id, content: '', type: 'note', version: 1, updated_at: '2026-01-01T10:00:00.000Z', ...fields })
-const queue = () => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]')
+const queue = () => JSON.parse(localStorage.getItem(StorageKeys.offlineMutations) ?? '[]')
 
 test.each([
   ['reports the conflict after reading the newer copy', { reportConflict: true }, 'rejects'],
@@ -58,7 +59,7 @@ test('a read of a note answered after another note was asked for does not become
   expect(store.currentNote.id).toBe('c')
   // Still cached for when it is opened.
   window.dispatchEvent(new Event('pagehide'))
-  expect(JSON.parse(localStorage.getItem('velnor_cached_note_b')).id).toBe('b')
+  expect(JSON.parse(localStorage.getItem(cachedNoteKey('b'))).id).toBe('b')
 })
 
 test('fields kept at the page going away are a queued change, on disk at once', () => {
@@ -66,8 +67,8 @@ test('fields kept at the page going away are a queued change, on disk at once', 
   store.notes = [record('n1', { content: '<p>old</p>' })]
   store.keepUnsent('n1', { title: 'Typed', content: '<p>typed</p>' })
   expect(queue()).toEqual([{ action: 'update', noteId: 'n1' }])
-  expect(JSON.parse(localStorage.getItem('velnor_cached_note_n1'))).toMatchObject({ title: 'Typed', content: '<p>typed</p>' })
-  expect(JSON.parse(localStorage.getItem('velnor_cached_notes'))[0]).toMatchObject({ title: 'Typed' })
+  expect(JSON.parse(localStorage.getItem(cachedNoteKey('n1')))).toMatchObject({ title: 'Typed', content: '<p>typed</p>' })
+  expect(JSON.parse(localStorage.getItem(StorageKeys.cachedNotes))[0]).toMatchObject({ title: 'Typed' })
 })
 
 test('a title being typed shows in the list and the open note with no request', async () => {
@@ -96,7 +97,7 @@ test('a note read for an account goes unstored once another account takes the ca
     claimCachesFor('me')
     vi.advanceTimersByTime(3000)
     window.dispatchEvent(new Event('pagehide'))
-    expect(localStorage.getItem('velnor_cached_note_r')).toBe(null)
+    expect(localStorage.getItem(cachedNoteKey('r'))).toBe(null)
     expect(store.getCachedNoteData('r')).toBe(null)
   } finally {
     vi.useRealTimers()

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, expect, test, vi } from 'vitest'
+import { StorageKeys } from '../../frontend/core/storage.js'
 
 let calls
 let restart
@@ -74,9 +75,9 @@ test('the notes store writes its pending cached list before a restart', async ()
   vi.useFakeTimers()
   const store = notes.useNotesStore()
   await store.updateNote('temp_x', { content: '<p>x</p>' })
-  expect(localStorage.getItem('velnor_cached_notes')).toBe(null)
+  expect(localStorage.getItem(StorageKeys.cachedNotes)).toBe(null)
   await restart.restartApp()
   // The write was still waiting for its timer; the restart made it happen first.
-  expect(JSON.parse(localStorage.getItem('velnor_cached_notes'))).toEqual([])
+  expect(JSON.parse(localStorage.getItem(StorageKeys.cachedNotes))).toEqual([])
   expect(calls).toEqual(['plugin:process|restart'])
 })

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from 'vitest'
-import { StorageKeys, keysWithPrefix, readJson, readJsonList, readText, writeJson, writeText } from '../../frontend/core/storage.js'
+import { StorageKeys, cachedNoteKey, keysWithPrefix, readJson, readJsonList, readText, writeJson, writeText } from '../../frontend/core/storage.js'
 
 afterEach(() => {
   vi.restoreAllMocks()
@@ -47,12 +47,42 @@ describe('writing', () => {
   })
 
   test('note keys are found by prefix, and the list key is not one of them', () => {
-    writeText('velnor_cached_note_a', '{}')
-    writeText('velnor_cached_note_b', '{}')
-    writeText('velnor_cached_notes', '[]')
+    writeText(cachedNoteKey('a'), '{}')
+    writeText(cachedNoteKey('b'), '{}')
+    writeText(StorageKeys.cachedNotes, '[]')
     expect(keysWithPrefix(StorageKeys.cachedNotePrefix).sort()).toEqual([
-      'velnor_cached_note_a',
-      'velnor_cached_note_b',
+      cachedNoteKey('a'),
+      cachedNoteKey('b'),
     ])
+  })
+})
+
+// The names are what earlier runs left in storage and what the quick-note page reads: a renamed
+// key would lose the session, the caches and the unsent queue.
+describe('the key names', () => {
+  test.each([
+    ['serverUrl', 'server_url'],
+    ['accessToken', 'access_token'],
+    ['refreshToken', 'refresh_token'],
+    ['user', 'user'],
+    ['theme', 'theme'],
+    ['updateDismissedVersion', 'update_dismissed_version'],
+    ['cachedNotes', 'velnor_cached_notes'],
+    ['cachedNotePrefix', 'velnor_cached_note_'],
+    ['cachedTags', 'velnor_cached_tags'],
+    ['offlineMutations', 'velnor_offline_mutations'],
+    ['aiConsentPrefix', 'velnor_ai_deepseek_consent_v1:'],
+    ['cacheOwner', 'velnor_cache_owner'],
+    ['accountStashPrefix', 'velnor_account_stash_'],
+    ['replacedIds', 'velnor_replaced_ids'],
+    ['refusedNotes', 'velnor_refused_notes'],
+    ['sessionServer', 'velnor_session_server'],
+    ['noteCopyOrder', 'velnor_note_copy_order'],
+  ])('%s is stored as "%s"', (name, key) => {
+    expect(StorageKeys[name]).toBe(key)
+  })
+
+  test("a note's copy is stored under the prefix and its id", () => {
+    expect(cachedNoteKey('temp_1')).toBe('velnor_cached_note_temp_1')
   })
 })

@@ -1,4 +1,5 @@
 import { afterEach, expect, test, vi } from 'vitest'
+import { StorageKeys } from '../../frontend/core/storage.js'
 
 // A page load: a fresh module with one theme for the page.
 async function loadPage({ prefersDark = false } = {}) {
@@ -18,7 +19,7 @@ test('a toggled theme is stored and comes back after a reload', async () => {
   first.init()
   expect(first.theme.value).toBe('dark')
   first.toggle()
-  expect(localStorage.getItem('theme')).toBe('light')
+  expect(localStorage.getItem(StorageKeys.theme)).toBe('light')
   expect(document.documentElement.classList.contains('dark')).toBe(false)
 
   document.documentElement.classList.add('dark')
@@ -32,12 +33,12 @@ test.each([
   [true, 'dark'],
   [false, 'light'],
 ])('without a stored theme the system preference (dark %s) decides and nothing is stored', async (prefersDark, expected) => {
-  localStorage.setItem('theme', 'purple')
+  localStorage.setItem(StorageKeys.theme, 'purple')
   const theme = await loadPage({ prefersDark })
   theme.init()
   expect(theme.theme.value).toBe(expected)
   expect(theme.isDark.value).toBe(expected === 'dark')
-  expect(localStorage.getItem('theme')).toBe('purple')
+  expect(localStorage.getItem(StorageKeys.theme)).toBe('purple')
 })
 
 test('toggling twice restores the first theme and leaves it stored', async () => {
@@ -46,6 +47,6 @@ test('toggling twice restores the first theme and leaves it stored', async () =>
   theme.toggle()
   theme.toggle()
   expect(theme.theme.value).toBe('dark')
-  expect(localStorage.getItem('theme')).toBe('dark')
+  expect(localStorage.getItem(StorageKeys.theme)).toBe('dark')
   expect(document.documentElement.classList.contains('dark')).toBe(true)
 })

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, expect, test, vi } from 'vitest'
 import { PROGRAM_VERSION } from '../support/programVersion.mjs'
+import { StorageKeys } from '../../frontend/core/storage.js'
 
 // A fake host: `answers[key]` is a value or a function of the arguments; `refusals[key]` rejects.
 // `createChannel` keeps the page's callbacks so an answer can stream progress through them.
@@ -217,7 +218,7 @@ test('dismissing stores the version; a check of the same version after a reload 
   host.answers['plugin:updater|check'] = release('0.2.0')
   await useUpdater().checkForUpdate()
   useUpdater().dismiss()
-  expect(localStorage.getItem('update_dismissed_version')).toBe('0.2.0')
+  expect(localStorage.getItem(StorageKeys.updateDismissedVersion)).toBe('0.2.0')
 
   ;({ useUpdater } = await loadPage())
   const updater = useUpdater()
@@ -226,7 +227,7 @@ test('dismissing stores the version; a check of the same version after a reload 
   expect(updater.dismissed.value).toBe(true)
 
   updater.undismiss()
-  expect(localStorage.getItem('update_dismissed_version')).toBe(null)
+  expect(localStorage.getItem(StorageKeys.updateDismissedVersion)).toBe(null)
   await updater.checkForUpdate()
   expect(updater.dismissed.value).toBe(false)
 })
@@ -248,7 +249,7 @@ test('dismissing before any release hides the banner but stores nothing', async 
   const updater = useUpdater()
   updater.dismiss()
   expect(updater.dismissed.value).toBe(true)
-  expect(localStorage.getItem('update_dismissed_version')).toBe(null)
+  expect(localStorage.getItem(StorageKeys.updateDismissedVersion)).toBe(null)
 })
 
 test('a second instance shares the flags but starts with downloaded false', async () => {

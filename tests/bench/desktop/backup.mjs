@@ -17,6 +17,7 @@ import { chromium } from 'playwright-core'
 import { launchBrowser } from '../../e2e/support/browser.mjs'
 import { isMainPage, launch, makeHome, preparePage } from '../../desktop/support/harness.mjs'
 import { showSettings, signInMain } from '../../desktop/support/settings.mjs'
+import { StorageKeys } from '../../../frontend/core/storage.js'
 
 if (typeof WebSocket === 'undefined') {
   // Node 20 keeps its WebSocket client behind a flag.
@@ -162,7 +163,7 @@ try {
   const ids = service.data.notesOf(source.user.id).map((note) => note.id)
   const floorMs = await page.evaluate(`(async () => {
     const ids = ${JSON.stringify(ids)}
-    const headers = { Authorization: 'Bearer ' + localStorage.getItem('access_token') }
+    const headers = { Authorization: 'Bearer ' + localStorage.getItem(${JSON.stringify(StorageKeys.accessToken)}) }
     const started = performance.now()
     let next = 0
     await Promise.all(Array.from({ length: 6 }, async () => {
@@ -171,7 +172,7 @@ try {
     return performance.now() - started
   })()`)
 
-  const chromiumFloorMs = await chromiumFloor(service.url, ids, await page.evaluate(`localStorage.getItem('access_token')`))
+  const chromiumFloorMs = await chromiumFloor(service.url, ids, await page.evaluate(`localStorage.getItem(${JSON.stringify(StorageKeys.accessToken)})`))
 
   await page.send('HeapProfiler.collectGarbage')
   const before = (await page.send('Runtime.getHeapUsage')).usedSize

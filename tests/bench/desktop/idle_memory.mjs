@@ -19,6 +19,8 @@ import { addAccount, sessionStorageFor } from '../../support/accounts.mjs'
 import { freePort, isMainPage, makeHome, processTree, startProgram, waitForCdp, waitForPage, VELNOR_BIN } from '../../desktop/support/harness.mjs'
 import { BARE_PROGRAM_ENV } from './bareProgram.mjs'
 import { noteOfSize } from '../support/noteContent.mjs'
+import { untilState, writeStorage } from '../../support/stores.mjs'
+import { StorageKeys } from '../../../frontend/core/storage.js'
 
 const runs = Number(process.argv[2] || 3)
 const settleMs = Number(process.argv[3] || 5000)
@@ -70,13 +72,11 @@ async function useQuickNoteOnce(context, shown) {
   await preparedQuickNote(context)
 }
 
-const notesStore = () => document.getElementById('app')?.__vue_app__?.config.globalProperties.$pinia?._s.get('notes')
-
 // The home page with the list in the store, every tree row rendered and the cards shown.
 async function homeComplete(page, count) {
-  await page.waitForFunction(
-    (n) => {
-      const notes = document.getElementById('app')?.__vue_app__?.config.globalProperties.$pinia?._s.get('notes')
+  await untilState(
+    page,
+    ({ notes }, n) => {
       if (!notes || notes.listLoading || notes.notes.length < n) return false
       const rows = document.querySelectorAll('.notes-area .tree-row').length
       const tree = notes.notes.filter((x) => x.type === 'folder' || (!x.parent_id && !x.is_pinned)).length
@@ -127,12 +127,10 @@ async function withProgram(bin, home, work) {
 // which writes its storage to disk: the next start is a signed-in start from the cached list.
 async function signIn(home, service, account, count) {
   await withProgram(VELNOR_BIN, home, async ({ page }) => {
-    await page.evaluate((entries) => {
-      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value)
-    }, sessionStorageFor(service, account))
+    await writeStorage(page, sessionStorageFor(service, account))
     await page.reload()
     await homeComplete(page, count)
-    await page.waitForFunction((n) => JSON.parse(localStorage.getItem('velnor_cached_notes') ?? '[]').length >= n, count, {
+    await page.waitForFunction(([key, n]) => JSON.parse(localStorage.getItem(key) ?? '[]').length >= n, [StorageKeys.cachedNotes, count], {
       polling: 250,
       timeout: 60000,
     })

@@ -7,6 +7,7 @@ import { addAccount } from '../../support/accounts.mjs'
 import { invoke, launch, makeHome } from '../../desktop/support/harness.mjs'
 import { signInMain, writeSettingsFiles } from '../../desktop/support/settings.mjs'
 import { PROGRAM_VERSION } from '../../support/programVersion.mjs'
+import { goTo } from '../../support/stores.mjs'
 
 const visits = Number(process.argv[2] || 15)
 
@@ -41,7 +42,7 @@ try {
   const times = []
   for (let i = 0; i < visits; i++) {
     times.push(await app.main.evaluate(visitSettings, PROGRAM_VERSION))
-    await app.main.evaluate(() => document.getElementById('app').__vue_app__.config.globalProperties.$router.push('/'))
+    await goTo(app.main, '/')
     await app.main.waitForFunction(() => !document.querySelector('.settings-page'))
   }
   const [first, ...later] = times

@@ -11,6 +11,7 @@ import { noteOfSize } from '../support/noteContent.mjs'
 import { ms, percentile, recordKeyFrames } from '../support/keyFrames.mjs'
 import { startSignedIn } from './signedInProgram.mjs'
 import { alternate, median, spent, treeCounters } from './treeCost.mjs'
+import { goTo } from '../../support/stores.mjs'
 
 const runs = Number(process.argv[2] || 3)
 const programs = process.argv.length > 3 ? process.argv.slice(3) : [VELNOR_BIN]
@@ -23,7 +24,7 @@ async function measure(service, bin, bytes) {
   const program = await startSignedIn(service, bin, [{ title: 'Long', content }])
   try {
     const { main } = program
-    await main.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), program.made[0].id)
+    await goTo(main, `/notes/${program.made[0].id}`)
     // A long note comes in part by part: the typing measured here is in the whole note.
     const blocks = content.match(/<\/(p|h2)>/g).length
     await main.waitForFunction((count) => document.querySelector('.note-editor .ProseMirror')?.childElementCount >= count, blocks, { timeout: 60000 })

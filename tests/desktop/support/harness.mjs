@@ -1,4 +1,4 @@
-// Starts the real program under the X server of the test run (xvfb-run sets DISPLAY)
+// Starts the real program under the X server of the test run (run-under-xvfb.mjs sets DISPLAY)
 // with a private HOME and XDG folders, and attaches Playwright over CDP.
 import { spawn } from 'node:child_process'
 import { mkdirSync, mkdtempSync, chmodSync, rmSync, existsSync, readdirSync, readFileSync } from 'node:fs'
@@ -340,20 +340,4 @@ export async function waitForFileText(file, predicate, timeoutMs = 10000) {
     if (Date.now() > deadline) assert.fail(`${file} never held what was expected; it holds ${JSON.stringify(text)}`)
     await new Promise((r) => setTimeout(r, 50))
   }
-}
-
-/** Puts a session of the notes service at `serviceUrl` into the main window's storage and opens the note `noteId`. */
-export async function openNoteSignedIn(main, serviceUrl, session, noteId) {
-  await main.evaluate(
-    ([url, s]) => {
-      localStorage.setItem('server_url', url)
-      localStorage.setItem('access_token', s.access_token)
-      localStorage.setItem('refresh_token', s.refresh_token)
-      localStorage.setItem('user', JSON.stringify(s.user))
-    },
-    [serviceUrl, session],
-  )
-  await main.reload()
-  await main.waitForFunction(() => document.getElementById('app')?.__vue_app__?.config.globalProperties.$router, null, { timeout: 15000 })
-  await main.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), noteId)
 }

@@ -1,5 +1,7 @@
 // The note page of the real program, as the desktop tests open and type into it, and the offline
 // queue it keeps.
+import { StorageKeys, cachedNoteKey } from '../../../frontend/core/storage.js'
+import { goTo } from '../../support/stores.mjs'
 import { launch } from './harness.mjs'
 
 /** The note page's editable body. */
@@ -7,7 +9,7 @@ export const editor = (main) => main.locator('.note-editor .ProseMirror')
 
 /** Routes the main page to `note` and waits until its editor and its title are shown. */
 export async function openNote(main, note, timeout = 30000) {
-  await main.evaluate((id) => document.getElementById('app').__vue_app__.config.globalProperties.$router.push(`/notes/${id}`), note.id)
+  await goTo(main, `/notes/${note.id}`)
   await editor(main).waitFor({ timeout })
   await main.waitForFunction((title) => document.querySelector('textarea.note-title')?.value === title, note.title, { timeout })
 }
@@ -22,8 +24,8 @@ export async function typeAtEnd(main, text) {
 /** Waits until the page's queue holds an entry of `action` for the note `id`. */
 export const waitForQueued = (main, action, id, timeout = 20000) =>
   main.waitForFunction(
-    ([a, noteId]) => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]').some((e) => e.action === a && e.noteId === noteId),
-    [action, id],
+    ([key, a, noteId]) => JSON.parse(localStorage.getItem(key) ?? '[]').some((e) => e.action === a && e.noteId === noteId),
+    [StorageKeys.offlineMutations, action, id],
     { timeout },
   )
 
@@ -44,11 +46,11 @@ export async function makeNote(main, { title, text, content }) {
   const lastKey = Date.now()
   await waitForQueued(main, 'create', id)
   await main.waitForFunction(
-    ([tempId, body, name]) => {
-      const copy = JSON.parse(localStorage.getItem(`velnor_cached_note_${tempId}`) ?? 'null')
+    ([key, body, name]) => {
+      const copy = JSON.parse(localStorage.getItem(key) ?? 'null')
       return copy?.content === body && copy?.title === name
     },
-    [id, content, title],
+    [cachedNoteKey(id), content, title],
     { timeout: 20000 },
   )
   return { lastKey, id }
@@ -56,7 +58,7 @@ export async function makeNote(main, { title, text, content }) {
 
 /** Waits until the page has sent its whole offline queue. */
 export const waitForQueueSent = (main, timeout = 60000) =>
-  main.waitForFunction(() => JSON.parse(localStorage.getItem('velnor_offline_mutations') ?? '[]').length === 0, null, { timeout })
+  main.waitForFunction((key) => JSON.parse(localStorage.getItem(key) ?? '[]').length === 0, StorageKeys.offlineMutations, { timeout })
 
 /**
  * Starts the program on `home` again; once it has sent its offline queue, `check(since, main)`

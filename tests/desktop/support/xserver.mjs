@@ -1,11 +1,17 @@
-// An X server of a test's own, of the size the test needs, with a real window manager (openbox)
-// and a panel that reserves its strip of the screen (trayer's strut).
+// An X server of its own for a run of test files or for one test, of the size it needs, with a
+// real window manager (openbox) and a panel that reserves its strip of the screen (trayer's strut)
+// where a test asks for them.
 import { execFileSync, spawn } from 'node:child_process'
-import { waitFor } from './harness.mjs'
+
+// The poll helper lives in the harness, which loads the browser driver (most of a second): only
+// the window manager and the panel wait on it, so a run that wants a bare server never loads it.
+const waitFor = async (...args) => (await import('./harness.mjs')).waitFor(...args)
 
 /** Starts Xvfb with one screen of `size` ("1366x768"); `env` reaches it, `stop()` ends it all. */
 export async function startXServer(size) {
-  // Xvfb picks a free display number itself and writes it to descriptor 3.
+  // Xvfb picks a free display number itself and writes it to descriptor 3. Auto-repeat is off
+  // (-r): on a loaded machine a key's release can come late enough for the server to repeat it,
+  // and one Down too many picks the wrong menu item.
   const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${size}x24`, '-nolisten', 'tcp', '-r'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   })

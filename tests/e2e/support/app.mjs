@@ -1,12 +1,13 @@
 // Opening the built app in a prepared page.
 import { preparedPage } from './session.mjs'
-import { withStores } from '../../support/stores.mjs'
+import { untilStoresMade, withStores } from '../../support/stores.mjs'
+import { StorageKeys } from '../../../frontend/core/storage.js'
 
 export async function openApp(bed, path = '/', storage = {}, contextOptions = {}) {
   const { context, page } = await preparedPage(
     bed.browser,
     bed.appUrl,
-    { server_url: bed.service.url, ...storage },
+    { [StorageKeys.serverUrl]: bed.service.url, ...storage },
     { contextOptions },
   )
   await page.goto(bed.appUrl + path)
@@ -32,9 +33,6 @@ export async function signedInApp(bed, account, path = '/', contextOptions = {})
   const { context, page } = await openApp(bed, '/login', {}, contextOptions)
   await signInThroughStore(page, account)
   await page.goto(bed.appUrl + path)
-  await page.waitForFunction(() => {
-    const pinia = document.getElementById('app')?.__vue_app__?.config.globalProperties.$pinia
-    return pinia?._s.has('notes') && pinia._s.has('tags')
-  })
+  await untilStoresMade(page, ['notes', 'tags'])
   return { context, page }
 }

@@ -2,7 +2,7 @@
 // so that the pause before a save moves only when a test moves it.
 import { addAccount, sessionStorageFor } from '../../support/accounts.mjs'
 import { preparedPage } from './session.mjs'
-import { withStores } from '../../support/stores.mjs'
+import { untilState } from '../../support/stores.mjs'
 
 /**
  * Opens "/notes/{id}" of the note `build` returns (or `path`); `build(data, userId)` makes the
@@ -26,9 +26,9 @@ export async function openNotePage(bed, build, { init = null, path = null, clock
 
 /** Waits until the page shows the note `id` with its editor. */
 export async function shownNote(page, id) {
-  await page.waitForFunction(
-    (noteId) => {
-      const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
+  await untilState(
+    page,
+    ({ notes }, noteId) => {
       const shown = document.querySelector('.note-shown')
       return notes.currentNote?.id === noteId && shown && shown.style.display !== 'none' && document.querySelector('.note-editor .ProseMirror')
     },
@@ -49,23 +49,8 @@ export async function typeInBody(page, text) {
 
 export const editorHtml = (page) => editor(page).evaluate((element) => element.editor?.getHTML?.() ?? element.innerHTML)
 
-/** Moves the page's router to `path`. */
-export const goTo = (page, path) => withStores(page, ({ router }, to) => router.push(to), path)
-
 /** The PUTs to a note the service received since log position `since`. */
 export const putsTo = (service, id, since = 0) => service.log.slice(since).filter((entry) => entry.method === 'PUT' && entry.path === `/api/notes/${id}`)
 
-/** Waits until `check(notes, arg)`, run in the page on its notes store, is true. */
-export function untilNotes(page, check, arg) {
-  return page.waitForFunction(
-    ({ source, value }) => {
-      const notes = document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes')
-      // eslint-disable-next-line no-new-func
-      return new Function('notes', 'arg', `return (${source})(notes, arg)`)(notes, value)
-    },
-    { source: check.toString(), value: arg },
-  )
-}
-
 /** Waits until no save of the notes store is on its way. */
-export const savesSettled = (page) => untilNotes(page, (notes) => !notes.saving)
+export const savesSettled = (page) => untilState(page, ({ notes }) => !notes.saving)

@@ -2,6 +2,8 @@
 // bridge stub in place.
 import { BLANK_PATH } from './staticServer.mjs'
 import { installBridgeStub } from './bridgeStub.mjs'
+import { writeStorage } from '../../support/stores.mjs'
+import { StorageKeys } from '../../../frontend/core/storage.js'
 
 /**
  * A new browser context with the bridge stub, whose origin `origin` has `storage` in its local
@@ -14,15 +16,13 @@ export async function preparedPage(browser, origin, storage = {}, { bridge = tru
   const page = await context.newPage()
   page.on('pageerror', (error) => console.error('page error:', error.message))
   await page.goto(origin + BLANK_PATH)
-  await page.evaluate((entries) => {
-    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value)
-  }, storage)
+  await writeStorage(page, storage)
   return { context, page }
 }
 
 /** The harness page with the client core on `window.core`. */
 export async function harnessPage(browser, harnessUrl, serviceUrl, extraStorage = {}) {
-  const { context, page } = await preparedPage(browser, harnessUrl, { server_url: serviceUrl, ...extraStorage })
+  const { context, page } = await preparedPage(browser, harnessUrl, { [StorageKeys.serverUrl]: serviceUrl, ...extraStorage })
   await page.goto(harnessUrl + '/')
   await page.waitForFunction(() => window.coreReady === true)
   return { context, page }

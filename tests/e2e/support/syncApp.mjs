@@ -1,7 +1,7 @@
 // An app page signed in from the start, with its clock stopped so that the sync's timers
 // (probe, background sync) move only when a test moves them.
 import { sessionStorageFor } from '../../support/accounts.mjs'
-import { withStores } from '../../support/stores.mjs'
+import { untilState, withStores } from '../../support/stores.mjs'
 import { preparedPage } from './session.mjs'
 
 export async function stoppedClockApp(bed, account, path = '/') {
@@ -10,22 +10,14 @@ export async function stoppedClockApp(bed, account, path = '/') {
   await page.clock.pauseAt(new Date(Date.now() + 1000))
   const listed = bed.service.waitForRequest({ method: 'GET', path: '/api/notes' })
   await page.goto(bed.appUrl + path)
-  await page.waitForFunction(() => {
-    const pinia = document.getElementById('app')?.__vue_app__?.config.globalProperties.$pinia
-    return pinia?._s.has('notes') && pinia._s.has('tags') && window.__bridge.listeners.some((l) => l.event === 'tray-sync')
-  })
+  await untilState(page, (state) => 'notes' in state && 'tags' in state && window.__bridge.listeners.some((l) => l.event === 'tray-sync'))
   await listed
-  await page.waitForFunction(() => !document.getElementById('app').__vue_app__.config.globalProperties.$pinia._s.get('notes').listLoading)
+  await untilState(page, ({ notes }) => !notes.listLoading)
   return { context, page }
 }
 
 /** The requests the service received since log position `since`, preflights left out. */
 export const sentSince = (service, since) => service.log.slice(since).filter((entry) => entry.method !== 'OPTIONS')
-
-/** The stored offline queue of an app page (empty when none is stored). */
-export async function storedQueue(page) {
-  return JSON.parse((await page.evaluate(() => localStorage.getItem('velnor_offline_mutations'))) ?? '[]')
-}
 
 /** Runs `work(stores, arg)` in the page while the service cannot be reached. */
 export async function whileUnreachable(service, page, work, arg) {
