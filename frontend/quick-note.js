@@ -17,6 +17,9 @@ const toast = document.getElementById('savedToast')
 const CLOSE_DELAY_MS = 600
 
 let saving = false
+// A note filed whose text was not saved: the next save gives it the text instead of filing
+// another.
+let filed = null
 
 // Only the service that issued the stored session sees its token.
 function getAccessToken() {
@@ -60,9 +63,12 @@ async function saveNote() {
   try {
     // Without the Inbox's id the note would land at the top level, and without its own id the
     // content would go nowhere.
-    const inbox = recordReply(await apiGet(paths.inbox))
-    const note = recordReply(await apiPost(paths.notes, { title: formatTitle(new Date()), type: 'note', parent_id: inbox.id }))
-    await apiPut(paths.note(note.id), { content: contentFromText(text) })
+    if (!filed) {
+      const inbox = recordReply(await apiGet(paths.inbox))
+      filed = recordReply(await apiPost(paths.notes, { title: formatTitle(new Date()), type: 'note', parent_id: inbox.id }))
+    }
+    await apiPut(paths.note(filed.id), { content: contentFromText(text) })
+    filed = null
   } catch (error) {
     console.error('Save failed:', error)
     errorLine.textContent = `Failed to save: ${error?.message || 'Unknown error'}`

@@ -82,6 +82,29 @@ test('an unreachable service shows the error, keeps the text and closes nothing'
   }
 })
 
+test('when the note is filed but its text refused, the next save gives that note the text and files no second one', async () => {
+  const account = addAccount(bed.service)
+  const { context, page } = await signedInQuickNote(account)
+  bed.service.when({ method: 'PUT', path: '/api/notes/*', times: 1 }).fail(503)
+  try {
+    const since = bed.service.requests().length
+    await page.locator('#noteContent').fill('said twice')
+    await page.locator('#btnSave').click()
+    await page.locator('#errorMsg:not([hidden])').waitFor()
+    await page.locator('#btnSave').click()
+    await page.locator('#savedToast.visible').waitFor()
+    const sent = bed.service.requests().slice(since)
+    assert.deepEqual(
+      sent.map((r) => r.method),
+      ['GET', 'POST', 'PUT', 'PUT'],
+    )
+    assert.equal(sent[3].path, sent[2].path)
+    assert.deepEqual(sent[3].json, { content: '<p>said twice</p>' })
+  } finally {
+    await context.close()
+  }
+})
+
 test('Escape closes the window', async () => {
   const { context, page } = await signedInQuickNote(addAccount(bed.service))
   try {

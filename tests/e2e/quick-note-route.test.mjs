@@ -101,6 +101,30 @@ test('a note the service refuses shows its error, keeps the text and closes noth
   }
 })
 
+test('when the note is filed but its text refused, the next save gives that note the text and files no second one', async () => {
+  const account = addAccount(bed.service)
+  const { context, page } = await quickNoteRoute(account)
+  try {
+    bed.service.when({ method: 'PUT', path: '/api/notes/*', times: 1 }).fail(422, { error: 'Content too large' })
+    const since = mark()
+    await page.locator('.quick-note-input').fill('said twice')
+    await page.locator('.btn-save').click()
+    await page.getByText('Failed to save: Content too large').waitFor()
+    await page.locator('.btn-save').click()
+    await page.getByText('Saved to Inbox').waitFor()
+    const writes = sent(since).filter((entry) => entry.method !== 'GET')
+    assert.deepEqual(
+      writes.map((entry) => entry.method),
+      ['POST', 'PUT', 'PUT'],
+    )
+    const [, refused, delivered] = writes
+    assert.equal(delivered.path, refused.path)
+    assert.equal(delivered.json.content, '<p>said twice</p>')
+  } finally {
+    await context.close()
+  }
+})
+
 test('without a connection and with storage full of what cannot be given up, the page says the note is not saved, keeps the text and closes nothing', async () => {
   const { context, page } = await offlineWithCachedInbox()
   try {
