@@ -2,19 +2,25 @@ import { test } from 'node:test'
 import assert from 'node:assert/strict'
 import { readFileSync, existsSync } from 'node:fs'
 import path from 'node:path'
-import { launch, makeHome, invoke, runToEnd, VELNOR_BIN, pagesButQuickNote } from './support/harness.mjs'
+import { launch, makeHome, invoke, runToEnd, VELNOR_BIN, pagesButQuickNote, waitFor } from './support/harness.mjs'
+import { watchStartupMessages } from './support/x11.mjs'
 import { PROGRAM_VERSION } from '../support/programVersion.mjs'
 
 
-test('a second start hands over to the running instance and exits 0', async () => {
+test('a second start hands over to the running instance, ends the launch feedback begun for it and exits 0', async () => {
   const home = makeHome()
   const app = await launch({ home })
+  // What a launcher hands a start from the desktop entry, which asks for launch feedback.
+  const startupId = `velnor-second-${process.pid}_TIME${Date.now() % 2 ** 31}`
+  const feedback = await watchStartupMessages()
   try {
-    const second = await runToEnd(home, ['--autostart'])
+    const second = await runToEnd(home, ['--autostart'], { DESKTOP_STARTUP_ID: startupId })
     assert.equal(second.code, 0, second.output)
     assert.equal(app.child.exitCode, null)
     assert.equal(pagesButQuickNote(app.context).length, 1, 'no second window')
+    await waitFor(() => feedback.messages().includes(`remove: ID=${startupId}`), 'the second start to end its launch feedback')
   } finally {
+    feedback.stop()
     await app.close()
     home.remove()
   }

@@ -11,6 +11,7 @@
 #include "app.h"
 #include "fatal.h"
 #include "hand_over.h"
+#include "launch_feedback.h"
 #include "local_frame.h"
 #include "paths/runtime_folder.h"
 
@@ -58,7 +59,10 @@ void SingleInstanceService::before_gui(const QStringList& arguments) {
             // Blocking socket calls need an application object, but no GUI.
             int argc = 0;
             QCoreApplication probe(argc, nullptr);
-            if (hand_over(folder_, arguments)) std::_Exit(0);
+            if (hand_over(folder_, arguments)) {
+                end_launch_feedback(qgetenv("DESKTOP_STARTUP_ID"));
+                std::_Exit(0);
+            }
         }
         if (waited.elapsed() > kHandOverTimeoutMs)
             fatal("another Velnor instance holds " + lock_path(folder_).toStdString() +

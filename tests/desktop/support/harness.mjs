@@ -149,11 +149,11 @@ export async function launch({ home = makeHome(), args = [], env = {}, bin } = {
   }
 }
 
-// Runs the program to its end on `home` (a second start ends at once); gives its exit
-// code and output.
-export function runToEnd(home, args = []) {
+// Runs the program to its end on `home` (a second start ends at once), with `env` added to its
+// environment; gives its exit code and output.
+export function runToEnd(home, args = [], env = {}) {
   return new Promise((resolve) => {
-    const child = spawn(VELNOR_BIN, args, { env: programEnv(home), stdio: ['ignore', 'pipe', 'pipe'] })
+    const child = spawn(VELNOR_BIN, args, { env: programEnv(home, env), stdio: ['ignore', 'pipe', 'pipe'] })
     let output = ''
     child.stdout.on('data', (d) => (output += d))
     child.stderr.on('data', (d) => (output += d))
