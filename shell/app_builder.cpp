@@ -95,9 +95,6 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext co
     application->setApplicationName(QString::fromStdString(*context.configuration.product_name));
     application->setApplicationVersion(QString::fromStdString(*context.configuration.version));
     application->setDesktopFileName(QString::fromStdString(context.configuration.identifier));
-    // Every window takes it; without it the window managers and task lists show a generic one.
-    if (context.default_icon)
-        application->setWindowIcon(program_window_icon(*context.default_icon));
     // Hidden and closed windows never end the program; only an explicit exit does.
     application->setQuitOnLastWindowClosed(false);
     quit_on_termination_signals(application);
@@ -120,6 +117,13 @@ int run_app(std::unique_ptr<App> app) {
         for (const auto& settings : raw->context().configuration.app.window_list)
             if (settings.create) new AppWindow(*raw, settings);
         if (auto done = raw->run_setup(); !done) fatal("Failed to setup app: " + done.error());
+        // Every window takes it (without it window managers and task lists show a generic one).
+        // Set once the windows exist, while their first pages load: decoding its sizes would
+        // hold those up by a few milliseconds.
+        QTimer::singleShot(0, raw, [raw] {
+            if (const auto& icon = raw->context().default_icon)
+                qApp->setWindowIcon(program_window_icon(*icon));
+        });
     });
     const int code = QApplication::exec();
     const bool restart = raw->restart_requested();

@@ -25,19 +25,25 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-// The renderer of a context made the way Qt Quick makes its own; nothing without OpenGL.
+// The renderer of the context that the web engine has Qt make for sharing as the application
+// starts (or, without it, of one made the same way); nothing without OpenGL. Asking the one
+// already made costs about a millisecond, making one about six.
 std::optional<std::string> system_gl_renderer() {
-    QOpenGLContext context;
-    if (!context.create()) return std::nullopt;
+    QOpenGLContext own;
+    QOpenGLContext* context = QOpenGLContext::globalShareContext();
+    if (!context) {
+        if (!own.create()) return std::nullopt;
+        context = &own;
+    }
     QOffscreenSurface surface;
-    surface.setFormat(context.format());
+    surface.setFormat(context->format());
     surface.create();
-    if (!surface.isValid() || !context.makeCurrent(&surface)) return std::nullopt;
+    if (!surface.isValid() || !context->makeCurrent(&surface)) return std::nullopt;
     const auto* renderer =
-        reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+        reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
     std::optional<std::string> answer;
     if (renderer) answer = renderer;
-    context.doneCurrent();
+    context->doneCurrent();
     return answer;
 }
 
@@ -65,7 +71,7 @@ void apply_scene_graph_choice() {
     const QByteArray rhi = qgetenv("QSG_RHI_BACKEND");
     const SceneGraphEnvironment environment{std::string_view(quick.constData(), quick.size()),
                                             std::string_view(rhi.constData(), rhi.size())};
-    // The probe makes an OpenGL context, a few milliseconds; a named back end needs none.
+    // Asking OpenGL takes a millisecond or more; a named back end needs none.
     if (names_back_end(environment)) return;
     const std::optional<std::string> renderer = system_gl_renderer();
     if (choose_scene_graph(environment, renderer) == SceneGraph::Software)
