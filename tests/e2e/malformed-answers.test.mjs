@@ -2,6 +2,7 @@
 // built app: the list, the tags, the trash and the note itself fail their read, and nothing the
 // page, its sidebar or its caches hold is replaced.
 import assert from 'node:assert/strict'
+import { randomUUID } from 'node:crypto'
 import { describe, test } from 'node:test'
 import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 import { signedInApp } from './support/app.mjs'
@@ -38,7 +39,7 @@ async function openAccount() {
     ({ ids, listKey, copyKey }) => ids.every((id) => localStorage.getItem(listKey)?.includes(id)) && localStorage.getItem(copyKey),
     { ids: [a.id, b.id], listKey: StorageKeys.cachedNotes, copyKey: cachedNoteKey(a.id) },
   )
-  return { context, page, a, b }
+  return { context, page, a, b, account }
 }
 
 /** What the page holds: its stores, its caches and what its sidebar shows. */
@@ -71,8 +72,20 @@ describe('a list answer that is not a list fails its read', () => {
       ask: (page) => withStores(page, ({ notes }) => notes.fetchNotes()),
       // As with an unreachable service: the page says it is offline and shows what it holds.
       after: (page) => page.getByText('You are offline — viewing cached data').waitFor(),
+      addLater: (account) => bed.service.data.makeNote(account.user.id, { title: 'Listed later' }).title,
+      shownLater: (page, title) => page.locator('.sidebar .row-label', { hasText: title }).first().waitFor(),
     },
-    { read: 'the tags', path: '/api/tags', ask: (page) => withStores(page, ({ tags }) => tags.fetchTags()) },
+    {
+      read: 'the tags',
+      path: '/api/tags',
+      ask: (page) => withStores(page, ({ tags }) => tags.fetchTags()),
+      addLater: (account) => {
+        const tag = { id: randomUUID(), user_id: account.user.id, name: 'Listed later', color: null }
+        bed.service.data.tags.set(tag.id, tag)
+        return tag.name
+      },
+      shownLater: (page, name) => page.locator('.tag-row', { hasText: name }).waitFor(),
+    },
     {
       read: 'the trash',
       path: '/api/notes/trash',
@@ -85,13 +98,19 @@ describe('a list answer that is not a list fails its read', () => {
         else assert.notEqual(text, '')
         assert.equal(await page.getByText('Trash is empty').count(), 0)
       },
+      addLater: (account) => bed.service.data.addTrashed(account.user.id, { title: 'Listed later' }).title,
+      askAgain: async (page) => {
+        await goTo(page, '/')
+        await goTo(page, '/trash')
+      },
+      shownLater: (page, title) => page.locator('.trash-title', { hasText: title }).waitFor(),
     },
   ]
 
-  for (const { read, path, ask, after } of reads) {
+  for (const { read, path, ask, after, addLater, askAgain = ask, shownLater } of reads) {
     for (const { name, reply, shown } of REPLIES) {
-      test(`${read} answered with ${name}`, async () => {
-        const { context, page } = await openAccount()
+      test(`${read} answered with ${name}, and the next answer that is a list taken as before`, async () => {
+        const { context, page, account } = await openAccount()
         try {
           const before = await holdings(page)
           const shownBefore = await openNote(page)
@@ -104,6 +123,10 @@ describe('a list answer that is not a list fails its read', () => {
           }
           assert.deepEqual(await holdings(page), before)
           if (read !== 'the trash') assert.deepEqual(await openNote(page), shownBefore)
+
+          const later = addLater(account)
+          await askAgain(page)
+          await shownLater(page, later)
         } finally {
           await context.close()
         }
