@@ -1,5 +1,6 @@
 import { beforeEach, expect, test, vi } from 'vitest'
 import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
+import { refuseWritesOf } from './support/refusingStorage.js'
 
 let claimCachesFor, setAsideChange, readCachedNote, writeCachedNote
 beforeEach(async () => {
@@ -23,24 +24,6 @@ const cacheKeys = () =>
   Object.keys(localStorage)
     .filter((key) => [StorageKeys.cachedNotes, StorageKeys.cachedTags, StorageKeys.offlineMutations, StorageKeys.refusedNotes].includes(key) || key.startsWith(StorageKeys.cachedNotePrefix))
     .sort()
-
-/** Storage that refuses every write of a key starting with `prefix`, as a full storage would. */
-function refuseWritesOf(prefix) {
-  const real = window.localStorage
-  const refusing = new Proxy(real, {
-    get(target, property) {
-      if (property === 'setItem') {
-        return (key, value) => {
-          if (key.startsWith(prefix)) throw new DOMException('full', 'QuotaExceededError')
-          target.setItem(key, value)
-        }
-      }
-      const value = Reflect.get(target, property)
-      return typeof value === 'function' ? value.bind(target) : value
-    },
-  })
-  vi.spyOn(window, 'localStorage', 'get').mockReturnValue(refusing)
-}
 
 test('the first account takes over caches nobody has claimed', () => {
   cachesOfFirstAccount()
@@ -109,6 +92,22 @@ test.each([
   claimCachesFor('alice')
   expect(JSON.parse(localStorage.getItem(StorageKeys.offlineMutations))).toEqual(queue)
   expect(readCachedNote('n9')).toEqual({ id: 'n9', content: 'late', title: 'later' })
+})
+
+test('work that storage has no room to bring back at sign-in stays set aside, and comes back at the next start', () => {
+  claimCachesFor('alice')
+  claimCachesFor('bob')
+  setAsideChange('alice', { action: 'update', noteId: 'n9' }, () => ({ id: 'n9', content: 'late' }))
+  refuseWritesOf(cachedNoteKey('n9'))
+  expect(claimCachesFor('alice')).toBe(true)
+  vi.restoreAllMocks()
+  expect(localStorage.getItem(StorageKeys.offlineMutations)).toBeNull()
+  expect(localStorage.getItem(StorageKeys.accountStashPrefix + 'alice')).not.toBeNull()
+
+  expect(claimCachesFor('alice')).toBe(false)
+  expect(JSON.parse(localStorage.getItem(StorageKeys.offlineMutations))).toEqual([{ action: 'update', noteId: 'n9' }])
+  expect(readCachedNote('n9')).toEqual({ id: 'n9', content: 'late' })
+  expect(localStorage.getItem(StorageKeys.accountStashPrefix + 'alice')).toBeNull()
 })
 
 test('a late creation set aside keeps its create entry', () => {

@@ -1,5 +1,6 @@
 import { createPinia, setActivePinia } from 'pinia'
-import { beforeEach, expect, test, vi } from 'vitest'
+import { beforeEach, describe, expect, test, vi } from 'vitest'
+import { refuseWrites, refuseWritesOf } from './support/refusingStorage.js'
 import { turnVisibility } from './support/visibility.js'
 import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 
@@ -118,4 +119,35 @@ test('each notes store has its own waiting copies: another one neither reads nor
   } finally {
     vi.useRealTimers()
   }
+})
+
+describe('a copy storage refuses to write', () => {
+  const copyOf = (id) => JSON.parse(localStorage.getItem(cachedNoteKey(id)))
+
+  test('goes, rather than an older copy passing for the note as the service now has it', async () => {
+    localStorage.setItem(cachedNoteKey('a'), JSON.stringify(note('a', '<p>older</p>', '2026-01-01')))
+    const { createNoteCache } = await import('../../frontend/core/notes/noteCache.js')
+    const cache = createNoteCache()
+    refuseWritesOf(cachedNoteKey('a'))
+    expect(cache.writeCachedNote('a', note('a', '<p>newer</p>', '2026-02-01'))).toBe(false)
+    vi.restoreAllMocks()
+    expect(cache.readCachedNote('a')).toBe(null)
+  })
+
+  test.each([
+    ['a note nothing queued', [], null],
+    ['a note already queued', [{ action: 'update', noteId: 'a' }], '<p>x</p>'],
+  ])('of a local change whose queue is refused and whose older copy cannot be put back: %s', async (_name, queued, kept) => {
+    localStorage.setItem(StorageKeys.offlineMutations, JSON.stringify(queued))
+    localStorage.setItem(cachedNoteKey('a'), JSON.stringify(note('a', `<p>${'long '.repeat(200)}</p>`, '2026-01-01')))
+    const { createNoteCache } = await import('../../frontend/core/notes/noteCache.js')
+    const cache = createNoteCache()
+    // Room for the short new copy only, and none for the queue.
+    refuseWrites((key, value) => key === StorageKeys.offlineMutations || value.length > 500)
+    const queue = [{ action: 'update', noteId: 'a' }]
+    expect(cache.storeLocalChange('a', note('a', '<p>x</p>', '2026-02-01'), queue)).toBe(false)
+    vi.restoreAllMocks()
+    expect(copyOf('a')?.content ?? null).toBe(kept)
+    expect(JSON.parse(localStorage.getItem(StorageKeys.offlineMutations))).toEqual(queued)
+  })
 })

@@ -162,7 +162,12 @@ export function claimCachesFor(userId) {
   if (userId === undefined || userId === null || userId === '') return false
   const id = String(userId)
   const owner = cacheOwner()
-  if (owner === id) return false
+  if (owner === id) {
+    // What storage had no room to bring back when the account last took the caches comes back
+    // at its next start.
+    bringBack(id)
+    return false
+  }
   if (owner && !setAside(owner)) throw new Error(STORAGE_FULL_ON_SWITCH)
   if (!writeText(StorageKeys.cacheOwner, id)) {
     if (owner) bringBack(owner)

@@ -93,6 +93,8 @@ export function createNoteCache() {
       return false
     } else {
       written = noteCopies.writeText(id, text)
+      // The older copy would pass for the note as the service now has it.
+      if (!written) removeCachedNote(id)
     }
     if (!written) return false
     if (copyChars !== null) {
@@ -177,9 +179,9 @@ export function createNoteCache() {
     const named = queue.map((entry) => entry.noteId)
     if (!writeCopy(id, note, named)) return false
     if (writeQueueKeeping(queue, currentOrder)) return true
-    // A copy no queue names would pass for the service's note.
-    if (previous === null) removeCachedNote(id)
-    else noteCopies.writeText(id, previous)
+    // A copy no queue names would pass for the service's note. One that cannot be put back
+    // stays only where the queue names it already, and then holds the newer text.
+    if (previous === null || (!noteCopies.writeText(id, previous) && !holdsUnsentWork(id))) removeCachedNote(id)
     copyChars = null
     return false
   }
