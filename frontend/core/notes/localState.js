@@ -45,11 +45,15 @@ export function createLocalState() {
     isRefused: (id) => refusedIds.has(id),
     refusedIds: () => [...refusedIds],
 
+    /**
+     * Marks the note refused or not; answers false when storage would not keep the mark. A mark
+     * already made is stored again, as an earlier try may not have been.
+     */
     setRefused(id, refused) {
-      if (refusedIds.has(id) === refused) return
+      if (!refused && !refusedIds.has(id)) return true
       if (refused) refusedIds.add(id)
       else refusedIds.delete(id)
-      writeRefusedIds(refusedIds)
+      return writeRefusedIds(refusedIds)
     },
 
     nextSaveSequence(id) {

@@ -17,7 +17,12 @@ export function replayPort(parts) {
    */
   function adoptCreated(temporaryId, created, changedMeanwhile) {
     const record = replayedRecord(created, changedMeanwhile, changedMeanwhile ? parts.localCopy(temporaryId) : null)
-    writeCachedNote(created.id, record, { queued: changedMeanwhile })
+    // What was typed meanwhile lives on in this copy alone: where storage has no room for it
+    // beside the temporary one, it takes that one's place.
+    if (!writeCachedNote(created.id, record, { queued: changedMeanwhile }) && changedMeanwhile) {
+      removeCachedNote(temporaryId)
+      writeCachedNote(created.id, record, { queued: true })
+    }
     parts.local().replaced(temporaryId, created.id)
     recordIdMapping(temporaryId, created.id)
     const queue = readQueue()
@@ -60,8 +65,8 @@ export function replayPort(parts) {
     if (changedMeanwhile) return
     const record = refusedRecord(id, parts.localCopy(id), text)
     writeCachedNote(id, record)
-    parts.local().setRefused(id, true)
-    writeQueue(settleEntry(readQueue(), id))
+    // Settled once the refusal is stored: until then the queue keeps the copy from going.
+    if (parts.local().setRefused(id, true)) writeQueue(settleEntry(readQueue(), id))
     parts.replaceEntry(record, { append: true })
     if (currentNote.value?.id === id) currentNote.value = record
     parts.writeList()
