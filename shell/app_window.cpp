@@ -96,15 +96,19 @@ void AppWindow::set_geometry(const config::WindowSettings& settings) {
         setMaximumSize(static_cast<int>(settings.max_width.value_or(QWIDGETSIZE_MAX)),
                        static_cast<int>(settings.max_height.value_or(QWIDGETSIZE_MAX)));
     if (!settings.resizable) setFixedSize(wanted_size_);
+    // Before it is shown, a window opens on the screen at its position, else on the primary
+    // one (what Qt would guess from its first geometry is any screen).
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (settings.x && settings.y) {
+        move(static_cast<int>(*settings.x), static_cast<int>(*settings.y));
+        if (QScreen* at = QGuiApplication::screenAt(pos())) screen = at;
+    }
     // The window manager's frame is not known before the window is shown; until then the
     // window fits without it.
-    fit_to_screen({});
-    if (settings.x && settings.y)
-        move(static_cast<int>(*settings.x), static_cast<int>(*settings.y));
+    fit_to_screen(screen, {});
 }
 
-void AppWindow::fit_to_screen(const QMargins& frame) {
-    QScreen* screen = this->screen();
+void AppWindow::fit_to_screen(QScreen* screen, const QMargins& frame) {
     if (!screen) return;
     // A window of fixed size has that as its minimum too, so it keeps it.
     const WindowPlacement placement =
@@ -131,13 +135,10 @@ void AppWindow::refit_once_framed() {
     const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
     if (frame.isNull()) return;
-    QScreen* screen = this->screen();
-    if (!screen || screen->availableGeometry().contains(outer)) {
-        fit_pending_ = false;
-        return;
-    }
-    fit_to_screen(frame);
+    // Before the refit, whose own resize comes back here.
     fit_pending_ = false;
+    QScreen* screen = this->screen();
+    if (screen && !screen->availableGeometry().contains(outer)) fit_to_screen(screen, frame);
 }
 
 // The view with its page, the page's scripts and bridge, and the program's context menu.

@@ -8,6 +8,7 @@
 
 #include "window_settings.h"
 
+class QScreen;
 class QWebEngineView;
 
 namespace velnor::shell {
@@ -55,9 +56,9 @@ class AppWindow : public QWidget {
     // The set-up, in order.
     void set_window_flags(const config::WindowSettings& settings);
     void set_geometry(const config::WindowSettings& settings);
-    // The wanted size, or as much of the screen's available area as there is, with `frame`
-    // around it; centred there when the settings say so.
-    void fit_to_screen(const QMargins& frame);
+    // The wanted size, or as much of `screen`'s available area as there is, with `frame` around
+    // it; centred there when the settings say so.
+    void fit_to_screen(QScreen* screen, const QMargins& frame);
     void refit_once_framed();
     void make_web_view();
     void show_as_configured(const config::WindowSettings& settings);
