@@ -25,16 +25,12 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-// The renderer of the context that the web engine has Qt make for sharing as the application
-// starts (or, without it, of one made the same way); nothing without OpenGL. Asking the one
-// already made costs about a millisecond, making one about six.
+// The renderer of the context that Qt makes for sharing as the application starts (the web
+// engine needs it, so the program asks for it); nothing without OpenGL. Asking the context
+// already made costs about a millisecond, making one of its own about six.
 std::optional<std::string> system_gl_renderer() {
-    QOpenGLContext own;
     QOpenGLContext* context = QOpenGLContext::globalShareContext();
-    if (!context) {
-        if (!own.create()) return std::nullopt;
-        context = &own;
-    }
+    if (!context) return std::nullopt;
     QOffscreenSurface surface;
     surface.setFormat(context->format());
     surface.create();

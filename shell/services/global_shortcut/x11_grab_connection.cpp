@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "x11_root_window.h"
+
 namespace velnor::shell {
 
 Result<std::unique_ptr<X11GrabConnection>> X11GrabConnection::open(
@@ -18,14 +20,13 @@ Result<std::unique_ptr<X11GrabConnection>> X11GrabConnection::open(
         return Error{"Global shortcuts need a connection to the X display of their own (error " +
                      std::to_string(error) + ")"};
     }
-    xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screen_number && screen.rem > 0; ++i) xcb_screen_next(&screen);
-    if (screen.rem == 0) {
+    const std::optional<xcb_window_t> root = root_window(connection, screen_number);
+    if (!root) {
         xcb_disconnect(connection);
         return Error{"Global shortcuts found no screen on the X display"};
     }
     return std::unique_ptr<X11GrabConnection>(
-        new X11GrabConnection(connection, screen.data->root, longest_hold));
+        new X11GrabConnection(connection, *root, longest_hold));
 }
 
 X11GrabConnection::X11GrabConnection(xcb_connection_t* connection, uint32_t root,

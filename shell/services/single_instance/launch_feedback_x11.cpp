@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "launch_feedback.h"
+#include "x11_root_window.h"
 
 namespace velnor::shell {
 namespace {
@@ -39,10 +41,7 @@ void end_launch_feedback(const QByteArray& startup_id) {
         xcb_disconnect(connection);
         return;
     }
-    xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screen_number && screen.rem > 0; ++i) xcb_screen_next(&screen);
-    if (screen.rem > 0) {
-        const xcb_window_t root = screen.data->root;
+    if (const std::optional<xcb_window_t> root = root_window(connection, screen_number)) {
         const xcb_atom_t first = intern(connection, "_NET_STARTUP_INFO_BEGIN");
         const xcb_atom_t next = intern(connection, "_NET_STARTUP_INFO");
         // The message goes out in client messages of 20 bytes, its closing zero byte included.
@@ -52,11 +51,11 @@ void end_launch_feedback(const QByteArray& startup_id) {
             xcb_client_message_event_t event{};
             event.response_type = XCB_CLIENT_MESSAGE;
             event.format = 8;
-            event.window = root;
+            event.window = *root;
             event.type = sent == 0 ? first : next;
             std::memcpy(event.data.data8, message.constData() + sent,
                         std::min<qsizetype>(20, length - sent));
-            xcb_send_event(connection, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE,
+            xcb_send_event(connection, 0, *root, XCB_EVENT_MASK_PROPERTY_CHANGE,
                            reinterpret_cast<const char*>(&event));
         }
         // A round trip, so that the server has them before the connection goes.
