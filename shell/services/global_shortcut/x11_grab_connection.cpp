@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "x11_root_window.h"
 
@@ -54,16 +55,26 @@ void X11GrabConnection::start(QObject* context, KeyListener listener) {
 
 void X11GrabConnection::read_events() {
     while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
-        const uint8_t type = event->response_type & 0x7f;
-        // Only a grab sends this connection key events, and each press has frozen the keyboard.
-        if (type == XCB_KEY_PRESS) held_keys_->begin();
-        if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
-            const auto key = *reinterpret_cast<const xcb_key_press_event_t*>(event);
-            // Dropped unheard when the context goes first.
-            QMetaObject::invokeMethod(
-                context_, [listener = listener_, key] { listener(key); }, Qt::QueuedConnection);
+        // The events read with it go to the UI thread together: a held key repeats as a release
+        // and a press, and the release is taken for final only when no press came with it.
+        std::vector<xcb_key_press_event_t> keys;
+        for (; event; event = xcb_poll_for_queued_event(connection_)) {
+            const uint8_t type = event->response_type & 0x7f;
+            // Only a grab sends this connection key events, and each press has frozen the
+            // keyboard.
+            if (type == XCB_KEY_PRESS) held_keys_->begin();
+            if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE)
+                keys.push_back(*reinterpret_cast<const xcb_key_press_event_t*>(event));
+            std::free(event);
         }
-        std::free(event);
+        if (keys.empty()) continue;
+        // Dropped unheard when the context goes first.
+        QMetaObject::invokeMethod(
+            context_,
+            [listener = listener_, keys = std::move(keys)] {
+                for (const auto& key : keys) listener(key);
+            },
+            Qt::QueuedConnection);
     }
 }
 
