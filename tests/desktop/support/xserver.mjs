@@ -26,31 +26,56 @@ export async function startXServer(size) {
   const env = { ...process.env, DISPLAY: display }
   const children = [server]
   const run = (command, args) => execFileSync(command, args, { env, encoding: 'utf8' })
+  // A helper of the server's that keeps what it says, so that one that ends early says why.
+  const startHelper = (command, args) => {
+    const child = spawn(command, args, { env, stdio: ['ignore', 'ignore', 'pipe'] })
+    child.said = ''
+    child.stderr.on('data', (d) => (child.said += d))
+    children.push(child)
+    return child
+  }
+  const ended = (child) => child.exitCode !== null || child.signalCode !== null
   return {
     display,
     env,
     run,
-    /** Starts openbox; resolves once it manages the screen. */
+    /**
+     * Starts openbox; resolves once it manages the screen. An openbox that ends or stalls before
+     * it does (seen once in a full run on a fresh machine) says what it printed and is started
+     * once more.
+     */
     async startWindowManager() {
-      children.push(spawn('openbox', ['--sm-disable', '--config-file', '/dev/null'], { env, stdio: 'ignore' }))
-      await waitFor(() => /_NET_SUPPORTING_WM_CHECK\(WINDOW\)/.test(run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'])), 'the window manager')
+      for (let attempt = 1; ; attempt++) {
+        const openbox = startHelper('openbox', ['--sm-disable', '--config-file', '/dev/null'])
+        try {
+          await waitFor(() => {
+            if (ended(openbox)) throw new Error(`openbox ended (${openbox.exitCode ?? openbox.signalCode}) before it managed the screen`)
+            return /_NET_SUPPORTING_WM_CHECK\(WINDOW\)/.test(run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']))
+          }, 'the window manager', 30000)
+          return
+        } catch (error) {
+          error.message += `; openbox printed: ${openbox.said.trim() || 'nothing'}`
+          if (attempt === 2) throw error
+          process.stderr.write(`${error.message}; starting it again\n`)
+          openbox.kill('SIGKILL')
+        }
+      }
     },
     /** Starts a panel of `height` px along the bottom edge that reserves its strip. */
     async startPanel(height) {
-      children.push(
-        spawn('trayer', ['--edge', 'bottom', '--height', String(height), '--SetDockType', 'true', '--SetPartialStrut', 'true', '--transparent', 'false'], {
-          env,
-          stdio: 'ignore',
-        }),
-      )
+      startHelper('trayer', ['--edge', 'bottom', '--height', String(height), '--SetDockType', 'true', '--SetPartialStrut', 'true', '--transparent', 'false'])
       await waitFor(() => workArea(run).height < Number(size.split('x')[1]), 'the panel to reserve its strip')
     },
     workArea: () => workArea(run),
+    // Waits only for what still runs, and kills what does not end on SIGTERM within 5 s.
     async stop() {
       for (const child of children.reverse()) {
+        if (ended(child)) continue
         const exited = new Promise((r) => child.once('exit', r))
         child.kill('SIGTERM')
+        const late = setTimeout(() => child.kill('SIGKILL'), 5000)
         await exited
+        clearTimeout(late)
       }
     },
   }
