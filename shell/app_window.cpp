@@ -112,6 +112,7 @@ void AppWindow::set_geometry(const config::WindowSettings& settings) {
     // The window manager's frame is not known before the window is shown; until then the
     // window fits without it.
     fit_to_screen(screen, {});
+    follow_work_area();
 }
 
 void AppWindow::fit_to_screen(QScreen* screen, const QMargins& frame) {
@@ -123,6 +124,24 @@ void AppWindow::fit_to_screen(QScreen* screen, const QMargins& frame) {
     setMinimumSize(placement.inner_minimum);
     resize(placement.inner_size);
     if (centred_) move(placement.frame_position);
+}
+
+// A panel that starts or ends after the window (a desktop session starts its panel and the
+// programs it autostarts side by side), or a new screen size, changes the work area.
+void AppWindow::follow_work_area() {
+    for (QScreen* screen : QGuiApplication::screens())
+        connect(screen, &QScreen::availableGeometryChanged, this, [this, screen] {
+            if (screen == this->screen()) refit_to_work_area(screen);
+        });
+}
+
+void AppWindow::refit_to_work_area(QScreen* screen) {
+    const QRect area = screen->availableGeometry();
+    // The window manager fits a maximised or full-screen window itself.
+    if (isMaximized() || isFullScreen() || area.contains(frameGeometry()))
+        setMinimumSize(centred_fit(wanted_size_, limits_, area, frame_).inner_minimum);
+    else
+        fit_to_screen(screen, frame_);
 }
 
 void AppWindow::moveEvent(QMoveEvent* event) {
@@ -145,6 +164,7 @@ void AppWindow::refit_once_framed() {
     if (frame.isNull()) return;
     // Before the refit, whose own resize comes back here.
     fit_pending_ = false;
+    frame_ = frame;
     QScreen* screen = this->screen();
     if (screen && !screen->availableGeometry().contains(outer)) fit_to_screen(screen, frame);
 }

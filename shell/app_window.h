@@ -61,6 +61,10 @@ class AppWindow : public QWidget {
     // it; centred there when the settings say so. The minimum follows a small area down.
     void fit_to_screen(QScreen* screen, const QMargins& frame);
     void refit_once_framed();
+    // Where the work area changes later, the minimum follows it, and a window that no longer fits
+    // is fitted again.
+    void follow_work_area();
+    void refit_to_work_area(QScreen* screen);
     void make_web_view();
     void show_as_configured(const config::WindowSettings& settings);
 
@@ -73,6 +77,7 @@ class AppWindow : public QWidget {
     SizeLimits limits_;
     bool centred_ = false;
     bool fit_pending_ = true;  // until the window manager's frame is known
+    QMargins frame_;           // the window manager's frame, once known
 };
 
 }  // namespace velnor::shell

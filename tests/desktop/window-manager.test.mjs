@@ -93,7 +93,7 @@ test('on a 1366 x 768 screen with a 32 px panel, "main" fills the work area\'s h
   }
 })
 
-test('on a 1024 x 600 screen with a 33 px panel, "main" fits the work area, and "Create one" and the sidebar\'s Settings take real clicks', async () => {
+test('on a 1024 x 600 screen with a 33 px panel, "main" fits the work area, "Create one" and the sidebar\'s Settings take real clicks, and a later panel is followed', async () => {
   const small = await startXServer('1024x600')
   const service = await startFakeNotesService()
   let app
@@ -121,6 +121,15 @@ test('on a 1024 x 600 screen with a 33 px panel, "main" fits the work area, and 
     await app.main.locator('.velnor-layout .notes-area').waitFor()
     await clickOnScreen(small, main, app.main.locator('.user-corner').getByTitle('Settings', { exact: true }))
     await app.main.waitForFunction(() => location.pathname === '/settings')
+
+    // A panel that starts later shrinks the work area again: "main" follows it.
+    await small.startPanel(24, 'top')
+    const smaller = small.workArea()
+    assert.deepEqual(smaller, { x: 0, y: 24, width: 1024, height: 543 })
+    await waitFor(() => inside((frame = frameOf(main, small)), smaller), '"main" inside the smaller work area').catch(() =>
+      assert.fail(`"main" is ${JSON.stringify(frame)} in ${JSON.stringify(smaller)}`),
+    )
+    assert.ok(minimumSizeOf(main, small).height <= frame.inner.height, JSON.stringify(minimumSizeOf(main, small)))
   } finally {
     await app?.close()
     await service.close()
