@@ -61,10 +61,11 @@ export async function startXServer(size) {
         }
       }
     },
-    /** Starts a panel of `height` px along the bottom edge that reserves its strip. */
-    async startPanel(height) {
-      startHelper('trayer', ['--edge', 'bottom', '--height', String(height), '--SetDockType', 'true', '--SetPartialStrut', 'true', '--transparent', 'false'])
-      await waitFor(() => workArea(run).height < Number(size.split('x')[1]), 'the panel to reserve its strip')
+    /** Starts a panel of `height` px along `edge` ("bottom" or "top") that reserves its strip. */
+    async startPanel(height, edge = 'bottom') {
+      const before = workArea(run).height
+      startHelper('trayer', ['--edge', edge, '--height', String(height), '--SetDockType', 'true', '--SetPartialStrut', 'true', '--transparent', 'false'])
+      await waitFor(() => workArea(run).height < Math.min(before, Number(size.split('x')[1])), 'the panel to reserve its strip')
     },
     workArea: () => workArea(run),
     // Waits only for what still runs, and kills what does not end on SIGTERM within 5 s.
