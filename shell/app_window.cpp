@@ -169,11 +169,10 @@ void AppWindow::refit_once_framed() {
     if (screen && !screen->availableGeometry().contains(outer)) fit_to_screen(screen, frame);
 }
 
-// The view with its page, the page's scripts and bridge, and the program's context menu.
+// The view with its page and bridge, and the program's context menu.
 void AppWindow::make_web_view() {
     view_ = new QWebEngineView(this);
     page_ = new AppPage(app_.page_ports(), app_.profile(), view_);
-    app_.install_page_scripts(page_);
     auto* channel = new QWebChannel(page_);
     channel->registerObject(QStringLiteral("velnorBridge"),
                             new BridgeEndpoint(app_, label_, page_));
