@@ -41,7 +41,7 @@ class GlobalShortcutX11 : public GlobalShortcutBackend {
     void report_later(const Shortcut& shortcut, std::vector<ShortcutState> states);
     void settle_later(const Shortcut& shortcut);
 
-    _XDisplay* display_;           // Qt's, for the keyboard's layout
+    _XDisplay* display_;               // Qt's, for the keyboard's layout
     xcb_connection_t* qt_connection_;  // Qt's, to end a hold while the grab connection waits
     Listener listener_;
     std::unique_ptr<QObject> context_;  // receives the key events and the queued reports

@@ -30,21 +30,21 @@ Result<KeyboardHold> KeyboardHold::create(xcb_connection_t* connection, uint32_t
     const xcb_query_extension_reply_t* sync = xcb_get_extension_data(connection, &xcb_sync_id);
     if (!sync || !sync->present) return Error{"The X display has no SYNC extension"};
     Reply<xcb_sync_initialize_reply_t> version(
-        xcb_sync_initialize_reply(connection,
-                                  xcb_sync_initialize(connection, XCB_SYNC_MAJOR_VERSION,
-                                                      XCB_SYNC_MINOR_VERSION),
-                                  nullptr),
+        xcb_sync_initialize_reply(
+            connection,
+            xcb_sync_initialize(connection, XCB_SYNC_MAJOR_VERSION, XCB_SYNC_MINOR_VERSION),
+            nullptr),
         &std::free);
     if (!version) return Error{"The X display's SYNC extension did not answer"};
     Reply<xcb_sync_list_system_counters_reply_t> counters(
-        xcb_sync_list_system_counters_reply(
-            connection, xcb_sync_list_system_counters(connection), nullptr),
+        xcb_sync_list_system_counters_reply(connection, xcb_sync_list_system_counters(connection),
+                                            nullptr),
         &std::free);
     if (!counters) return Error{"The X display listed no SYNC counters"};
     const auto* body = reinterpret_cast<const uint8_t*>(counters.get() + 1);
-    const auto server_time = find_system_counter(
-        std::span(body, static_cast<size_t>(counters->length) * 4), counters->counters_len,
-        "SERVERTIME");
+    const auto server_time =
+        find_system_counter(std::span(body, static_cast<size_t>(counters->length) * 4),
+                            counters->counters_len, "SERVERTIME");
     if (!server_time) return Error{"The X display has no SERVERTIME counter"};
     const xcb_sync_counter_t released = xcb_generate_id(connection);
     xcb_sync_create_counter(connection, released, sync_value(0));

@@ -15,9 +15,8 @@ std::optional<uint32_t> find_system_counter(std::span<const uint8_t> entries, si
         std::memcpy(&counter, entries.data() + at, sizeof counter);
         std::memcpy(&length, entries.data() + at + 12, sizeof length);
         if (entries.size() - at - kFixedPart < length) return std::nullopt;
-        const std::string_view entry_name(reinterpret_cast<const char*>(entries.data()) + at +
-                                              kFixedPart,
-                                          length);
+        const std::string_view entry_name(
+            reinterpret_cast<const char*>(entries.data()) + at + kFixedPart, length);
         if (entry_name == name) return counter;
         at += kFixedPart + length + (4 - (2 + length) % 4) % 4;
         if (at > entries.size()) return std::nullopt;

@@ -13,8 +13,8 @@ bool X11FocusArrival::nativeEventFilter(const QByteArray& event_type, void* mess
     const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
     // A grab's start and end report the focus that stays where it was; a focus that only
     // follows the pointer does not take keys the keyboard's way.
-    const bool moved = focus->mode == XCB_NOTIFY_MODE_NORMAL ||
-                       focus->mode == XCB_NOTIFY_MODE_WHILE_GRABBED;
+    const bool moved =
+        focus->mode == XCB_NOTIFY_MODE_NORMAL || focus->mode == XCB_NOTIFY_MODE_WHILE_GRABBED;
     const bool into_window = focus->detail != XCB_NOTIFY_DETAIL_POINTER &&
                              focus->detail != XCB_NOTIFY_DETAIL_POINTER_ROOT &&
                              focus->detail != XCB_NOTIFY_DETAIL_NONE;

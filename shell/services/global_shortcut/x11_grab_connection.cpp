@@ -79,7 +79,8 @@ bool X11GrabConnection::starts_hold(const xcb_key_press_event_t& press) {
     if (last_release_[press.detail] == press.time) return false;
     std::lock_guard lock(keys_mutex_);
     return std::ranges::any_of(grabbed_keys_, [&](const GrabbedKey& key) {
-        return key.keycode == press.detail && (press.state & kShortcutModifierMask) == key.modifiers;
+        return key.keycode == press.detail &&
+               (press.state & kShortcutModifierMask) == key.modifiers;
     });
 }
 
@@ -123,8 +124,8 @@ void X11GrabConnection::read_events() {
                 replies = held_keys_.begin(key->time);
             }
             auto* time = xcb_sync_query_counter_reply(connection_, replies.time, nullptr);
-            const bool stale = time && press_is_stale(key->time, time->counter_value.lo,
-                                                      held_keys_.limit());
+            const bool stale =
+                time && press_is_stale(key->time, time->counter_value.lo, held_keys_.limit());
             std::free(time);
             if (!stale) events.push_back(*key);
             // Out before the hold ends: the UI thread brings up the window that ends it.

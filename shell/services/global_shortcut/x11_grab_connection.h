@@ -72,7 +72,7 @@ class X11GrabConnection {
     std::vector<GrabbedKey> grabbed_keys_;
     // The last release read of each key: an auto-repeat's press carries its release's time.
     std::array<std::optional<uint32_t>, 256> last_release_{};  // reader thread only
-    QObject* context_ = nullptr;                                // outlives the connection
+    QObject* context_ = nullptr;                               // outlives the connection
     Listener listener_;
     std::thread reader_;
 };

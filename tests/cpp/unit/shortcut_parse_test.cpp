@@ -184,7 +184,8 @@ TEST(KeyRepeatFilter, ReportsOnePressAndOneReleaseWhileHeld) {
         {"the key still held after the hold, its release then seen after all",
          {{P, 10}, {Step::HoldEndedDown}, S, {R, 90}, S, {P, 900}},
          {Pressed, Released, Pressed}},
-        {"a hold's end after the release was seen", {{P, 10}, {R, 20}, S, {Step::HoldEndedUp}, S},
+        {"a hold's end after the release was seen",
+         {{P, 10}, {R, 20}, S, {Step::HoldEndedUp}, S},
          {Pressed, Released}},
     };
     for (const auto& c : cases) {
