@@ -121,8 +121,9 @@ test('while the program\'s UI thread is held up, the keys typed after the shortc
     }
     let goneOn = false
     void resumed.then(() => (goneOn = true))
-    // The press freezes the keyboard; nothing of the program's can show the quick note now, so
-    // the keys must go on to the focused window well before the thread does.
+    // The grab thread holds the keys after the press; nothing of the program's can show the
+    // quick note now, so the server lets them go on to the focused window at the hold's limit,
+    // in order, well before the thread goes on.
     execFileSync('xdotool', ['key', '--delay', '0', 'ctrl+space', 'a', 'b', 'c'])
     await waitFor(() => other.keycodes().length === 4, 'Ctrl, then a, b and c, in the focused window', 2500)
     assert.equal(goneOn, false, 'the keys came only once the thread went on')

@@ -119,14 +119,19 @@ while True:
         x.XSync(d, 0)
         print('focused', flush=True)
     elif kind == 2:  # KeyPress: the keycode follows the window, times, positions and state
-        print('key', int.from_bytes(event.raw[84:88], 'little'), flush=True)
+        print('key', int.from_bytes(event.raw[84:88], 'little'), int.from_bytes(event.raw[56:64], 'little'), flush=True)
 `
 
-/** Another program's window with the keyboard focus; `keycodes()` gives the keys it got so far. */
+/**
+ * Another program's window with the keyboard focus; `keycodes()` gives the keys it got so far,
+ * `times()` the X server's time of each (milliseconds).
+ */
 export async function focusedKeyWindow(env = process.env) {
   const { child, printed } = await startClient(KEY_COUNTER, /focused/, { env })
+  const keys = () => [...printed().matchAll(/^key (\d+) (\d+)$/gm)]
   return {
-    keycodes: () => [...printed().matchAll(/^key (\d+)$/gm)].map((m) => Number(m[1])),
+    keycodes: () => keys().map((m) => Number(m[1])),
+    times: () => keys().map((m) => Number(m[2])),
     stop: () => child.kill('SIGTERM'),
   }
 }
