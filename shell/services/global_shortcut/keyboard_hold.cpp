@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 
+#include "stale_press.h"
 #include "sync_system_counters.h"
 
 namespace velnor::shell {
@@ -13,6 +14,11 @@ namespace {
 xcb_sync_int64_t sync_value(int64_t value) {
     const auto bits = static_cast<uint64_t>(value);
     return {static_cast<int32_t>(bits >> 32), static_cast<uint32_t>(bits)};
+}
+
+int64_t from_sync_value(xcb_sync_int64_t value) {
+    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(value.hi)) << 32) |
+                                value.lo);
 }
 
 xcb_sync_waitcondition_t at_least(xcb_sync_counter_t counter, uint32_t value_type, int64_t value) {
@@ -46,18 +52,25 @@ Result<KeyboardHold> KeyboardHold::create(xcb_connection_t* connection, uint32_t
         find_system_counter(std::span(body, static_cast<size_t>(counters->length) * 4),
                             counters->counters_len, "SERVERTIME");
     if (!server_time) return Error{"The X display has no SERVERTIME counter"};
+    Reply<xcb_sync_query_counter_reply_t> now(
+        xcb_sync_query_counter_reply(connection, xcb_sync_query_counter(connection, *server_time),
+                                     nullptr),
+        &std::free);
+    if (!now) return Error{"The X display's SERVERTIME counter did not answer"};
     const xcb_sync_counter_t released = xcb_generate_id(connection);
     xcb_sync_create_counter(connection, released, sync_value(0));
-    return KeyboardHold(connection, root, limit, *server_time, released);
+    return KeyboardHold(connection, root, limit, *server_time, from_sync_value(now->counter_value),
+                        released);
 }
 
 KeyboardHold::KeyboardHold(xcb_connection_t* connection, uint32_t root,
                            std::chrono::milliseconds limit, xcb_sync_counter_t server_time,
-                           xcb_sync_counter_t released)
+                           int64_t server_time_seen, xcb_sync_counter_t released)
     : connection_(connection),
       root_(root),
       limit_(limit),
       server_time_(server_time),
+      server_time_seen_(server_time_seen),
       released_(released) {}
 
 KeyboardHold::KeyboardHold(KeyboardHold&& other) noexcept
@@ -65,6 +78,7 @@ KeyboardHold::KeyboardHold(KeyboardHold&& other) noexcept
       root_(other.root_),
       limit_(other.limit_),
       server_time_(other.server_time_),
+      server_time_seen_(other.server_time_seen_.load()),
       released_(other.released_),
       last_begun_(other.last_begun_.load()) {}
 
@@ -80,8 +94,8 @@ KeyboardHold::Replies KeyboardHold::begin(uint32_t press_time) {
         at_least(released_, XCB_SYNC_VALUETYPE_ABSOLUTE, number),
         // The limit after the press: a press read late holds nothing.
         at_least(server_time_, XCB_SYNC_VALUETYPE_ABSOLUTE,
-                 static_cast<int64_t>(press_time) + limit_.count()),
-        // The limit from now, where the one after the press lies past the counter's wrap.
+                 on_server_time_scale(press_time, server_time_seen_.load()) + limit_.count()),
+        // The limit from now, should the reading be far off.
         at_least(server_time_, XCB_SYNC_VALUETYPE_RELATIVE, limit_.count()),
     };
     xcb_sync_await(connection_, conditions.size(), conditions.data());
@@ -91,6 +105,10 @@ KeyboardHold::Replies KeyboardHold::begin(uint32_t press_time) {
     // the Await and the ungrab behind it.
     xcb_flush(connection_);
     return replies;
+}
+
+void KeyboardHold::saw_server_time(xcb_sync_int64_t value) {
+    server_time_seen_ = from_sync_value(value);
 }
 
 void KeyboardHold::release(xcb_connection_t* other) {

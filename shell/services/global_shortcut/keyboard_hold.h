@@ -36,18 +36,23 @@ class KeyboardHold {
 
     // Holds the keys typed after the press at `press_time`, for at most the limit after it.
     Replies begin(uint32_t press_time);
+    // A reading of SERVERTIME, as a hold's time reply brings it.
+    void saw_server_time(xcb_sync_int64_t value);
     // Ends the holds begun so far, through `other`: any connection but the hold's own, which
     // the server has blocked.
     void release(xcb_connection_t* other);
 
   private:
     KeyboardHold(xcb_connection_t* connection, uint32_t root, std::chrono::milliseconds limit,
-                 xcb_sync_counter_t server_time, xcb_sync_counter_t released);
+                 xcb_sync_counter_t server_time, int64_t server_time_seen,
+                 xcb_sync_counter_t released);
 
     xcb_connection_t* connection_;
     uint32_t root_;
     std::chrono::milliseconds limit_;
     xcb_sync_counter_t server_time_;  // the system counter SERVERTIME
+    // Its latest reading: where a press's 32-bit time lies on its 64-bit scale.
+    std::atomic<int64_t> server_time_seen_;
     // Counts the holds ended from the program's side; each hold waits for it to reach its
     // number. Set to an absolute number, so an end that comes before its Await still counts.
     xcb_sync_counter_t released_;

@@ -14,4 +14,14 @@ namespace velnor::shell {
     return elapsed >= limit.count();
 }
 
+// An event's 32-bit server time on the scale of the SERVERTIME counter, which counts on past the
+// wrap in 64 bits: the value nearest to `seen`, a reading of the counter from about then.
+[[nodiscard]] inline int64_t on_server_time_scale(uint32_t time, int64_t seen) {
+    constexpr int64_t kWrap = int64_t{1} << 32;
+    const int64_t value = (seen & ~(kWrap - 1)) | time;
+    if (value < seen - kWrap / 2) return value + kWrap;
+    if (value > seen + kWrap / 2) return value - kWrap;
+    return value;
+}
+
 }  // namespace velnor::shell

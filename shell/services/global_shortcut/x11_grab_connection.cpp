@@ -124,6 +124,7 @@ void X11GrabConnection::read_events() {
                 replies = held_keys_.begin(key->time);
             }
             auto* time = xcb_sync_query_counter_reply(connection_, replies.time, nullptr);
+            if (time) held_keys_.saw_server_time(time->counter_value);
             const bool stale =
                 time && press_is_stale(key->time, time->counter_value.lo, held_keys_.limit());
             std::free(time);

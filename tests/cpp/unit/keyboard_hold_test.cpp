@@ -12,6 +12,7 @@
 
 using namespace std::chrono_literals;
 using velnor::shell::find_system_counter;
+using velnor::shell::on_server_time_scale;
 using velnor::shell::press_is_stale;
 
 namespace {
@@ -35,6 +36,25 @@ TEST(StalePress, APressOlderThanTheLimitIsStale) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(press_is_stale(c.press_time, c.server_time, 500ms), c.stale);
+    }
+}
+
+TEST(StalePress, AnEventTimeTakesTheCountersWrapsFromTheReadingBesideIt) {
+    constexpr int64_t kWrap = int64_t{1} << 32;
+    const struct {
+        const char* name;
+        uint32_t time;
+        int64_t seen;
+        int64_t value;
+    } cases[] = {
+        {"before the first wrap", 1000, 900, 1000},
+        {"after two wraps", 1000, 2 * kWrap + 900, 2 * kWrap + 1000},
+        {"just after a wrap the reading has not seen", 0x10, kWrap - 0x20, kWrap + 0x10},
+        {"just before a wrap the reading is past", 0xFFFFFFF0u, 3 * kWrap + 0x10, 3 * kWrap - 0x10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(on_server_time_scale(c.time, c.seen), c.value);
     }
 }
 
