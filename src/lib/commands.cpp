@@ -104,6 +104,7 @@ void set_quick_note_shortcut(shell::App& app, const ProgramServices& services, c
         return reply(Error{"Failed to register shortcut: " + registered.error()});
     }
     status.set_registered();
+    // The desktop notice of a shortcut that failed at start would now say something untrue.
     app.get_app_state<ShortcutNotice>().withdraw();
     app.get_app_state<ShortcutConfig>().set_shortcut(new_text);
     write_ignoring_failure(settings_file_path(app, kShortcutSetting), new_text);
