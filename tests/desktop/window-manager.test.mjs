@@ -163,9 +163,9 @@ test('"main" and "quick-note" carry the program\'s icon, and keys typed right af
     const page = await preparePage(app.context, quickNote())
     await page.waitForFunction(() => document.readyState === 'complete' && document.activeElement?.id === 'noteContent')
 
-    // Keys 10 ms apart, each held 5 ms: nothing freezes at the press now, so a burst at the
-    // machine's own speed (the shortcut let go 0.1 ms after its press) outruns the hold.
-    x.run('xdotool', ['key', '--delay', '10', 'ctrl+space', 'q', 'u', 'i', 'c', 'k'])
+    // The burst starts 10 ms after the shortcut: nothing freezes at the press, so keys let go
+    // within a fraction of a millisecond of it would outrun the hold that the program takes.
+    x.run('xdotool', ['key', '--delay', '0', 'ctrl+space', 'sleep', '0.01', 'key', '--delay', '0', 'q', 'u', 'i', 'c', 'k'])
     await page.waitForFunction(() => document.getElementById('noteContent').value === 'quick', null, { timeout: 5000 })
       .catch(async () => assert.fail(`the quick note holds ${JSON.stringify(await page.evaluate(() => document.getElementById('noteContent').value))}`))
 
