@@ -1,4 +1,5 @@
 import { createRouter, createWebHistory } from 'vue-router'
+import { installRouteFocus } from './core/routeFocus.js'
 
 // Pages load on first use, so that the first paint needs only the frame.
 const LoginPage = () => import('./pages/login/LoginPage.vue')
@@ -49,5 +50,6 @@ export function followReplacedNoteId(router, temporaryId, serviceId) {
 export function createAppRouter(useAuthStore) {
   const router = createRouter({ history: createWebHistory(), routes })
   installSessionGuard(router, useAuthStore)
+  installRouteFocus(router)
   return router
 }

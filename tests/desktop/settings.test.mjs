@@ -61,12 +61,12 @@ test('the settings page shows the host\'s values, records a shortcut from the ke
     execFileSync('xdotool', ['key', 'ctrl+alt+n'])
     await app.waitForPage((url) => url.endsWith('/quick-note.html'))
 
-    await main.getByRole('switch', { name: 'Run at Startup' }).click()
+    await main.getByRole('checkbox', { name: 'Run at Startup' }).click()
     await main.getByText('Velnor will start automatically on login').waitFor()
     const entry = path.join(home.XDG_CONFIG_HOME, 'autostart', 'com.velnor.desktop.desktop')
     await until(() => existsSync(entry), 'the autostart entry')
     assert.match(readFileSync(entry, 'utf8'), /^Exec=.* --autostart$/m)
-    await main.getByRole('switch', { name: 'Start Minimized' }).click()
+    await main.getByRole('checkbox', { name: 'Start Minimized' }).click()
     await main.getByText('Velnor will start minimized to system tray').waitFor()
     assert.equal(readFileSync(path.join(settingsFolder(home), 'start_minimized.txt'), 'utf8'), 'true')
 

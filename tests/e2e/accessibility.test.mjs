@@ -1,15 +1,21 @@
 // axe-core on every page of the built app against the fake service: no finding but the colours
 // and the link style, which are the theme's own and only printed; and every control named, as
-// the engine names it.
+// the engine names it. Then what a screen reader is told: errors as alerts that appear holding
+// their text, confirmations politely, the switches with their state, the title field by its name,
+// and nothing hidden in the tree.
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import { openApp } from './support/app.mjs'
 import { settleAnimations } from '../support/animations.mjs'
 import { AXE_VERSION, axeViolations, describeViolations, findingLines, splitFindings } from '../support/axe.mjs'
-import { badlyNamed, controlNames } from '../support/controlNames.mjs'
+import { badlyNamed, controlNames, exposedNodes } from '../support/controlNames.mjs'
+import { addAccount } from '../support/accounts.mjs'
+import { withStores } from '../support/stores.mjs'
+import { announced, recordAnnouncements, regionAround } from './support/announcements.mjs'
+import { openNotePage, typeInBody } from './support/notePageApp.mjs'
 import { seededAccount } from '../support/seededAccount.mjs'
 import { preparedPage } from './support/session.mjs'
-import { openSettings } from './support/settingsApp.mjs'
+import { openSettings, showTab } from './support/settingsApp.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 import { sessionStorageFor } from '../support/accounts.mjs'
 
@@ -92,3 +98,180 @@ for (const view of VIEWS) {
     }
   })
 }
+
+const oneNote = (data, userId) => ({ note: data.makeNote(userId, { title: 'Plan', content: '<p>start</p>' }) })
+
+/** Presses `keys` in the settings page's shortcut field, recording. */
+async function recordShortcut(page, keys) {
+  await page.locator('.shortcut-input').click()
+  await page.keyboard.press(keys)
+}
+
+/**
+ * What appears after an action: `open` makes the page, `act` brings the text; an error must
+ * appear as an alert holding its text, a confirmation in a polite status region.
+ */
+const APPEARING = [
+  {
+    name: 'a refused sign-in',
+    text: 'Invalid email or password',
+    polite: false,
+    open: () => openApp(bed, '/login'),
+    async act(page) {
+      await page.getByLabel('Email').fill('nobody@example.com')
+      await page.getByLabel('Password').fill('wrong password')
+      await page.getByRole('button', { name: 'Sign In' }).click()
+    },
+  },
+  {
+    name: 'differing passwords on the reset page',
+    text: 'Passwords do not match',
+    polite: false,
+    open: () => openApp(bed, '/login'),
+    async act(page) {
+      await page.getByRole('link', { name: 'Forgot password?' }).click()
+      await page.getByLabel('Reset Token').fill('token-1')
+      await page.getByRole('button', { name: 'Continue with Token' }).click()
+      await page.getByLabel('New Password').fill('abcdef')
+      await page.getByLabel('Confirm Password').fill('abcdeg')
+      await page.getByRole('button', { name: 'Reset Password' }).click()
+    },
+  },
+  {
+    name: 'a shortcut the host refuses',
+    text: 'Failed to register shortcut: taken',
+    polite: false,
+    open: () => openSettings(bed, addAccount(bed.service), { refusals: { set_quick_note_shortcut: 'taken' } }),
+    act: (page) => recordShortcut(page, 'Control+Alt+K'),
+  },
+  {
+    name: 'a shortcut that is not active',
+    text: 'This shortcut is not active: HotKey already registered: Ctrl+Alt+K',
+    polite: false,
+    open: () => openSettings(bed, addAccount(bed.service)),
+    async act(page) {
+      await page.evaluate(() => {
+        window.__bridge.answers.get_quick_note_shortcut_status = { active: false, error: 'HotKey already registered: Ctrl+Alt+K' }
+      })
+      await recordShortcut(page, 'Control+Alt+K')
+    },
+  },
+  {
+    name: 'a shortcut updated',
+    text: 'Shortcut updated to Ctrl+Alt+K',
+    polite: true,
+    open: () => openSettings(bed, addAccount(bed.service)),
+    act: (page) => recordShortcut(page, 'Control+Alt+K'),
+  },
+  {
+    name: 'a refused save',
+    text: 'Failed to save: Content too large',
+    polite: false,
+    open: () => openNotePage(bed, oneNote),
+    async act(page, { made }) {
+      bed.service.when({ method: 'PUT', path: `/api/notes/${made.note.id}`, times: 1 }).fail(422, { error: 'Content too large' })
+      await typeInBody(page, ' big')
+      await page.clock.runFor(1000)
+    },
+  },
+  {
+    name: 'a save',
+    text: 'Saved',
+    polite: true,
+    open: () => openNotePage(bed, oneNote),
+    async act(page) {
+      await typeInBody(page, ' more')
+      await page.clock.runFor(1000)
+    },
+  },
+  {
+    name: 'the lost connection',
+    text: 'You are offline — viewing cached data',
+    polite: false,
+    open: () => openNotePage(bed, oneNote),
+    async act(page) {
+      bed.service.setUnreachable(true)
+      await withStores(page, ({ notes }) => notes.fetchNotes())
+    },
+  },
+  {
+    name: 'the connection back',
+    text: 'Reconnected to server',
+    polite: true,
+    open: () => openNotePage(bed, oneNote),
+    async act(page) {
+      bed.service.setUnreachable(true)
+      await withStores(page, ({ notes }) => notes.fetchNotes())
+      await page.locator('.offline-banner').waitFor()
+      bed.service.setUnreachable(false)
+      await page.clock.runFor(10000)
+    },
+  },
+]
+
+for (const entry of APPEARING) {
+  test(`${entry.name}: "${entry.text}" is told ${entry.polite ? 'politely' : 'as an alert'}`, async () => {
+    const opened = await entry.open()
+    const { context, page } = opened
+    try {
+      await page.evaluate(recordAnnouncements)
+      await entry.act(page, opened)
+      if (entry.polite) {
+        assert.deepEqual(await regionAround(page, entry.text), { role: 'status', live: 'polite' })
+        const alerts = await page.evaluate((text) => window.__announced.filter((seen) => seen.role === 'alert' && seen.text.includes(text)), entry.text)
+        assert.deepEqual(alerts, [], 'not as an alert')
+      } else {
+        await announced(page, 'alert', entry.text)
+      }
+    } finally {
+      await context.close()
+    }
+  })
+}
+
+test('the switches read as checked or not; the title field is named "Title", also with a title typed', async () => {
+  const { account, note } = seededAccount(bed.service)
+  const { context, page } = await openSettings(bed, account, { answers: { get_start_minimized: false } })
+  try {
+    const switches = async () =>
+      (await exposedNodes(context, page))
+        .filter((node) => !['StaticText', 'InlineTextBox'].includes(node.role) && ['Run at Startup', 'Start Minimized', 'Publish to web'].includes(node.name))
+        .map(({ role, name, checked }) => ({ role, name, checked }))
+    await page.getByLabel('Start Minimized').waitFor()
+    assert.deepEqual(await switches(), [
+      { role: 'checkbox', name: 'Run at Startup', checked: 'true' },
+      { role: 'checkbox', name: 'Start Minimized', checked: 'false' },
+    ])
+
+    await page.goto(`${bed.appUrl}/notes/${note.id}`)
+    const title = page.locator('textarea.note-title')
+    await title.waitFor()
+    await title.fill('Plan for the week')
+    const titles = (await exposedNodes(context, page)).filter((node) => node.role === 'textbox' && node.name === 'Title')
+    assert.equal(titles.length, 1)
+
+    await page.locator('.note-action[title="Share"]').click()
+    await page.locator('.share-switch').waitFor()
+    assert.deepEqual(await switches(), [{ role: 'checkbox', name: 'Publish to web', checked: 'false' }])
+    await page.locator('.share-switch').click()
+    await page.locator('.share-switch[aria-checked="true"]').waitFor()
+    assert.deepEqual(await switches(), [{ role: 'checkbox', name: 'Publish to web', checked: 'true' }])
+  } finally {
+    await context.close()
+  }
+})
+
+test('the quick note\'s "Saved to Inbox" is out of the tree until a save succeeds', async () => {
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, addAccount(bed.service)))
+  try {
+    await page.goto(bed.appUrl + '/quick-note.html')
+    const tells = async () => (await exposedNodes(context, page)).some((node) => node.name.includes('Saved to Inbox'))
+    assert.equal(await tells(), false)
+    await page.locator('#noteContent').fill('Tea')
+    await page.keyboard.press('Control+Enter')
+    await page.locator('#savedToast.visible').waitFor()
+    assert.equal(await tells(), true)
+  } finally {
+    await context.close()
+  }
+})

@@ -3,7 +3,7 @@
 // and the dialogs keeping the focus while open and giving it back when they close.
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
-import { openApp, waitForPath } from './support/app.mjs'
+import { openApp, signInThroughStore, waitForPath } from './support/app.mjs'
 import { settleAnimations } from '../support/animations.mjs'
 import { seededAccount } from '../support/seededAccount.mjs'
 import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
@@ -44,11 +44,11 @@ async function focused(page) {
   })
 }
 
-/** Presses Tab until the focused element matches `selector`; answers every stop on the way. */
-async function tabTo(page, selector, limit = 60) {
+/** Presses `key` (Tab) until the focused element matches `selector`; answers every stop on the way. */
+async function tabTo(page, selector, limit = 60, key = 'Tab') {
   const stops = []
   for (let presses = 0; presses < limit; presses += 1) {
-    await page.keyboard.press('Tab')
+    await page.keyboard.press(key)
     stops.push(await focused(page))
     if (await page.evaluate((wanted) => document.activeElement?.matches(wanted), selector)) return stops
   }
@@ -82,8 +82,10 @@ test('from the sign-in page to a new note typed and saved with Tab, Enter, Space
     await page.keyboard.press('Enter')
     await waitForPath(page, '/')
     await page.locator('.notes-area .tree-row').first().waitFor()
+    // Signed in, the focus is on the home page's heading; the sidebar lies before it.
+    await page.waitForFunction(() => document.activeElement?.matches('.welcome-page h1'))
 
-    const toNewNote = await tabTo(page, '.sidebar .action:nth-child(1)')
+    const toNewNote = await tabTo(page, '.sidebar .action:nth-child(1)', 60, 'Shift+Tab')
     assert.equal(toNewNote.at(-1).name, 'New Note')
     stops.push(...toNewNote)
     const since = bed.service.log.length
@@ -138,7 +140,7 @@ test('on the note page Tab goes through the sidebar, the top bar and the title t
     }
     assert.deepEqual(names('top bar'), ['Home', 'Toggle Markdown source', 'Toggle attachments panel', 'Pin', 'Share', 'Export', 'Delete'])
     // Tab in the title hands the caret to the editor, past the tags; Shift+Tab goes back to them.
-    assert.deepEqual(names('body'), ['Untitled'])
+    assert.deepEqual(names('body'), ['Title'])
     const back = []
     for (const _ of ['Add tag', 'Remove tag']) {
       await page.keyboard.press('Shift+Tab')
@@ -217,12 +219,18 @@ test('on a narrow window the closed drawer takes no focus; opened from the menu 
   try {
     await page.goto(`${bed.appUrl}/`)
     await page.locator('.notes-area .tree-row').first().waitFor({ state: 'attached' })
-    await page.keyboard.press('Tab')
-    assert.deepEqual(await focused(page), { part: 'page', name: 'Menu', shown: true })
-    await page.keyboard.press('Tab')
-    assert.equal((await focused(page)).name, 'Search')
-
+    // The page's heading has the focus; before it come the top bar's two buttons, and then the
+    // page's start: the closed drawer, which comes first in the page, takes no stop.
+    await page.waitForFunction(() => document.activeElement?.matches('.welcome-page h1'))
     await page.keyboard.press('Shift+Tab')
+    assert.equal((await focused(page)).name, 'Search')
+    await page.keyboard.press('Shift+Tab')
+    assert.deepEqual(await focused(page), { part: 'page', name: 'Menu', shown: true })
+    await page.keyboard.press('Shift+Tab')
+    assert.equal((await focused(page)).part, 'none')
+    await page.keyboard.press('Tab')
+    assert.equal((await focused(page)).name, 'Menu')
+
     await page.keyboard.press('Enter')
     await page.waitForFunction(() => document.activeElement?.closest('aside'))
     const stops = []
@@ -243,6 +251,43 @@ test('on a narrow window the closed drawer takes no focus; opened from the menu 
 })
 
 const onNote = ({ note }) => `/notes/${note.id}`
+
+/** Waits until the focus is on an element matching `selector` whose text holds `text`. */
+const focusOn = (page, selector, text = '') =>
+  page.waitForFunction(
+    ([wanted, words]) => document.activeElement?.matches(wanted) && document.activeElement.textContent.includes(words),
+    [selector, text],
+  )
+
+test('every page a route shows takes the focus on its heading or its first field: first start, sign-in, Settings, sign-out', async () => {
+  const { account, note } = seededAccount(bed.service)
+  const { context, page } = await openApp(bed, '/')
+  try {
+    await waitForPath(page, '/login')
+    await focusOn(page, 'h1', 'Sign In')
+    await page.getByLabel('Email').fill(account.email)
+    await page.getByLabel('Password').fill(account.password)
+    await page.getByRole('button', { name: 'Sign In' }).click()
+    await waitForPath(page, '/')
+    await focusOn(page, '.welcome-page h1', 'Velnor')
+
+    await page.getByRole('button', { name: 'Settings', exact: true }).click()
+    await focusOn(page, '.settings-page h1', 'Settings')
+    await showTab(page, 'Danger Zone')
+    await page.getByRole('button', { name: 'Sign Out' }).click()
+    await waitForPath(page, '/login')
+    await focusOn(page, 'h1', 'Sign In')
+
+    // A first start signed in, on a note and on the quick note.
+    await signInThroughStore(page, account)
+    await page.goto(`${bed.appUrl}${onNote({ note })}`)
+    await focusOn(page, '.note-page h1', note.title)
+    await page.goto(`${bed.appUrl}/quick-note`)
+    await focusOn(page, 'textarea.quick-note-input')
+  } finally {
+    await context.close()
+  }
+})
 
 /**
  * Each dialog: the view it opens on (`path`, or the settings page), what the test adds first
@@ -325,3 +370,30 @@ for (const entry of DIALOGS) {
     }
   })
 }
+
+test('Escape closes the sharing dialog from its switch or its Close button, and the export menu from its button or an item, and the focus goes back to the opener', async () => {
+  const seeded = seededAccount(bed.service)
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, seeded.account))
+  try {
+    await page.goto(bed.appUrl + onNote(seeded))
+    const cases = [
+      { opener: '.note-action[title="Share"]', popup: '.share-dialog', inside: '.share-switch' },
+      { opener: '.note-action[title="Share"]', popup: '.share-dialog', inside: '.share-close' },
+      { opener: '.note-action[title="Export"]', popup: '.export-menu', inside: null },
+      { opener: '.note-action[title="Export"]', popup: '.export-menu', inside: '.export-item' },
+    ]
+    for (const { opener, popup, inside } of cases) {
+      const label = `${popup} with the focus on ${inside ?? opener}`
+      await page.locator(opener).waitFor()
+      await page.locator(opener).focus()
+      await page.keyboard.press('Enter')
+      await page.locator(popup).waitFor()
+      if (inside) await page.locator(inside).first().focus()
+      await page.keyboard.press('Escape')
+      await page.locator(popup).waitFor({ state: 'detached' })
+      assert.ok(await isFocused(page, opener), `${label}: the focus is back on the opener`)
+    }
+  } finally {
+    await context.close()
+  }
+})

@@ -14,7 +14,7 @@ const bed = sharedTestBed()
 
 const MOUNT_READS = ['plugin:app|version', 'get_quick_note_shortcut', 'plugin:autostart|is_enabled', 'get_start_minimized']
 const shortcutField = (page) => page.locator('.shortcut-input')
-const switchNamed = (page, name) => page.getByRole('switch', { name })
+const switchNamed = (page, name) => page.getByRole('checkbox', { name })
 
 describe('page frame and mount', () => {
   test('the mount reads version, shortcut and startup state in order and shows them', async () => {
@@ -26,7 +26,7 @@ describe('page frame and mount', () => {
       assert.equal(await link.getAttribute('href'), '/THIRD_PARTY_LICENSES.md')
       assert.equal(await link.getAttribute('target'), '_blank')
       assert.equal(await link.getAttribute('rel'), 'noopener')
-      await page.waitForFunction(() => document.querySelectorAll('[role=switch]').length === 2)
+      await page.waitForFunction(() => document.querySelectorAll('.switch-row input[type=checkbox]').length === 2)
       assert.equal(await switchNamed(page, 'Run at Startup').isChecked(), true)
       assert.equal(await switchNamed(page, 'Start Minimized').isChecked(), true)
       assert.equal(await shortcutField(page).inputValue(), 'Ctrl+Alt+N')
@@ -243,7 +243,7 @@ describe('startup switches', () => {
   test('"Start Minimized" off says the window shows; a refused change flips the switch back', async () => {
     const { context, page } = await openSettings(bed, addAccount(bed.service))
     try {
-      await page.waitForFunction(() => document.querySelectorAll('[role=switch]:checked').length === 2)
+      await page.waitForFunction(() => document.querySelectorAll('.switch-row input[type=checkbox]:checked').length === 2)
       await switchNamed(page, 'Start Minimized').click()
       await messageOf(page, 'Startup').getByText('Velnor will show the window on startup').waitFor()
       assert.equal(await switchNamed(page, 'Start Minimized').isChecked(), false)
