@@ -1,13 +1,29 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
+#include <QFileInfo>
 #include <QVariantMap>
+#include <QtGlobal>
 
 #include "page_accessibility.h"
 
 namespace velnor::shell {
+namespace {
+
+// Where no session bus is named, libdbus looks for the user's bus in the runtime folder and then
+// starts one of its own for the X display (dbus-launch), which outlives the question and costs
+// the start more than the question itself. Without the user's bus there is no desktop to ask.
+bool session_bus_named() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("bus")));
+}
+
+}  // namespace
 
 std::optional<DesktopAccessibility> ask_desktop_accessibility(std::chrono::milliseconds limit) {
+    if (!session_bus_named()) return std::nullopt;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return std::nullopt;
     QDBusMessage ask = QDBusMessage::createMethodCall(

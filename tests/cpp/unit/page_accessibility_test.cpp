@@ -31,9 +31,9 @@ TEST_P(PageAccessibilityChoice, FollowsTheDesktopUnlessTheUserDecided) {
 TEST_P(PageAccessibilityChoice, AsksTheDesktopOnlyWhereItsAnswerCounts) {
     const PageAccessibilityEnvironment& environment = GetParam().environment;
     if (needs_desktop_switch(environment)) return;
-    for (const auto& desktop : {std::optional<DesktopAccessibility>(),
-                                std::optional(DesktopAccessibility{false, false}),
-                                std::optional(DesktopAccessibility{true, true})})
+    for (const auto& desktop :
+         {std::optional<DesktopAccessibility>(), std::optional(DesktopAccessibility{false, false}),
+          std::optional(DesktopAccessibility{true, true})})
         EXPECT_EQ(choose_page_accessibility(environment, desktop), GetParam().expected);
 }
 
