@@ -45,16 +45,25 @@ test(`the note page in the program: axe ${AXE_VERSION} finds nothing but the the
   }
 })
 
-const isField = (node) => ['text', 'entry', 'password text'].includes(node.role) && node.states.includes('editable')
+const FIELD_ROLES = ['text', 'entry', 'password text']
+const isField = (node) => FIELD_ROLES.includes(node.role) && node.states.includes('editable')
 const named = (tree, match, name) => findNodes(tree, (node) => match(node) && node.name === name)[0]
 
 /** The program started on a private session bus whose accessibility switch is `enabled`. */
 async function startOnDesktop(home, enabled) {
   const bus = await privateBus(home)
-  await bus.startAccessibilityBus({ enabled })
-  // Before the program: Qt's bridge sends only the kinds of event asked for when it joins.
-  const focus = await watchFocus(bus.address)
-  const app = await launch({ home, env: { DBUS_SESSION_BUS_ADDRESS: bus.address, ...NOTHING_ABOUT_ACCESSIBILITY } })
+  let focus
+  let app
+  try {
+    await bus.startAccessibilityBus({ enabled })
+    // Before the program: Qt's bridge sends only the kinds of event asked for when it joins.
+    focus = await watchFocus(bus.address)
+    app = await launch({ home, env: { DBUS_SESSION_BUS_ADDRESS: bus.address, ...NOTHING_ABOUT_ACCESSIBILITY } })
+  } catch (error) {
+    focus?.stop()
+    bus.stop()
+    throw error
+  }
   return {
     app,
     focus,
@@ -106,7 +115,7 @@ test("the desktop's accessibility switch on: a screen reader finds the sign-in f
     const opened = desktop.focus.mark()
     execFileSync('xdotool', ['key', 'ctrl+space'])
     await desktop.focus.waitFor(opened, (e) => e.type === 'window:activate' && e.name === 'Quick Note', 'the quick note activated')
-    const textArea = await desktop.focus.waitFor(opened, (e) => e.type === 'focus:' && isField({ role: e.role, states: ['editable'] }), "the quick note's text area named by the focus event")
+    const textArea = await desktop.focus.waitFor(opened, (e) => e.type === 'focus:' && FIELD_ROLES.includes(e.role), "the quick note's text area named by the focus event")
     const activated = desktop.focus.events.findIndex((e, i) => i >= opened && e.type === 'window:activate' && e.name === 'Quick Note')
     assert.ok(desktop.focus.events.indexOf(textArea) > activated, 'the text area is named after the window is')
     // Prepared off screen since the start, its page focused its text area long before it showed.
