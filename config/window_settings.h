@@ -15,6 +15,10 @@ struct WindowSettings {
     double height = 600;
     std::optional<double> min_width;
     std::optional<double> min_height;
+    // Where the screen's work area is smaller than the minimum, the minimum follows it down to
+    // these; absent, the minimum holds on every screen.
+    std::optional<double> min_width_floor;
+    std::optional<double> min_height_floor;
     std::optional<double> max_width;
     std::optional<double> max_height;
     std::optional<double> x;
@@ -36,7 +40,8 @@ struct WindowSettings {
     bool incognito = false;
 };
 
-// The main window: 1200 x 800, at least 800 x 600, centred; file drops reach the page.
+// The main window: 1200 x 800, at least 800 x 600 where the screen holds that, centred; file
+// drops reach the page.
 WindowSettings main_window_settings();
 
 }  // namespace velnor::config

@@ -43,15 +43,12 @@ App::App(config::AppContext context, StateRegistry states,
       profile_(profile),
       page_ports_(page_ports),
       ipc_invoke_key_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {
-    bridge_script_ =
-        read_builtin_script(":/qtwebchannel/qwebchannel.js") + "\n" +
-        read_builtin_script(":/velnor/bridge/bridge.js")
-            .replace("__VELNOR_IPC_INVOKE_KEY__", QString::fromStdString(ipc_invoke_key_));
     for (auto& service : services_) {
         if (const auto* commands = dynamic_cast<const PageCommandService*>(service.get()))
             page_command_services_.emplace(service->name(), commands);
         service->attach(*this);
     }
+    install_page_scripts();
 }
 
 App::~App() {
@@ -62,12 +59,21 @@ App::~App() {
     delete profile_;
 }
 
-void App::install_page_scripts(QWebEnginePage* page) const {
-    page->scripts().insert(document_script("velnor-bridge", bridge_script_));
+// The scripts go to the profile, whose pages are all the program's own, and not to each page.
+// Given to each page, Qt WebEngine 6.4 ran them again in a later window that the same renderer
+// served, once more for windows closed before it (the bridge up to five times in one document
+// over fifteen quick notes opened and closed); given to the profile, they run once a document.
+void App::install_page_scripts() const {
+    QWebEngineScriptCollection* scripts = profile_->scripts();
+    scripts->insert(document_script(
+        "velnor-bridge",
+        read_builtin_script(":/qtwebchannel/qwebchannel.js") + "\n" +
+            read_builtin_script(":/velnor/bridge/bridge.js")
+                .replace("__VELNOR_IPC_INVOKE_KEY__", QString::fromStdString(ipc_invoke_key_))));
     int n = 0;
     for (const auto& service : services_)
         for (const QString& source : service->page_scripts())
-            page->scripts().insert(document_script(
+            scripts->insert(document_script(
                 QString("velnor-%1-%2").arg(QString::fromStdString(service->name())).arg(n++),
                 source));
 }

@@ -56,9 +56,6 @@ class App : public QObject {
     // all for a call without the run's key.
     void handle_page_call(PageCall call, CommandReply reply);
 
-    // The bridge, then every service's page scripts, into a new page.
-    void install_page_scripts(QWebEnginePage* page) const;
-
     // The program's setup step, once, when the windows exist.
     Result<void> run_setup();
 
@@ -83,8 +80,10 @@ class App : public QObject {
     WindowManager windows_;
     EventHub events_;
     std::string ipc_invoke_key_;
-    QString bridge_script_;
     bool restart_requested_ = false;
+
+    // The bridge, then every service's page scripts, for every page of the profile.
+    void install_page_scripts() const;
 };
 
 }  // namespace velnor::shell

@@ -1,5 +1,6 @@
 #include "app_page.h"
 
+#include <QColor>
 #include <QTimer>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -37,6 +38,9 @@ class ForwardingPage : public QWebEnginePage {
 
 AppPage::AppPage(PagePorts ports, QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent), ports_(ports) {
+    // What the view shows until the page paints, white by default: the page's own first
+    // background instead, so that a window never flashes white before a dark page.
+    setBackgroundColor(QColor(QRgb(VELNOR_PAGE_BACKGROUND)));
     settings()->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     // The engine refuses navigator.clipboard.writeText (the copy buttons) unless the page may
     // use the clipboard. Reading stays refused: JavascriptCanPaste is left off. Main frames

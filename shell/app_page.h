@@ -10,7 +10,7 @@ namespace velnor::shell {
 // window.open to outside http(s), mailto and tel addresses go to the system opener; a
 // dropped file is the page's to handle and never replaces it; a renderer that crashed is
 // started again on the same page. The page's alert, confirm and prompt are the program's
-// own boxes, titled with its name.
+// own boxes, titled with its name. Until it paints, it shows the start page's background.
 class AppPage : public QWebEnginePage {
     Q_OBJECT
   public:

@@ -14,7 +14,6 @@
 #include "app_page.h"
 #include "bridge/bridge_endpoint.h"
 #include "bridge/page_channels.h"
-#include "window_fit.h"
 
 namespace velnor::shell {
 namespace {
@@ -89,13 +88,20 @@ void AppWindow::set_window_flags(const config::WindowSettings& settings) {
 void AppWindow::set_geometry(const config::WindowSettings& settings) {
     wanted_size_ = QSize(static_cast<int>(settings.width), static_cast<int>(settings.height));
     centred_ = settings.center && !(settings.x && settings.y);
-    if (settings.min_width || settings.min_height)
-        setMinimumSize(static_cast<int>(settings.min_width.value_or(0)),
-                       static_cast<int>(settings.min_height.value_or(0)));
+    if (settings.resizable) {
+        const QSize minimum(static_cast<int>(settings.min_width.value_or(0)),
+                            static_cast<int>(settings.min_height.value_or(0)));
+        limits_ = {minimum,
+                   QSize(static_cast<int>(settings.min_width_floor.value_or(minimum.width())),
+                         static_cast<int>(settings.min_height_floor.value_or(minimum.height())))};
+    } else {
+        limits_ = {wanted_size_, wanted_size_};
+        setFixedSize(wanted_size_);
+    }
+    setMinimumSize(limits_.minimum);
     if (settings.max_width || settings.max_height)
         setMaximumSize(static_cast<int>(settings.max_width.value_or(QWIDGETSIZE_MAX)),
                        static_cast<int>(settings.max_height.value_or(QWIDGETSIZE_MAX)));
-    if (!settings.resizable) setFixedSize(wanted_size_);
     // Before it is shown, a window opens on the screen at its position, else on the primary
     // one (what Qt would guess from its first geometry is any screen).
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -106,15 +112,36 @@ void AppWindow::set_geometry(const config::WindowSettings& settings) {
     // The window manager's frame is not known before the window is shown; until then the
     // window fits without it.
     fit_to_screen(screen, {});
+    follow_work_area();
 }
 
 void AppWindow::fit_to_screen(QScreen* screen, const QMargins& frame) {
     if (!screen) return;
-    // A window of fixed size has that as its minimum too, so it keeps it.
+    // A window of fixed size has that as its minimum and floor, so it keeps it.
     const WindowPlacement placement =
-        centred_fit(wanted_size_, minimumSize(), screen->availableGeometry(), frame);
+        centred_fit(wanted_size_, limits_, screen->availableGeometry(), frame);
+    // Lowered first, so that the window manager takes the smaller size.
+    setMinimumSize(placement.inner_minimum);
     resize(placement.inner_size);
     if (centred_) move(placement.frame_position);
+}
+
+// A panel that starts or ends after the window (a desktop session starts its panel and the
+// programs it autostarts side by side), or a new screen size, changes the work area.
+void AppWindow::follow_work_area() {
+    for (QScreen* screen : QGuiApplication::screens())
+        connect(screen, &QScreen::availableGeometryChanged, this, [this, screen] {
+            if (screen == this->screen()) refit_to_work_area(screen);
+        });
+}
+
+void AppWindow::refit_to_work_area(QScreen* screen) {
+    const QRect area = screen->availableGeometry();
+    // The window manager fits a maximised or full-screen window itself.
+    if (isMaximized() || isFullScreen() || area.contains(frameGeometry()))
+        setMinimumSize(centred_fit(wanted_size_, limits_, area, frame_).inner_minimum);
+    else
+        fit_to_screen(screen, frame_);
 }
 
 void AppWindow::moveEvent(QMoveEvent* event) {
@@ -137,15 +164,15 @@ void AppWindow::refit_once_framed() {
     if (frame.isNull()) return;
     // Before the refit, whose own resize comes back here.
     fit_pending_ = false;
+    frame_ = frame;
     QScreen* screen = this->screen();
     if (screen && !screen->availableGeometry().contains(outer)) fit_to_screen(screen, frame);
 }
 
-// The view with its page, the page's scripts and bridge, and the program's context menu.
+// The view with its page and bridge, and the program's context menu.
 void AppWindow::make_web_view() {
     view_ = new QWebEngineView(this);
     page_ = new AppPage(app_.page_ports(), app_.profile(), view_);
-    app_.install_page_scripts(page_);
     auto* channel = new QWebChannel(page_);
     channel->registerObject(QStringLiteral("velnorBridge"),
                             new BridgeEndpoint(app_, label_, page_));

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "window_fit.h"
 #include "window_settings.h"
 
 class QScreen;
@@ -57,9 +58,13 @@ class AppWindow : public QWidget {
     void set_window_flags(const config::WindowSettings& settings);
     void set_geometry(const config::WindowSettings& settings);
     // The wanted size, or as much of `screen`'s available area as there is, with `frame` around
-    // it; centred there when the settings say so.
+    // it; centred there when the settings say so. The minimum follows a small area down.
     void fit_to_screen(QScreen* screen, const QMargins& frame);
     void refit_once_framed();
+    // Where the work area changes later, the minimum follows it, and a window that no longer fits
+    // is fitted again.
+    void follow_work_area();
+    void refit_to_work_area(QScreen* screen);
     void make_web_view();
     void show_as_configured(const config::WindowSettings& settings);
 
@@ -69,8 +74,10 @@ class AppWindow : public QWidget {
     AppPage* page_ = nullptr;
     std::function<void(WindowEvent&)> handler_;
     QSize wanted_size_;
+    SizeLimits limits_;
     bool centred_ = false;
     bool fit_pending_ = true;  // until the window manager's frame is known
+    QMargins frame_;           // the window manager's frame, once known
 };
 
 }  // namespace velnor::shell

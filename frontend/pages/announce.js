@@ -1,5 +1,7 @@
 // How a line that appears is told to a screen reader. An error carries the alert role on the
-// element that appears holding its text: the engine announces an alert when its node is created,
-// and of the ways to announce it is the only one that reaches the desktop's accessibility bus. A
-// confirmation is told politely, so that it waits until what is being read has been read.
+// element that appears holding its text: engines announce an alert when its node is created, and
+// of the ways to mark a message, the alert role is the only one that this program's engine passes
+// to the desktop's accessibility bus (there it sends no event: a screen reader finds the alert in
+// the tree). A confirmation is told politely, so that it waits until what is being read has been
+// read; this engine passes no polite form to the bus at all.
 export const POLITE = Object.freeze({ role: 'status', 'aria-live': 'polite' })

@@ -4,6 +4,14 @@
 // bridge connects; a reply or event for another document is not this document's.
 (function () {
   'use strict'
+  // Once per document is the host's rule. Should the script run again in the same document,
+  // the bridge the page holds stays, with its calls and listeners, and the run says so; a
+  // nativeBridge that is not one of these still fails below.
+  const brand = Symbol.for('velnor.nativeBridge')
+  if (window.nativeBridge?.[brand] === true) {
+    console.warn('The page bridge ran again in this document; the first one stays.')
+    return
+  }
   const invokeKey = '__VELNOR_IPC_INVOKE_KEY__'
   const pending = new Map()
   const handlers = new Map()
@@ -102,7 +110,7 @@
   }
 
   Object.defineProperty(window, 'nativeBridge', {
-    value: Object.freeze({ invoke, listen, emit, createChannel }),
+    value: Object.freeze({ invoke, listen, emit, createChannel, [brand]: true }),
     writable: false,
     configurable: false,
     enumerable: false,

@@ -12,6 +12,7 @@
 #include "settings_files.h"
 #include "settings_state.h"
 #include "shortcut_handler.h"
+#include "shortcut_notice.h"
 #include "shortcut_status.h"
 
 namespace velnor {
@@ -57,10 +58,11 @@ void send_notification(shell::App&, const ProgramServices& services, const CallA
     if (!title) return reply(Error{title.error()});
     auto body = args.text("body");
     if (!body) return reply(Error{body.error()});
-    services.notifications.show_notification(*title, *body, [reply](Result<void> shown) {
-        if (!shown) return reply(Error{shown.error()});
-        reply(QJsonValue());
-    });
+    services.notifications.show_notification(*title, *body,
+                                             [reply](Result<shell::NotificationId> shown) {
+                                                 if (!shown) return reply(Error{shown.error()});
+                                                 reply(QJsonValue());
+                                             });
 }
 
 void get_quick_note_shortcut(shell::App& app, const ProgramServices&, const CallArgs&,
@@ -102,6 +104,8 @@ void set_quick_note_shortcut(shell::App& app, const ProgramServices& services, c
         return reply(Error{"Failed to register shortcut: " + registered.error()});
     }
     status.set_registered();
+    // The desktop notice of a shortcut that failed at start would now say something untrue.
+    app.get_app_state<ShortcutNotice>().withdraw();
     app.get_app_state<ShortcutConfig>().set_shortcut(new_text);
     write_ignoring_failure(settings_file_path(app, kShortcutSetting), new_text);
     reply(QJsonValue());

@@ -19,6 +19,7 @@
 #include "services/updater/updater_service.h"
 #include "settings_state.h"
 #include "setup.h"
+#include "shortcut_notice.h"
 #include "shortcut_status.h"
 #include "window_handlers.h"
 
@@ -48,6 +49,7 @@ int run(int& argc, char** argv, RunSeams seams) {
         std::make_unique<ShortcutConfig>(std::string(DEFAULT_QUICK_NOTE_SHORTCUT)));
     builder.register_app_state(std::make_unique<StartupConfig>(false));
     builder.register_app_state(std::make_unique<ShortcutStatus>());
+    builder.register_app_state(std::make_unique<ShortcutNotice>(notifications));
 
     builder.set_command_handler([program](shell::App& app, const std::string& name,
                                           const QJsonValue& args, const std::string&,

@@ -2,18 +2,11 @@
 
 #include "app.h"
 #include "services/global_shortcut/global_shortcut_service.h"
-#include "services/notification/notification_service.h"
 #include "shortcut_handler.h"
+#include "shortcut_notice.h"
 #include "shortcut_status.h"
 
 namespace velnor {
-
-shell::Notification shortcut_not_active_notification(const std::string& text,
-                                                     const std::string& cause) {
-    return {QStringLiteral("Quick-note shortcut not active"),
-            QString::fromStdString(text + " could not be registered: " + cause +
-                                   ". Choose another shortcut in Settings.")};
-}
 
 void register_shortcut_at_start(shell::App& app, const ProgramServices& services,
                                 const std::string& text) {
@@ -30,9 +23,7 @@ void register_shortcut_at_start(shell::App& app, const ProgramServices& services
         return;
     }
     status.set_failed(registered.error());
-    const shell::Notification notice = shortcut_not_active_notification(text, registered.error());
-    // Nothing more to do where there is no notification server: the settings page still says it.
-    services.notifications.show_notification(notice.title, notice.body, [](Result<void>) {});
+    app.get_app_state<ShortcutNotice>().tell(text, registered.error());
 }
 
 }  // namespace velnor

@@ -98,7 +98,7 @@ test('the body reaches a server that reads markup escaped and one that does not 
   }
 })
 
-test('a shortcut another program holds at start is told once and shown as not active in Settings until another is registered', async () => {
+test('a shortcut another program holds at start is told once, shown as not active in Settings, and withdrawn once another is registered', async () => {
   const home = makeHome()
   const bus = await privateBus(home)
   // Held before the program starts, as an input-method switcher holds Ctrl+Space.
@@ -120,14 +120,19 @@ test('a shortcut another program holds at start is told once and shown as not ac
     const inactive = main.locator('.shortcut-inactive')
     await inactive.getByText('This shortcut is not active: HotKey already registered: Ctrl+Space').waitFor({ timeout: 15000 })
 
-    // Another shortcut, recorded from real key presses, is registered: the line goes.
+    assert.deepEqual(server.closed(), [], 'the notice stays while the shortcut is not active')
+
+    // Another shortcut, recorded from real key presses, is registered: the line goes, and the
+    // notice is withdrawn by the id the server gave it.
     execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Velnor$', 'windowfocus', '--sync'])
     await main.locator('.shortcut-input').click()
     await main.locator('.shortcut-input.recording').waitFor()
-    execFileSync('xdotool', ['key', 'ctrl+alt+n'])
-    await main.getByText('Shortcut updated to Ctrl+Alt+N').waitFor()
+    execFileSync('xdotool', ['key', 'ctrl+alt+j'])
+    await main.getByText('Shortcut updated to Ctrl+Alt+J').waitFor()
     await inactive.waitFor({ state: 'detached' })
     assert.deepEqual(await invoke(main, 'get_quick_note_shortcut_status'), { value: { active: true, error: null } })
+    await waitFor(() => server.closed().length > 0, 'the CloseNotification call')
+    assert.deepEqual(server.closed(), [told.id])
     assert.equal(server.notifications().length, 1, 'told once')
   } finally {
     await app?.close()

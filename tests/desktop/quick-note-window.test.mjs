@@ -121,14 +121,38 @@ test('while the program\'s UI thread is held up, the keys typed after the shortc
     }
     let goneOn = false
     void resumed.then(() => (goneOn = true))
-    // The press freezes the keyboard; nothing of the program's can show the quick note now, so
-    // the keys must go on to the focused window well before the thread does.
+    // The grab thread holds the keys after the press; nothing of the program's can show the
+    // quick note now, so the server lets them go on to the focused window at the hold's limit,
+    // in order, well before the thread goes on.
     execFileSync('xdotool', ['key', '--delay', '0', 'ctrl+space', 'a', 'b', 'c'])
     await waitFor(() => other.keycodes().length === 4, 'Ctrl, then a, b and c, in the focused window', 2500)
     assert.equal(goneOn, false, 'the keys came only once the thread went on')
     await resumed
   } finally {
     other?.stop()
+    await app.close()
+  }
+})
+
+test('fifteen openings and closings of the quick note run the page bridge once in each page', async () => {
+  const app = await launch()
+  try {
+    for (let round = 1; round <= 15; round++) {
+      await until(() => quickNotePages(app).length === 1, `the window of round ${round} to be prepared`, 20000)
+      const page = quickNotePages(app)[0]
+      await page.waitForFunction(() => document.readyState === 'complete', null, { polling: 100 })
+      execFileSync('xdotool', ['key', 'ctrl+space'])
+      await until(() => focusedWindowName() === 'Quick Note', `the window of round ${round} to take the focus`)
+      // The last page's bridge answers as the first one did.
+      if (round === 15) assert.deepEqual(await invoke(page, 'plugin:window|is_visible'), { value: true })
+      execFileSync('xdotool', ['key', 'Escape'])
+      await until(() => page.isClosed(), `the window of round ${round} to close`)
+    }
+    // A second run of the bridge in a document would fail to define it again, or, stopped by
+    // its own check, say that it ran again.
+    const output = app.child.output.split('\n')
+    assert.deepEqual(output.filter((line) => /Uncaught|bridge ran again/.test(line)), [])
+  } finally {
     await app.close()
   }
 })

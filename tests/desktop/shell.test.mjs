@@ -11,9 +11,11 @@ import {
   successorVersion,
   waitFor,
   instancesOf,
+  NOTHING_ABOUT_RENDERING,
 } from './support/harness.mjs'
 import { startTrayHost, trayIconCenter, clickTrayIcon, chooseTrayMenuItem } from './support/tray.mjs'
 import { focusedWindowName } from './support/windows.mjs'
+import { watchFirstFrames } from './support/x11.mjs'
 import { PROGRAM_VERSION } from '../support/programVersion.mjs'
 
 let tray
@@ -146,3 +148,39 @@ test('restart leaves exactly one instance, the new one, serving its window', asy
     home.remove()
   }
 })
+
+// A frame with more of it near white than this is a white flash; a painted page has a few
+// light letters at most.
+const WHITE_SHARE = 0.1
+for (const [how, env] of [
+  ['with the test defaults', {}],
+  ['with nothing about rendering set', NOTHING_ABOUT_RENDERING],
+]) {
+  test(`until their pages paint, the windows show no white frame, ${how}`, async () => {
+    const mainWatch = await watchFirstFrames('Velnor')
+    let quickWatch
+    const app = await launch({ env })
+    try {
+      const seen = [['main', await mainWatch.frames]]
+      // The quick note's page loads hidden; its window maps, and its page first paints, on the press.
+      const quickNote = await app.waitForPage((url) => url.endsWith('/quick-note.html'))
+      await quickNote.waitForFunction(() => document.readyState === 'complete', null, { polling: 100 })
+      quickWatch = await watchFirstFrames('Quick Note')
+      execFileSync('xdotool', ['key', 'ctrl+space'])
+      seen.push(['quick-note', await quickWatch.frames])
+      for (const [window, frames] of seen) {
+        const colours = [...new Set(frames.map((f) => f.corner))].join(', ')
+        console.log(`${window}: ${frames.length} frames in ${frames.at(-1).atMs} ms until its page painted: ${colours}`)
+      }
+      const white = (frames) => frames.filter((f) => f.white > WHITE_SHARE)
+      assert.deepEqual(Object.fromEntries(seen.map(([window, frames]) => [window, white(frames)])), {
+        main: [],
+        'quick-note': [],
+      })
+    } finally {
+      mainWatch.stop()
+      quickWatch?.stop()
+      await app.close()
+    }
+  })
+}

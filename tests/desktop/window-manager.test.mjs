@@ -1,10 +1,16 @@
-// The program under a real window manager (openbox) on a small screen with a panel: the main
-// window fits the work area, every window carries the program's icon, and the keys typed right
-// after the shortcut reach the quick note through the window manager's focus handling.
+// The program under a real window manager (openbox; mutter where its later focus matters) on
+// small screens with a panel: the main window fits the work area and its controls take real
+// clicks there, every window carries the program's icon, and the keys typed right after the
+// shortcut reach the quick note through the window manager's focus handling, or another
+// program's window while the program cannot run.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { launch, NOTHING_ABOUT_RENDERING, preparePage, waitFor } from './support/harness.mjs'
+import { signInMain } from './support/settings.mjs'
+import { focusedKeyWindow } from './support/x11.mjs'
 import { startXServer } from './support/xserver.mjs'
+import { startFakeNotesService } from '../fake-notes-service/server.mjs'
+import { addAccount } from '../support/accounts.mjs'
 
 let x
 before(async () => {
@@ -14,22 +20,62 @@ before(async () => {
 })
 after(() => x?.stop())
 
-const launchHere = () => launch({ env: { ...NOTHING_ABOUT_RENDERING, DISPLAY: x.display } })
+const launchHere = (server = x) => launch({ env: { ...NOTHING_ABOUT_RENDERING, DISPLAY: server.display } })
 
-const windowNamed = (name) => Number(x.run('xdotool', ['search', '--onlyvisible', '--name', `^${name}$`]).trim().split('\n')[0])
+const quickNotePage = (app) => app.context.pages().find((p) => p.url().endsWith('/quick-note.html'))
 
-// The window's outer rectangle, the window manager's frame included.
-function frameOf(id) {
-  const info = x.run('xwininfo', ['-id', String(id)])
+// The quick note made ready (setup has registered the shortcut by then), its text area focused
+// in its page.
+async function readyQuickNote(app) {
+  await waitFor(() => quickNotePage(app) !== undefined, 'the quick note to be made ready', 20000)
+  const page = await preparePage(app.context, quickNotePage(app))
+  await page.waitForFunction(() => document.readyState === 'complete' && document.activeElement?.id === 'noteContent')
+  return page
+}
+
+const noteText = (page) => page.evaluate(() => document.getElementById('noteContent').value)
+
+// xdotool's key names for a text of letters and blanks.
+const keysOf = (text) => [...text].map((c) => (c === ' ' ? 'space' : c))
+
+const windowNamed = (name, server = x) => Number(server.run('xdotool', ['search', '--onlyvisible', '--name', `^${name}$`]).trim().split('\n')[0])
+
+// The window's outer rectangle, the window manager's frame included, with its inner area (where
+// the page is) on the screen.
+function frameOf(id, server = x) {
+  const info = server.run('xwininfo', ['-id', String(id)])
   const number = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1])
-  const [left, right, top, bottom] = x.run('xprop', ['-id', String(id), '_NET_FRAME_EXTENTS']).split('=')[1].split(',').map(Number)
+  const [left, right, top, bottom] = server.run('xprop', ['-id', String(id), '_NET_FRAME_EXTENTS']).split('=')[1].split(',').map(Number)
   return {
     x: number('Absolute upper-left X') - left,
     y: number('Absolute upper-left Y') - top,
     width: number('Width') + left + right,
     height: number('Height') + top + bottom,
-    inner: { width: number('Width'), height: number('Height') },
+    inner: { x: number('Absolute upper-left X'), y: number('Absolute upper-left Y'), width: number('Width'), height: number('Height') },
   }
+}
+
+const inside = (r, area) => r.x >= area.x && r.y >= area.y && r.x + r.width <= area.x + area.width && r.y + r.height <= area.y + area.height
+
+// The least inner size the window asks its window manager for (WM_NORMAL_HINTS).
+function minimumSizeOf(id, server = x) {
+  const [, width, height] = /minimum size: (\d+) by (\d+)/.exec(server.run('xprop', ['-id', String(id), 'WM_NORMAL_HINTS']))
+  return { width: Number(width), height: Number(height) }
+}
+
+/**
+ * Clicks `locator` of `page` with the X server's pointer, as a user would: scrolled into view the
+ * way the page scrolls, at its centre on the screen, which must lie inside the window's inner
+ * area and the work area (not under the panel nor off the screen).
+ */
+async function clickOnScreen(server, windowId, locator) {
+  await locator.scrollIntoViewIfNeeded()
+  const box = await locator.boundingBox()
+  const { inner } = frameOf(windowId, server)
+  const at = { x: Math.round(inner.x + box.x + box.width / 2), y: Math.round(inner.y + box.y + box.height / 2) }
+  const point = { ...at, width: 1, height: 1 }
+  assert.ok(inside(point, inner) && inside(point, server.workArea()), `${JSON.stringify(at)} in ${JSON.stringify(inner)}, work area ${JSON.stringify(server.workArea())}`)
+  server.run('xdotool', ['mousemove', String(at.x), String(at.y), 'click', '1'])
 }
 
 // The sizes of the images in the window's _NET_WM_ICON, each its width, height and pixels.
@@ -58,8 +104,53 @@ test('on a 1366 x 768 screen with a 32 px panel, "main" fills the work area\'s h
     assert.equal(frame.inner.width, 1200)
     assert.equal(frame.x, Math.floor((area.width - frame.width) / 2))
     assert.ok(frame.inner.height > 600 && frame.inner.height < 800, JSON.stringify(frame))
+    assert.deepEqual(minimumSizeOf(windowNamed('Velnor')), { width: 800, height: 600 })
   } finally {
     await app.close()
+  }
+})
+
+test('on a 1024 x 600 screen with a 33 px panel, "main" fits the work area, "Create one" and the sidebar\'s Settings take real clicks, and a later panel is followed', async () => {
+  const small = await startXServer('1024x600')
+  const service = await startFakeNotesService()
+  let app
+  try {
+    await small.startWindowManager()
+    await small.startPanel(33)
+    const area = small.workArea()
+    assert.deepEqual(area, { x: 0, y: 0, width: 1024, height: 567 })
+    app = await launchHere(small)
+    const main = windowNamed('Velnor', small)
+    let frame
+    await waitFor(() => inside((frame = frameOf(main, small)), area), '"main" inside the work area').catch(() =>
+      assert.fail(`"main" is ${JSON.stringify(frame)} in ${JSON.stringify(area)}`),
+    )
+    // The minimum follows the work area down, so the window manager can keep it there.
+    const minimum = minimumSizeOf(main, small)
+    console.log(`"main" ${JSON.stringify(frame)}, minimum ${JSON.stringify(minimum)}`)
+    assert.ok(minimum.height <= frame.inner.height && minimum.height < 600, JSON.stringify(minimum))
+
+    await app.main.getByText('Create one', { exact: true }).waitFor()
+    await clickOnScreen(small, main, app.main.getByText('Create one', { exact: true }))
+    await app.main.getByRole('heading', { name: 'Create Account' }).waitFor()
+
+    await signInMain(app.main, service, addAccount(service))
+    await app.main.locator('.velnor-layout .notes-area').waitFor()
+    await clickOnScreen(small, main, app.main.locator('.user-corner').getByTitle('Settings', { exact: true }))
+    await app.main.waitForFunction(() => location.pathname === '/settings')
+
+    // A panel that starts later shrinks the work area again: "main" follows it.
+    await small.startPanel(24, 'top')
+    const smaller = small.workArea()
+    assert.deepEqual(smaller, { x: 0, y: 24, width: 1024, height: 543 })
+    await waitFor(() => inside((frame = frameOf(main, small)), smaller), '"main" inside the smaller work area').catch(() =>
+      assert.fail(`"main" is ${JSON.stringify(frame)} in ${JSON.stringify(smaller)}`),
+    )
+    assert.ok(minimumSizeOf(main, small).height <= frame.inner.height, JSON.stringify(minimumSizeOf(main, small)))
+  } finally {
+    await app?.close()
+    await service.close()
+    await small.stop()
   }
 })
 
@@ -72,8 +163,11 @@ test('"main" and "quick-note" carry the program\'s icon, and keys typed right af
     const page = await preparePage(app.context, quickNote())
     await page.waitForFunction(() => document.readyState === 'complete' && document.activeElement?.id === 'noteContent')
 
-    x.run('xdotool', ['key', '--delay', '0', 'ctrl+space', 'q', 'u', 'i', 'c', 'k'])
+    // Keys 10 ms apart, each held 5 ms: nothing freezes at the press now, so a burst at the
+    // machine's own speed (the shortcut let go 0.1 ms after its press) outruns the hold.
+    x.run('xdotool', ['key', '--delay', '10', 'ctrl+space', 'q', 'u', 'i', 'c', 'k'])
     await page.waitForFunction(() => document.getElementById('noteContent').value === 'quick', null, { timeout: 5000 })
+      .catch(async () => assert.fail(`the quick note holds ${JSON.stringify(await page.evaluate(() => document.getElementById('noteContent').value))}`))
 
     for (const [label, id] of [['main', main], ['quick-note', windowNamed('Quick Note')]]) {
       const sizes = iconSizes(id)
@@ -82,5 +176,77 @@ test('"main" and "quick-note" carry the program\'s icon, and keys typed right af
     }
   } finally {
     await app.close()
+  }
+})
+
+test('while the whole program is stopped, the keys typed after the shortcut reach the focused window, and once it goes on the shortcut works', async () => {
+  const app = await launchHere()
+  let other
+  try {
+    await readyQuickNote(app)
+    other = await focusedKeyWindow(x.env)
+    let typedWhileStopped
+    process.kill(app.child.pid, 'SIGSTOP')
+    try {
+      // Only the shortcut's own press is the program's: Ctrl before it and the keys after it
+      // reach the window that has the focus, and nothing freezes.
+      x.run('xdotool', ['key', '--delay', '10', 'ctrl+space', 'a', 'b', 'c'])
+      await waitFor(() => other.keycodes().length === 4, 'Ctrl, then a, b and c, in the focused window', 5000)
+        .catch(() => assert.fail(`the focused window got keycodes ${JSON.stringify(other.keycodes())}`))
+      // It stays stopped until the press is older than the longest hold by the server's clock,
+      // which the focused window's keys tell; the keys typed meanwhile reach that window too.
+      const pressedAround = other.times()[0]
+      let more = 0
+      await waitFor(() => {
+        x.run('xdotool', ['key', 'd'])
+        more++
+        return other.times().at(-1) - pressedAround > 600
+      }, 'the server\'s clock to pass the longest hold', 5000)
+      typedWhileStopped = 4 + more
+      await waitFor(() => other.keycodes().length === typedWhileStopped, 'every d in the focused window')
+    } finally {
+      process.kill(app.child.pid, 'SIGCONT')
+    }
+    // Once it runs again, the press it missed opens nothing: a new press opens the quick note
+    // and what follows lands there whole, and nothing typed while it was stopped does.
+    const page = await readyQuickNote(app)
+    x.run('xdotool', ['key', '--delay', '10', 'ctrl+space', ...keysOf('after')])
+    await page.waitForFunction(() => document.getElementById('noteContent').value === 'after', null, { timeout: 5000 })
+      .catch(async () => assert.fail(`the quick note holds ${JSON.stringify(await noteText(page))}`))
+    assert.equal(other.keycodes().length, typedWhileStopped + 1, 'only the new Ctrl reached the other window')
+  } finally {
+    other?.stop()
+    await app.close()
+  }
+})
+
+test('under mutter, which moves the focus some 30 ms after the press, a sentence typed right after the shortcut lands whole in the quick note, twice', async () => {
+  const server = await startXServer('1366x768')
+  let app
+  let other
+  try {
+    await server.startWindowManager('mutter')
+    app = await launchHere(server)
+    let page = await readyQuickNote(app)
+    other = await focusedKeyWindow(server.env)
+    const otherId = server.run('xdotool', ['getwindowfocus']).trim()
+    const sentence = 'the quick brown fox jumps over'
+    assert.equal(sentence.length, 30)
+    for (const opening of [1, 2]) {
+      server.run('xdotool', ['key', '--delay', '10', 'ctrl+space', ...keysOf(sentence)])
+      await page.waitForFunction((text) => document.getElementById('noteContent').value === text, sentence, { timeout: 5000 })
+        .catch(async () => assert.fail(`opening ${opening}: the quick note holds ${JSON.stringify(await noteText(page))}`))
+      // Of the keys, only each Ctrl pressed before the shortcut reached the other window.
+      assert.equal(other.keycodes().length, opening, `opening ${opening}: keycodes ${JSON.stringify(other.keycodes())}`)
+      if (opening === 2) break
+      server.run('xdotool', ['key', 'Escape'])
+      await waitFor(() => page.isClosed(), 'the quick note to close')
+      page = await readyQuickNote(app)
+      server.run('xdotool', ['windowactivate', '--sync', otherId])
+    }
+  } finally {
+    other?.stop()
+    await app?.close()
+    await server.stop()
   }
 })

@@ -685,3 +685,33 @@ describe('narrow window', () => {
     }
   })
 })
+
+describe('short window', () => {
+  test('at 1024 x 520 with the tags open, the sidebar scrolls and the account row and Settings stay in view and take clicks', async () => {
+    const { context, page } = await layoutWith((data, userId) => {
+      for (let n = 1; n <= 12; n += 1) data.tags.set(`tag-${userId}-${n}`, { id: `tag-${userId}-${n}`, user_id: userId, name: `Tag ${n}`, color: null })
+    })
+    try {
+      await page.setViewportSize({ width: 1024, height: 520 })
+      await page.locator('.tag-section-toggle').click()
+      await page.locator('.tag-row').nth(11).waitFor()
+      const sidebar = await page.locator('.sidebar').evaluate((element) => ({ scroll: element.scrollHeight, client: element.clientHeight }))
+      assert.ok(sidebar.scroll > sidebar.client, JSON.stringify(sidebar))
+      // The last tag is reached by scrolling the sidebar.
+      await page.locator('.tag-row .tag-name').nth(11).click()
+      await page.locator('.tag-filter-banner').waitFor()
+
+      // Playwright's click fails where another element would take the pointer at the control.
+      const corner = page.locator('.user-corner')
+      const box = await corner.boundingBox()
+      assert.ok(box.y >= 0 && box.y + box.height <= 520, JSON.stringify(box))
+      await corner.getByTitle('Settings', { exact: true }).click()
+      await waitForPath(page, '/settings')
+      await page.goto(bed.appUrl + '/')
+      await corner.getByTitle('Account settings').click()
+      await waitForPath(page, '/settings')
+    } finally {
+      await context.close()
+    }
+  })
+})

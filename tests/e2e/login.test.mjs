@@ -270,3 +270,26 @@ describe('password reset', () => {
     }
   })
 })
+
+describe('a short window', () => {
+  // Playwright's click scrolls the control into view as a user would and fails where it cannot be
+  // reached or another element would take the pointer there.
+  test('at 1024 x 520 every view\'s last controls are reached by scrolling the page', async () => {
+    const { context, page } = await openApp(bed, '/login', {}, { viewport: { width: 1024, height: 520 } })
+    try {
+      await page.getByRole('link', { name: 'Create one' }).click()
+      await page.getByRole('heading', { name: 'Create Account' }).waitFor()
+      await page.getByRole('button', { name: 'Create Account' }).click({ trial: true })
+      await page.getByRole('link', { name: 'Sign in' }).click()
+      await page.getByRole('link', { name: 'Forgot password?' }).click()
+      await page.getByLabel('Reset Token').fill('a-token')
+      await page.getByRole('button', { name: 'Continue with Token' }).click()
+      await page.getByRole('heading', { name: 'Reset Password' }).waitFor()
+      await page.getByRole('button', { name: 'Reset Password' }).click({ trial: true })
+      await page.getByRole('link', { name: 'Back to Sign In' }).click()
+      await page.getByRole('heading', { name: 'Sign In' }).waitFor()
+    } finally {
+      await context.close()
+    }
+  })
+})

@@ -5,7 +5,7 @@ import { after, afterEach, before, describe, test } from 'node:test'
 import { StorageKeys } from '../../frontend/core/storage.js'
 import { goTo, readState, untilState, withStores, writeStorage } from '../support/stores.mjs'
 import { startTestBed } from './support/setup.mjs'
-import { badge, editor, editorHtml, openNotePage, putsTo, savesSettled, shownNote, titleField, typeInBody } from './support/notePageApp.mjs'
+import { badge, editor, editorHtml, listedNote, openNotePage, putsTo, savesSettled, shownNote, titleField, typeInBody } from './support/notePageApp.mjs'
 
 let bed
 before(async () => {
@@ -56,6 +56,9 @@ describe('the empty-note cleanup, going from A to B', () => {
     test(`${name}: ${deleted ? 'trashed' : 'kept'}`, async () => {
       const { made, context, page } = await openNotePage(bed, twoNotes(fields))
       try {
+        // A note the list does not name yet is kept whatever it holds, and the list's answer
+        // takes the store back online.
+        await listedNote(page, made.note.id)
         await prepare?.(page, made.note.id)
         const since = mark()
         await goTo(page, `/notes/${made.other.id}`)
@@ -73,6 +76,7 @@ describe('the empty-note cleanup, going from A to B', () => {
   test('leaving an empty note for the settings page keeps it', async () => {
     const { made, context, page } = await openNotePage(bed, twoNotes({ title: '', content: '<p></p>' }))
     try {
+      await listedNote(page, made.note.id)
       const since = mark()
       await goTo(page, '/settings')
       await page.waitForFunction(() => window.location.pathname === '/settings')

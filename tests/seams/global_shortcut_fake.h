@@ -16,6 +16,8 @@ class FakeShortcutBackend : public GlobalShortcutBackend {
 
     // Another program takes the combination: a later grab of it fails.
     void occupy(const Shortcut& shortcut) { occupied_.insert(shortcut); }
+    // That program lets it go again.
+    void vacate(const Shortcut& shortcut) { occupied_.erase(shortcut); }
     [[nodiscard]] bool is_grabbed(const Shortcut& shortcut) const {
         return grabbed_.count(shortcut) != 0;
     }

@@ -1,15 +1,17 @@
 import { readFileSync } from 'node:fs'
-import { beforeAll, expect, test } from 'vitest'
+import { beforeAll, expect, test, vi } from 'vitest'
 import { createChannel } from '../../frontend/core/nativeBridge.js'
 
 // The page script as the host injects it, over a fake QWebChannel that records what the page
 // sends (serialised as the real transport does) and lets the test emit the host's signals.
-const host = { sent: [], channelSignal: null }
+const host = { sent: [], channelSignal: null, documentsBegun: 0 }
 
 function signal() {
   const slots = []
   return { connect: (slot) => slots.push(slot), emit: (message) => slots.forEach((slot) => slot(message)) }
 }
+
+const runPageScript = () => new Function(readFileSync('shell/bridge/bridge.js', 'utf8'))()
 
 beforeAll(async () => {
   const velnorChannels = { message: signal() }
@@ -18,7 +20,10 @@ beforeAll(async () => {
   const velnorBridge = {
     reply: signal(),
     event: signal(),
-    begin_document: (_key, answer) => answer(DOCUMENT),
+    begin_document: (_key, answer) => {
+      host.documentsBegun += 1
+      answer(DOCUMENT)
+    },
     invoke: (key, document, id, command, args) => {
       host.sent.push({ command, args: JSON.parse(JSON.stringify(args)) })
       velnorBridge.reply.emit({ document, id, ok: true, value: null })
@@ -28,7 +33,7 @@ beforeAll(async () => {
   globalThis.QWebChannel = function QWebChannel(_transport, ready) {
     ready({ objects: { velnorBridge, velnorChannels } })
   }
-  new Function(readFileSync('shell/bridge/bridge.js', 'utf8'))()
+  runPageScript()
 })
 
 test('a channel travels as its id and gets its own messages in order', async () => {
@@ -58,4 +63,22 @@ test('a closed channel and an unknown id get nothing', () => {
 test('each channel has a fresh id', () => {
   const ids = [createChannel(() => {}), createChannel(() => {})].map((channel) => channel.id)
   expect(new Set(ids).size).toBe(2)
+})
+
+test('run a second time in the same document, the script keeps the first bridge and says so', async () => {
+  const bridge = window.nativeBridge
+  const got = []
+  const channel = createChannel((message) => got.push(message))
+  const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+  try {
+    runPageScript()
+    expect(warn.mock.calls).toEqual([['The page bridge ran again in this document; the first one stays.']])
+  } finally {
+    warn.mockRestore()
+  }
+  expect(window.nativeBridge).toBe(bridge)
+  expect(host.documentsBegun).toBe(1)
+  host.channelSignal.emit({ channel: channel.id, payload: 'still open' })
+  expect(got).toEqual(['still open'])
+  await expect(window.nativeBridge.invoke('plugin:app|version')).resolves.toBeNull()
 })

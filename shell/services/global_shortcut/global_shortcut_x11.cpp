@@ -3,7 +3,6 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <QGuiApplication>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QWindow>
 
@@ -23,10 +22,9 @@ namespace {
 // The grab must also match with CapsLock (Lock) or NumLock (Mod2) on.
 constexpr std::array<uint16_t, 4> kLockVariants = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
                                                    XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
-constexpr uint16_t kModifierMask =
-    XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
-// The longest the keys typed after a shortcut wait for the focus to move. They wait this long
-// only where the focus stays (the window the shortcut brings up has it already).
+// The longest the keys typed after a shortcut wait for the focus to move, counted from the
+// press. They wait this long only where the focus stays (the window the shortcut brings up has
+// it already) or the program cannot bring the window up.
 constexpr std::chrono::milliseconds kLongestKeyHold{500};
 
 uint16_t x11_modifiers(Modifier modifiers) {
@@ -117,11 +115,12 @@ Result<std::unique_ptr<GlobalShortcutX11>> GlobalShortcutX11::create() {
     auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     // The offscreen platform answers the native interface with null handles.
     Display* display = native ? native->display() : nullptr;
-    if (!display) return Error{"Global shortcuts need an X11 display"};
+    xcb_connection_t* qt_connection = native ? native->connection() : nullptr;
+    if (!display || !qt_connection) return Error{"Global shortcuts need an X11 display"};
     auto grabs = X11GrabConnection::open(DisplayString(display), kLongestKeyHold);
     if (!grabs) return Error{grabs.error()};
     return std::unique_ptr<GlobalShortcutX11>(
-        new GlobalShortcutX11(display, std::move(grabs).value()));
+        new GlobalShortcutX11(display, qt_connection, std::move(grabs).value()));
 }
 
 Result<std::unique_ptr<GlobalShortcutBackend>> make_system_shortcut_backend() {
@@ -130,20 +129,25 @@ Result<std::unique_ptr<GlobalShortcutBackend>> make_system_shortcut_backend() {
     return std::unique_ptr<GlobalShortcutBackend>(std::move(x11).value());
 }
 
-GlobalShortcutX11::GlobalShortcutX11(Display* display, std::unique_ptr<X11GrabConnection> grabs)
-    : display_(display), context_(new QObject), connection_(std::move(grabs)) {
-    // A shortcut's press holds the keys typed after it until the focus moves to one of the
-    // program's windows: the window the shortcut brings up, which they are meant for.
-    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, context_.get(),
-                     [this](QWindow* focus) {
-                         if (focus) connection_->held_keys().release();
-                     });
-    connection_->start(context_.get(), [this](const xcb_key_press_event_t& key) {
-        on_key(key, (key.response_type & 0x7f) == XCB_KEY_PRESS);
-    });
+GlobalShortcutX11::GlobalShortcutX11(Display* display, xcb_connection_t* qt_connection,
+                                     std::unique_ptr<X11GrabConnection> grabs)
+    : display_(display),
+      qt_connection_(qt_connection),
+      context_(new QObject),
+      connection_(std::move(grabs)),
+      // A shortcut's press holds the keys typed after it until the focus moves to one of the
+      // program's windows: the window the shortcut brings up, which they are meant for.
+      focus_arrival_([this] { connection_->held_keys().release(qt_connection_); }) {
+    qGuiApp->installNativeEventFilter(&focus_arrival_);
+    connection_->start(context_.get(),
+                       {[this](const xcb_key_press_event_t& key) {
+                            on_key(key, (key.response_type & 0x7f) == XCB_KEY_PRESS);
+                        },
+                        [this](uint8_t keycode, bool down) { on_hold_ended(keycode, down); }});
 }
 
 GlobalShortcutX11::~GlobalShortcutX11() {
+    const auto lock = connection_->lock_requests();
     for (const Grab& g : grabs_) ungrab_variants(g.keycode, g.modifiers);
     xcb_flush(connection_->connection());
 }
@@ -155,12 +159,15 @@ Result<void> GlobalShortcutX11::grab(const Shortcut& shortcut) {
         return Error{"The key " + key_name(shortcut.key) + " is not on this keyboard"};
     const uint16_t modifiers = x11_modifiers(shortcut.modifiers);
 
+    auto lock = connection_->lock_requests();
     std::array<xcb_void_cookie_t, kLockVariants.size()> cookies{};
     for (size_t i = 0; i < kLockVariants.size(); ++i)
-        // The keyboard freezes at each press, until the held keys are let go.
+        // Nothing freezes at a press: a program that cannot run then takes nothing but the
+        // press, and the grab ends at the key's release. The hold that follows is the
+        // reader thread's.
         cookies[i] = xcb_grab_key_checked(connection_->connection(), 1, connection_->root(),
                                           modifiers | kLockVariants[i], keycode,
-                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     bool taken = false;
     int other_error = 0;
     for (const auto& cookie : cookies) {
@@ -180,17 +187,29 @@ Result<void> GlobalShortcutX11::grab(const Shortcut& shortcut) {
         return Error{"X11 refused the key grab of " + shortcut_display_text(shortcut) + " (error " +
                      std::to_string(other_error) + ")"};
     }
+    lock.unlock();
     grabs_.push_back({shortcut, keycode, modifiers, {}});
+    update_grabbed_keys();
     return {};
 }
 
 void GlobalShortcutX11::ungrab(const Shortcut& shortcut) {
-    std::erase_if(grabs_, [&](const Grab& g) {
-        if (g.shortcut != shortcut) return false;
-        ungrab_variants(g.keycode, g.modifiers);
-        return true;
-    });
-    xcb_flush(connection_->connection());
+    {
+        const auto lock = connection_->lock_requests();
+        std::erase_if(grabs_, [&](const Grab& g) {
+            if (g.shortcut != shortcut) return false;
+            ungrab_variants(g.keycode, g.modifiers);
+            return true;
+        });
+        xcb_flush(connection_->connection());
+    }
+    update_grabbed_keys();
+}
+
+void GlobalShortcutX11::update_grabbed_keys() {
+    std::vector<X11GrabConnection::GrabbedKey> keys;
+    for (const Grab& g : grabs_) keys.push_back({g.keycode, g.modifiers});
+    connection_->set_grabbed_keys(std::move(keys));
 }
 
 void GlobalShortcutX11::report_later(const Shortcut& shortcut, std::vector<ShortcutState> states) {
@@ -201,6 +220,15 @@ void GlobalShortcutX11::report_later(const Shortcut& shortcut, std::vector<Short
     });
 }
 
+void GlobalShortcutX11::settle_later(const Shortcut& shortcut) {
+    QTimer::singleShot(0, context_.get(), [this, shortcut] {
+        auto it = std::find_if(grabs_.begin(), grabs_.end(),
+                               [&](const Grab& h) { return h.shortcut == shortcut; });
+        if (it == grabs_.end()) return;
+        if (auto state = it->repeats.settle(); state && listener_) listener_(shortcut, *state);
+    });
+}
+
 void GlobalShortcutX11::ungrab_variants(uint8_t keycode, uint16_t modifiers) {
     for (uint16_t variant : kLockVariants)
         xcb_ungrab_key(connection_->connection(), keycode, connection_->root(),
@@ -208,34 +236,26 @@ void GlobalShortcutX11::ungrab_variants(uint8_t keycode, uint16_t modifiers) {
 }
 
 void GlobalShortcutX11::on_key(const xcb_key_press_event_t& key, bool press) {
-    // The press of a shortcut holds the keys typed after it; any other press that one of the
-    // grabs took lets them go at once.
-    bool holding = false;
-    const auto let_go_unless_holding = qScopeGuard([&] {
-        if (press && !holding) connection_->held_keys().release();
-    });
     for (Grab& g : grabs_) {
         if (g.keycode != key.detail) continue;
-        if (press && (key.state & kModifierMask) != g.modifiers) continue;
+        if (press && (key.state & kShortcutModifierMask) != g.modifiers) continue;
         // The modifiers may be let go first, so a release matches the held key alone.
         if (!press && !g.repeats.held()) continue;
         // Reports go out from the event loop, so the listener may build windows and change the
         // grabs. A release waits there for the press of an auto-repeat that the server sent
         // with it.
-        if (press) {
-            std::vector<ShortcutState> states = g.repeats.on_press(key.time);
-            holding =
-                std::find(states.begin(), states.end(), ShortcutState::Pressed) != states.end();
-            report_later(g.shortcut, std::move(states));
-        } else if (g.repeats.on_release(key.time)) {
-            QTimer::singleShot(0, context_.get(), [this, shortcut = g.shortcut] {
-                auto it = std::find_if(grabs_.begin(), grabs_.end(),
-                                       [&](const Grab& h) { return h.shortcut == shortcut; });
-                if (it == grabs_.end()) return;
-                if (auto state = it->repeats.settle(); state && listener_)
-                    listener_(shortcut, *state);
-            });
-        }
+        if (press)
+            report_later(g.shortcut, g.repeats.on_press(key.time));
+        else if (g.repeats.on_release(key.time))
+            settle_later(g.shortcut);
+        return;
+    }
+}
+
+void GlobalShortcutX11::on_hold_ended(uint8_t keycode, bool down) {
+    for (Grab& g : grabs_) {
+        if (g.keycode != keycode || !g.repeats.held()) continue;
+        if (g.repeats.on_release_unseen(down)) settle_later(g.shortcut);
         return;
     }
 }

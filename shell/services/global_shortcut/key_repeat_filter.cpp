@@ -3,6 +3,10 @@
 namespace velnor::shell {
 
 std::vector<ShortcutState> KeyRepeatFilter::on_press(uint32_t time) {
+    if (held_ && release_unseen_) {
+        release_unseen_ = false;
+        return {ShortcutState::Released, ShortcutState::Pressed};
+    }
     if (held_) return {};
     held_ = true;
     // The press of an auto-repeat, even when it came too late for settle() to see it.
@@ -20,8 +24,22 @@ bool KeyRepeatFilter::on_release(uint32_t time) {
     // A release without a press seen first: the keys were down before the grab.
     if (!held_) return false;
     held_ = false;
+    release_unseen_ = false;
     release_pending_ = true;
     release_time_ = time;
+    return true;
+}
+
+bool KeyRepeatFilter::on_release_unseen(bool down) {
+    if (!held_) return false;
+    if (down) {
+        release_unseen_ = true;
+        return false;
+    }
+    held_ = false;
+    release_unseen_ = false;
+    release_pending_ = true;
+    release_time_.reset();
     return true;
 }
 

@@ -4,13 +4,28 @@
 #include <xcb/xcb.h>
 
 #include <QMetaObject>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <vector>
+#include <variant>
 
+#include "stale_press.h"
 #include "x11_root_window.h"
 
 namespace velnor::shell {
+namespace {
+
+struct HoldEnded {
+    uint8_t keycode;
+    bool down;
+};
+using GrabEvent = std::variant<xcb_key_press_event_t, HoldEnded>;
+
+bool key_is_down(const xcb_query_keymap_reply_t& keymap, uint8_t keycode) {
+    return (keymap.keys[keycode / 8] >> (keycode % 8)) & 1;
+}
+
+}  // namespace
 
 Result<std::unique_ptr<X11GrabConnection>> X11GrabConnection::open(
     const char* display_name, std::chrono::milliseconds longest_hold) {
@@ -26,55 +41,102 @@ Result<std::unique_ptr<X11GrabConnection>> X11GrabConnection::open(
         xcb_disconnect(connection);
         return Error{"Global shortcuts found no screen on the X display"};
     }
+    auto hold = KeyboardHold::create(connection, *root, longest_hold);
+    if (!hold) {
+        xcb_disconnect(connection);
+        return Error{"Global shortcuts cannot hold the keys typed after them: " + hold.error()};
+    }
     return std::unique_ptr<X11GrabConnection>(
-        new X11GrabConnection(connection, *root, longest_hold));
+        new X11GrabConnection(connection, *root, std::move(hold).value()));
 }
 
 X11GrabConnection::X11GrabConnection(xcb_connection_t* connection, uint32_t root,
-                                     std::chrono::milliseconds longest_hold)
-    : connection_(connection),
-      root_(root),
-      held_keys_(std::make_unique<KeyboardHold>(connection, longest_hold)) {}
+                                     KeyboardHold held_keys)
+    : connection_(connection), root_(root), held_keys_(std::move(held_keys)) {}
 
 X11GrabConnection::~X11GrabConnection() {
-    // Ends the reader's wait for the next event; the server drops the grabs, and lets go of the
-    // keyboard, with the connection.
+    // Ends the reader's wait for the next event or reply; the server drops the grabs, a hold
+    // included, with the connection.
     if (reader_.joinable()) {
         ::shutdown(xcb_get_file_descriptor(connection_), SHUT_RDWR);
         reader_.join();
     }
-    held_keys_.reset();
     xcb_disconnect(connection_);
 }
 
-void X11GrabConnection::start(QObject* context, KeyListener listener) {
+void X11GrabConnection::set_grabbed_keys(std::vector<GrabbedKey> keys) {
+    std::lock_guard lock(keys_mutex_);
+    grabbed_keys_ = std::move(keys);
+}
+
+void X11GrabConnection::start(QObject* context, Listener listener) {
     context_ = context;
     listener_ = std::move(listener);
     reader_ = std::thread([this] { read_events(); });
 }
 
+bool X11GrabConnection::starts_hold(const xcb_key_press_event_t& press) {
+    if (last_release_[press.detail] == press.time) return false;
+    std::lock_guard lock(keys_mutex_);
+    return std::ranges::any_of(grabbed_keys_, [&](const GrabbedKey& key) {
+        return key.keycode == press.detail &&
+               (press.state & kShortcutModifierMask) == key.modifiers;
+    });
+}
+
 void X11GrabConnection::read_events() {
+    std::vector<GrabEvent> events;
+    // Dropped unheard when the context goes first.
+    const auto hand_on = [&] {
+        if (events.empty()) return;
+        QMetaObject::invokeMethod(
+            context_,
+            [listener = listener_, events = std::move(events)] {
+                for (const GrabEvent& event : events) {
+                    if (const auto* key = std::get_if<xcb_key_press_event_t>(&event))
+                        listener.key(*key);
+                    else
+                        listener.hold_ended(std::get<HoldEnded>(event).keycode,
+                                            std::get<HoldEnded>(event).down);
+                }
+            },
+            Qt::QueuedConnection);
+        events.clear();
+    };
     while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
         // The events read with it go to the UI thread together: a held key repeats as a release
         // and a press, and the release is taken for final only when no press came with it.
-        std::vector<xcb_key_press_event_t> keys;
         for (; event; event = xcb_poll_for_queued_event(connection_)) {
             const uint8_t type = event->response_type & 0x7f;
-            // Only a grab sends this connection key events, and each press has frozen the
-            // keyboard.
-            if (type == XCB_KEY_PRESS) held_keys_->begin();
+            std::optional<xcb_key_press_event_t> key;
             if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE)
-                keys.push_back(*reinterpret_cast<const xcb_key_press_event_t*>(event));
+                key = *reinterpret_cast<const xcb_key_press_event_t*>(event);
             std::free(event);
+            if (!key) continue;
+            if (type == XCB_KEY_RELEASE) last_release_[key->detail] = key->time;
+            if (type != XCB_KEY_PRESS || !starts_hold(*key)) {
+                events.push_back(*key);
+                continue;
+            }
+            KeyboardHold::Replies replies;
+            {
+                const auto lock = lock_requests();
+                replies = held_keys_.begin(key->time);
+            }
+            auto* time = xcb_sync_query_counter_reply(connection_, replies.time, nullptr);
+            if (time) held_keys_.saw_server_time(time->counter_value);
+            const bool stale =
+                time && press_is_stale(key->time, time->counter_value.lo, held_keys_.limit());
+            std::free(time);
+            if (!stale) events.push_back(*key);
+            // Out before the hold ends: the UI thread brings up the window that ends it.
+            hand_on();
+            auto* keymap = xcb_query_keymap_reply(connection_, replies.keys, nullptr);
+            if (!keymap) return;  // the connection has ended
+            events.push_back(HoldEnded{key->detail, key_is_down(*keymap, key->detail)});
+            std::free(keymap);
         }
-        if (keys.empty()) continue;
-        // Dropped unheard when the context goes first.
-        QMetaObject::invokeMethod(
-            context_,
-            [listener = listener_, keys = std::move(keys)] {
-                for (const auto& key : keys) listener(key);
-            },
-            Qt::QueuedConnection);
+        hand_on();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -13,14 +14,21 @@ struct Notification {
     QString body;
 };
 
-// Shows desktop notifications; `done` runs once on the UI thread, with the error text
-// when the notification could not be shown.
+// The notification server's own number for a notification it shows, by which it can be
+// withdrawn.
+using NotificationId = std::uint32_t;
+
+// Shows desktop notifications and withdraws them. `shown` runs once on the UI thread, with the
+// notification's id, or with the error text when it could not be shown.
 class NotificationBackend {
   public:
-    using Done = std::function<void(Result<void>)>;
+    using Shown = std::function<void(Result<NotificationId>)>;
 
     virtual ~NotificationBackend() = default;
-    virtual void show(const Notification& notification, Done done) = 0;
+    virtual void show(const Notification& notification, Shown shown) = 0;
+    // Takes a notification that `show` answered with `id` off the screen. Nothing is answered:
+    // one that the user or the server's time-out already removed is gone either way.
+    virtual void close(NotificationId id) = 0;
 };
 
 // The platform's own backend. Each platform's file list brings its definition (the desktop's

@@ -40,7 +40,7 @@ void call_server(QDBusConnection& bus, const QDBusMessage& call, Answered answer
 }
 
 void notify(QDBusConnection bus, const Notification& notification,
-            const QStringList& server_capabilities, NotificationBackend::Done done) {
+            const QStringList& server_capabilities, NotificationBackend::Shown shown) {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, "Notify");
     // The desktop entry and the icon installed under hicolor both carry this name.
     const QString entry = QGuiApplication::desktopFileName();
@@ -50,19 +50,19 @@ void notify(QDBusConnection bus, const Notification& notification,
          << plain_notification_body(notification.body, server_capabilities) << QStringList()
          << hints << int(-1);
     call_server<QDBusPendingReply<uint>>(bus, call,
-                                         [done = std::move(done)](QDBusPendingReply<uint> reply) {
+                                         [shown = std::move(shown)](QDBusPendingReply<uint> reply) {
                                              if (reply.isError())
-                                                 return done(failure(reply.error()));
-                                             done({});
+                                                 return shown(failure(reply.error()));
+                                             shown(NotificationId{reply.value()});
                                          });
 }
 
 }  // namespace
 
-void DbusNotificationBackend::show(const Notification& notification, Done done) {
+void DbusNotificationBackend::show(const Notification& notification, Shown shown) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
-        return done(
+        return shown(
             Error{std::string(kNoNotificationService) + "cannot connect to the D-Bus session bus"});
 
     // Whether the server reads the body as markup is asked anew each time: the server may have
@@ -71,13 +71,23 @@ void DbusNotificationBackend::show(const Notification& notification, Done done) 
         QDBusMessage::createMethodCall(kService, kPath, kService, "GetCapabilities");
     call_server<QDBusPendingReply<QStringList>>(
         bus, ask,
-        [bus, notification, done = std::move(done)](QDBusPendingReply<QStringList> capabilities) {
+        [bus, notification, shown = std::move(shown)](QDBusPendingReply<QStringList> capabilities) {
             if (capabilities.isError() && no_server(capabilities.error()))
-                return done(failure(capabilities.error()));
+                return shown(failure(capabilities.error()));
             // A server that cannot say is taken as one without markup.
             notify(bus, notification, capabilities.isError() ? QStringList() : capabilities.value(),
-                   done);
+                   shown);
         });
+}
+
+void DbusNotificationBackend::close(NotificationId id) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kService, "CloseNotification");
+    call << uint(id);
+    // Sent without waiting: the server answers an id it no longer shows with an error, and a
+    // notification that is already gone needs nothing more.
+    (void)bus.send(call);
 }
 
 std::unique_ptr<NotificationBackend> make_system_notification_backend() {

@@ -8,7 +8,8 @@ namespace velnor::shell {
 // bus. The call is asynchronous, so a slow server never stalls the windows.
 class DbusNotificationBackend : public NotificationBackend {
   public:
-    void show(const Notification& notification, Done done) override;
+    void show(const Notification& notification, Shown shown) override;
+    void close(NotificationId id) override;
 };
 
 // The start of every error text when nothing on the bus can show notifications.

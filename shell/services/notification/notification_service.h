@@ -15,9 +15,12 @@ class NotificationService : public HostService {
 
     [[nodiscard]] std::string name() const override { return "notification"; }
 
-    // `done` runs once, on the UI thread, with the error text when nothing was shown.
+    // `shown` runs once, on the UI thread, with the notification's id, or with the error text
+    // when nothing was shown.
     void show_notification(const QString& title, const QString& body,
-                           NotificationBackend::Done done);
+                           NotificationBackend::Shown shown);
+    // Withdraws a notification that show_notification answered with `id`.
+    void close_notification(NotificationId id);
 
   private:
     std::unique_ptr<NotificationBackend> backend_;

@@ -5,9 +5,11 @@ namespace {
 
 class UnsupportedNotificationBackend : public NotificationBackend {
   public:
-    void show(const Notification&, Done done) override {
-        done(Error{"Notifications are not supported on this platform"});
+    void show(const Notification&, Shown shown) override {
+        shown(Error{"Notifications are not supported on this platform"});
     }
+    // No notification was ever shown, so none can be withdrawn.
+    void close(NotificationId) override {}
 };
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "services/notification/notification_service.h"
 #include "settings_state.h"
 #include "shortcut_handler.h"
+#include "shortcut_notice.h"
 #include "shortcut_status.h"
 #include "start_shortcut.h"
 
@@ -74,6 +75,7 @@ class Commands : public testing::Test {
         states.register_app_state(std::make_unique<ShortcutConfig>());
         states.register_app_state(std::make_unique<StartupConfig>());
         states.register_app_state(std::make_unique<ShortcutStatus>());
+        states.register_app_state(std::make_unique<ShortcutNotice>(program_->notifications));
 
         profile_ = new QWebEngineProfile();  // the App deletes it
         app_ = std::make_unique<shell::App>(
@@ -330,6 +332,53 @@ TEST_F(Commands, AShortcutTakenAtStartIsToldOnceAndShownNotActiveUntilOneIsRegis
     expect_null(call("set_quick_note_shortcut", QJsonObject{{"shortcut", "Alt+K"}}));
     EXPECT_EQ(status(), active);
     EXPECT_EQ(notifications_->shown().size(), 1u);
+}
+
+// A shortcut registered from Settings withdraws the notice that the start showed, by the id the
+// server gave it: another combination recorded, or the reset to the default once the other
+// program lets it go.
+struct Withdrawal {
+    const char* name;
+    const char* shortcut;
+};
+void PrintTo(const Withdrawal& withdrawal, std::ostream* out) { *out << withdrawal.name; }
+class NoticeWithdrawal : public Commands, public testing::WithParamInterface<Withdrawal> {};
+
+TEST_P(NoticeWithdrawal, TheNotActiveNoticeIsWithdrawnOnceAShortcutRegisters) {
+    keys_->occupy(parsed("Ctrl+Space"));
+    register_shortcut_at_start(*app_, *program_, "Ctrl+Space");
+    ASSERT_EQ(notifications_->shown().size(), 1u);
+
+    // A change that fails leaves the notice up.
+    keys_->occupy(parsed("Ctrl+Alt+K"));
+    expect_error(call("set_quick_note_shortcut", QJsonObject{{"shortcut", "Ctrl+Alt+K"}}),
+                 "Failed to register shortcut: HotKey already registered: Ctrl+Alt+K");
+    EXPECT_TRUE(notifications_->closed().empty());
+
+    keys_->vacate(parsed("Ctrl+Space"));
+    expect_null(call("set_quick_note_shortcut", QJsonObject{{"shortcut", GetParam().shortcut}}));
+    EXPECT_EQ(notifications_->closed(), std::vector<shell::NotificationId>{1});
+    // Once: a later registration finds nothing left to withdraw.
+    expect_null(call("set_quick_note_shortcut", QJsonObject{{"shortcut", "Alt+K"}}));
+    EXPECT_EQ(notifications_->closed().size(), 1u);
+    EXPECT_EQ(notifications_->shown().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(FromSettings, NoticeWithdrawal,
+                         ::testing::Values(Withdrawal{"AnotherCombination", "Ctrl+Alt+J"},
+                                           Withdrawal{"ResetToTheDefault", "Ctrl+Space"}),
+                         [](const ::testing::TestParamInfo<Withdrawal>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Commands, ANoticeStillOnItsWayWhenAShortcutRegistersIsWithdrawnOnceNumbered) {
+    notifications_->hold_answers();
+    keys_->occupy(parsed("Ctrl+Space"));
+    register_shortcut_at_start(*app_, *program_, "Ctrl+Space");
+    expect_null(call("set_quick_note_shortcut", QJsonObject{{"shortcut", "Alt+K"}}));
+    EXPECT_TRUE(notifications_->closed().empty());
+    notifications_->answer_held();
+    EXPECT_EQ(notifications_->closed(), std::vector<shell::NotificationId>{1});
 }
 
 TEST_F(Commands, AfterTheStartTheStatusSaysWhetherTheShortcutIsActive) {

@@ -137,10 +137,11 @@ TEST(ShortcutDisplayText, ParsesBackToTheSameShortcutForEveryKey) {
     EXPECT_EQ(shortcut_display_text({kCtrl | kAlt, Key::K}), "Ctrl+Alt+K");
 }
 
-// One step of a grabbed combination's key events: a press or release at a time, or the
-// moment the events queued so far have been handled.
+// One step of a grabbed combination's key events: a press or release at a time, the end of a
+// hold with the key up or still down (its release goes elsewhere from then on), or the moment
+// the events queued so far have been handled.
 struct Step {
-    enum Kind { Press, Release, Settle } kind;
+    enum Kind { Press, Release, HoldEndedUp, HoldEndedDown, Settle } kind;
     uint32_t time = 0;
 };
 
@@ -173,6 +174,19 @@ TEST(KeyRepeatFilter, ReportsOnePressAndOneReleaseWhileHeld) {
          {{P, 10}, {R, 20}, {P, 30}, S},
          {Pressed, Released, Pressed}},
         {"release of keys held before the grab", {{R, 5}, S, {P, 10}}, {Pressed}},
+        {"the key let go during the hold", {{P, 10}, {Step::HoldEndedUp}, S}, {Pressed, Released}},
+        {"the key let go during the hold, then pressed again",
+         {{P, 10}, {Step::HoldEndedUp}, S, {P, 900}, {R, 990}, S},
+         {Pressed, Released, Pressed, Released}},
+        {"the key still held after the hold, its release unseen, then pressed again",
+         {{P, 10}, {Step::HoldEndedDown}, S, {P, 900}, {R, 990}, S},
+         {Pressed, Released, Pressed, Released}},
+        {"the key still held after the hold, its release then seen after all",
+         {{P, 10}, {Step::HoldEndedDown}, S, {R, 90}, S, {P, 900}},
+         {Pressed, Released, Pressed}},
+        {"a hold's end after the release was seen",
+         {{P, 10}, {R, 20}, S, {Step::HoldEndedUp}, S},
+         {Pressed, Released}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,6 +197,8 @@ TEST(KeyRepeatFilter, ReportsOnePressAndOneReleaseWhileHeld) {
                 for (ShortcutState s : filter.on_press(step.time)) reported.push_back(s);
             } else if (step.kind == Step::Release) {
                 (void)filter.on_release(step.time);  // settle() decides what is reported
+            } else if (step.kind == Step::HoldEndedUp || step.kind == Step::HoldEndedDown) {
+                (void)filter.on_release_unseen(step.kind == Step::HoldEndedDown);
             } else if (auto s = filter.settle()) {
                 reported.push_back(*s);
             }

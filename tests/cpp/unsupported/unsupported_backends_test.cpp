@@ -24,7 +24,7 @@ TEST(UnsupportedPlatform, TheDesktopGivesNoAccessibilitySwitch) {
 TEST(UnsupportedPlatform, EveryNotificationFailsWithTheReason) {
     auto backend = make_system_notification_backend();
     int answers = 0;
-    backend->show(Notification{"Saved", "To Inbox"}, [&](velnor::Result<void> shown) {
+    backend->show(Notification{"Saved", "To Inbox"}, [&](velnor::Result<NotificationId> shown) {
         ++answers;
         ASSERT_FALSE(shown.ok());
         EXPECT_EQ(shown.error(), "Notifications are not supported on this platform");

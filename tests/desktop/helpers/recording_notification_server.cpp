@@ -1,6 +1,7 @@
 // A notification server for desktop tests: owns org.freedesktop.Notifications on the session bus,
-// answers GetCapabilities with the capabilities it was given and writes each Notify call to a
-// file, one JSON object a line.
+// answers GetCapabilities with the capabilities it was given and writes each Notify and
+// CloseNotification call to a file, one JSON object a line: its "member", and the id that Notify
+// handed out or that CloseNotification was given.
 //   recording_notification_server <log file> [capability ...]
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -29,18 +30,23 @@ class RecordingServer : public QObject {
         QJsonObject hint_texts;
         for (auto it = hints.begin(); it != hints.end(); ++it)
             hint_texts.insert(it.key(), it.value().toString());
-        const QJsonObject call{
-            {"app_name", app_name}, {"replaces_id", static_cast<qint64>(replaces_id)},
-            {"app_icon", app_icon}, {"summary", summary},
-            {"body", body},         {"actions", QJsonValue::fromVariant(actions)},
-            {"hints", hint_texts},  {"expire_timeout", expire_timeout}};
-        QFile file(log_);
-        if (file.open(QIODevice::Append))
-            file.write(QJsonDocument(call).toJson(QJsonDocument::Compact) + "\n");
-        return ++last_id_;
+        const uint id = ++last_id_;
+        record({{"member", "Notify"},
+                {"id", static_cast<qint64>(id)},
+                {"app_name", app_name},
+                {"replaces_id", static_cast<qint64>(replaces_id)},
+                {"app_icon", app_icon},
+                {"summary", summary},
+                {"body", body},
+                {"actions", QJsonValue::fromVariant(actions)},
+                {"hints", hint_texts},
+                {"expire_timeout", expire_timeout}});
+        return id;
     }
 
-    void CloseNotification(uint) {}
+    void CloseNotification(uint id) {
+        record({{"member", "CloseNotification"}, {"id", static_cast<qint64>(id)}});
+    }
 
     QString GetServerInformation(QString& vendor, QString& version, QString& spec_version) {
         vendor = "Velnor tests";
@@ -50,6 +56,12 @@ class RecordingServer : public QObject {
     }
 
   private:
+    void record(const QJsonObject& call) {
+        QFile file(log_);
+        if (file.open(QIODevice::Append))
+            file.write(QJsonDocument(call).toJson(QJsonDocument::Compact) + "\n");
+    }
+
     QString log_;
     QStringList capabilities_;
     uint last_id_ = 0;

@@ -49,16 +49,21 @@ export async function privateBus(home) {
     },
     /**
      * The tests' own notification server, which says it has `capabilities` and records each
-     * Notify call; `notifications()` gives them, as objects, in order.
+     * Notify and CloseNotification call: `notifications()` gives the Notify calls, as objects
+     * with the `id` the server handed out, in order; `closed()` the ids given to
+     * CloseNotification, in order.
      */
     async startRecordingServer(capabilities) {
       const log = path.join(home.HOME, `notifications-${children.length}.jsonl`)
       const server = spawn(RECORDING_SERVER, [log, ...capabilities], { env, stdio: ['ignore', 'pipe', 'pipe'] })
       children.push(server)
       await waitForLine(server, /^ready$/m)
+      const calls = (member) =>
+        (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line)) : [])
+          .filter((call) => call.member === member)
       return {
-        notifications: () =>
-          existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line)) : [],
+        notifications: () => calls('Notify'),
+        closed: () => calls('CloseNotification').map((call) => call.id),
         async stop() {
           const exited = new Promise((r) => server.once('exit', r))
           server.kill('SIGTERM')

@@ -119,14 +119,110 @@ while True:
         x.XSync(d, 0)
         print('focused', flush=True)
     elif kind == 2:  # KeyPress: the keycode follows the window, times, positions and state
-        print('key', int.from_bytes(event.raw[84:88], 'little'), flush=True)
+        print('key', int.from_bytes(event.raw[84:88], 'little'), int.from_bytes(event.raw[56:64], 'little'), flush=True)
 `
 
-/** Another program's window with the keyboard focus; `keycodes()` gives the keys it got so far. */
+/**
+ * Another program's window with the keyboard focus; `keycodes()` gives the keys it got so far,
+ * `times()` the X server's time of each (milliseconds).
+ */
 export async function focusedKeyWindow(env = process.env) {
   const { child, printed } = await startClient(KEY_COUNTER, /focused/, { env })
+  const keys = () => [...printed().matchAll(/^key (\d+) (\d+)$/gm)]
   return {
-    keycodes: () => [...printed().matchAll(/^key (\d+)$/gm)].map((m) => Number(m[1])),
+    keycodes: () => keys().map((m) => Number(m[1])),
+    times: () => keys().map((m) => Number(m[2])),
     stop: () => child.kill('SIGTERM'),
   }
+}
+
+// Reads each frame of the first top-level window mapped with the name argv[1], from its map on,
+// as fast as the X server hands them out, until its page has painted: the first frame that is
+// not all of one colour. Prints, for each frame, the milliseconds since the map, the share of
+// near-white pixels and the top-left pixel's colour.
+// The window must be a child of the root: a bare server, no window manager's frame around it.
+const FIRST_FRAMES_WATCHER = `${XLIB_PRELUDE}
+import time
+class XImage(ctypes.Structure):
+    _fields_ = [('width', ctypes.c_int), ('height', ctypes.c_int), ('xoffset', ctypes.c_int),
+                ('format', ctypes.c_int), ('data', ctypes.c_void_p), ('byte_order', ctypes.c_int),
+                ('bitmap_unit', ctypes.c_int), ('bitmap_bit_order', ctypes.c_int),
+                ('bitmap_pad', ctypes.c_int), ('depth', ctypes.c_int),
+                ('bytes_per_line', ctypes.c_int), ('bits_per_pixel', ctypes.c_int)]
+# A read of a window that has just gone away is no reason to end.
+ignore = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, error: 0)
+x.XSetErrorHandler(ignore)
+x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
+x.XGetImage.restype = ctypes.POINTER(XImage)
+x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                        ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x.XFree.argtypes = [ctypes.c_void_p]
+name, limit = sys.argv[1].encode(), float(sys.argv[2])
+x.XSelectInput(d, x.XDefaultRootWindow(d), 1 << 19)  # SubstructureNotifyMask: the maps
+x.XSync(d, 0)
+print('watching', flush=True)
+
+def name_of(window):
+    text = ctypes.c_char_p()
+    return text.value if x.XFetchName(d, window, ctypes.byref(text)) and text.value else b''
+
+event = ctypes.create_string_buffer(192)
+while True:
+    x.XNextEvent(d, event)
+    window = int.from_bytes(event.raw[40:48], 'little')
+    if int.from_bytes(event.raw[0:4], 'little') == 19 and name_of(window) == name:  # MapNotify
+        break
+mapped = time.monotonic()
+near_white = bytes(1 if i >= 0xe0 else 0 for i in range(256))
+# A ZPixmap of depth 24 holds a pixel as blue, green, red and a pad byte.
+def count(tables, data):
+    b, g, r = (int.from_bytes(data[c::4].translate(tables[c]), 'big') for c in range(3))
+    return (b & g & r).bit_count()
+attributes = ctypes.create_string_buffer(256)
+while time.monotonic() - mapped < limit:
+    x.XGetWindowAttributes(d, window, attributes)
+    width, height = (int.from_bytes(attributes.raw[i:i + 4], 'little') for i in (8, 12))
+    image = x.XGetImage(d, window, 0, 0, width, height, 0xffffffff, 2)  # ZPixmap
+    if not image:
+        continue
+    at = (time.monotonic() - mapped) * 1000
+    data = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * height)
+    x.XFree(image.contents.data)
+    x.XFree(image)
+    pixels = width * height
+    white = count([near_white] * 3, data) / pixels
+    print(f'frame {at:.0f} {white:.4f} {data[2::-1].hex()}', flush=True)
+    corner = [bytes(1 if i == data[c] else 0 for i in range(256)) for c in range(3)]
+    if count(corner, data) / pixels < 0.995:
+        print('painted', flush=True)
+        sys.exit(0)
+sys.exit('the page never painted')
+`
+
+/**
+ * Starts watching for the window named `name` to be mapped (on a bare server); `frames` resolves
+ * with every frame read from its map until its page has painted: {atMs, white (the share of
+ * near-white pixels), corner (a colour)}.
+ */
+export async function watchFirstFrames(name, env = process.env) {
+  const { child, printed } = await startClient(FIRST_FRAMES_WATCHER, /watching/, {
+    env,
+    args: [name, '30'],
+  })
+  const frames = new Promise((resolve, reject) => {
+    child.once('exit', (code) => {
+      const lines = printed().split('\n')
+      if (code !== 0 || !lines.includes('painted')) return reject(new Error(`${name}: ${printed()}`))
+      resolve(
+        lines
+          .map((line) => /^frame (\d+) ([\d.]+) ([0-9a-f]{6})$/.exec(line))
+          .filter(Boolean)
+          .map(([, atMs, white, corner]) => ({ atMs: Number(atMs), white: Number(white), corner: `#${corner}` })),
+      )
+    })
+  })
+  return { frames, stop: () => child.kill('SIGTERM') }
 }

@@ -1,5 +1,5 @@
 // An X server of its own for a run of test files or for one test, of the size it needs, with a
-// real window manager (openbox) and a panel that reserves its strip of the screen (trayer's strut)
+// real window manager (openbox, or mutter) and a panel that reserves its strip of the screen (trayer's strut)
 // where a test asks for them.
 import { execFileSync, spawn } from 'node:child_process'
 
@@ -35,36 +35,57 @@ export async function startXServer(size) {
     return child
   }
   const ended = (child) => child.exitCode !== null || child.signalCode !== null
+  // mutter wants a session bus; one of its own ends with the server's other helpers.
+  let bus
+  const startMutter = async () => {
+    if (!bus) {
+      const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { env, stdio: ['ignore', 'pipe', 'pipe'] })
+      children.push(daemon)
+      const [, address] = await (await import('./harness.mjs')).waitForLine(daemon, /^(unix:\S+)\n/m)
+      bus = address
+    }
+    const mutter = spawn('mutter', ['--x11', '--replace', '--sm-disable'], {
+      env: { ...env, DBUS_SESSION_BUS_ADDRESS: bus },
+      stdio: ['ignore', 'ignore', 'pipe'],
+    })
+    mutter.said = ''
+    mutter.stderr.on('data', (d) => (mutter.said += d))
+    children.push(mutter)
+    return mutter
+  }
   return {
     display,
     env,
     run,
     /**
-     * Starts openbox; resolves once it manages the screen. An openbox that ends or stalls before
-     * it does (seen once in a full run on a fresh machine) says what it printed and is started
-     * once more.
+     * Starts a window manager, openbox unless `kind` is "mutter" (GNOME's, as an X11 window and
+     * compositing manager, on a session bus of its own); resolves once it manages the screen. One
+     * that ends or stalls before it does (seen once in a full run on a fresh machine) says what
+     * it printed and is started once more.
      */
-    async startWindowManager() {
+    async startWindowManager(kind = 'openbox') {
+      const start = kind === 'mutter' ? startMutter : () => startHelper('openbox', ['--sm-disable', '--config-file', '/dev/null'])
       for (let attempt = 1; ; attempt++) {
-        const openbox = startHelper('openbox', ['--sm-disable', '--config-file', '/dev/null'])
+        const manager = await start()
         try {
           await waitFor(() => {
-            if (ended(openbox)) throw new Error(`openbox ended (${openbox.exitCode ?? openbox.signalCode}) before it managed the screen`)
+            if (ended(manager)) throw new Error(`${kind} ended (${manager.exitCode ?? manager.signalCode}) before it managed the screen`)
             return /_NET_SUPPORTING_WM_CHECK\(WINDOW\)/.test(run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']))
           }, 'the window manager', 30000)
           return
         } catch (error) {
-          error.message += `; openbox printed: ${openbox.said.trim() || 'nothing'}`
+          error.message += `; ${kind} printed: ${manager.said.trim() || 'nothing'}`
           if (attempt === 2) throw error
           process.stderr.write(`${error.message}; starting it again\n`)
-          openbox.kill('SIGKILL')
+          manager.kill('SIGKILL')
         }
       }
     },
-    /** Starts a panel of `height` px along the bottom edge that reserves its strip. */
-    async startPanel(height) {
-      startHelper('trayer', ['--edge', 'bottom', '--height', String(height), '--SetDockType', 'true', '--SetPartialStrut', 'true', '--transparent', 'false'])
-      await waitFor(() => workArea(run).height < Number(size.split('x')[1]), 'the panel to reserve its strip')
+    /** Starts a panel of `height` px along `edge` ("bottom" or "top") that reserves its strip. */
+    async startPanel(height, edge = 'bottom') {
+      const before = workArea(run).height
+      startHelper('trayer', ['--edge', edge, '--height', String(height), '--SetDockType', 'true', '--SetPartialStrut', 'true', '--transparent', 'false'])
+      await waitFor(() => workArea(run).height < Math.min(before, Number(size.split('x')[1])), 'the panel to reserve its strip')
     },
     workArea: () => workArea(run),
     // Waits only for what still runs, and kills what does not end on SIGTERM within 5 s.

@@ -1,5 +1,5 @@
-// What a page tells a screen reader when text appears. The engine announces an alert when an
-// element with the alert role is created, so the record keeps, for each element added with a role
+// What a page tells a screen reader when text appears. Engines announce an alert when an element
+// with the alert role is created, so the record keeps, for each element added with a role
 // (or given one), the role, its live setting and the text it held at that moment.
 
 /** For `context.addInitScript`: records on `window.__announced` from the first script on. */

@@ -36,6 +36,14 @@ export async function shownNote(page, id) {
   )
 }
 
+/**
+ * Waits until the notes store's list names the note `id`. The list comes after the note's own
+ * read, and the empty-note cleanup only looks at a note left that the list names.
+ */
+export async function listedNote(page, id) {
+  await untilState(page, ({ notes }, noteId) => notes.notes.some((note) => note.id === noteId), id)
+}
+
 export const editor = (page) => page.locator('.note-editor .ProseMirror')
 export const titleField = (page) => page.locator('textarea.note-title')
 export const badge = (page) => page.locator('.save-badge')
