@@ -8,6 +8,7 @@ import assert from 'node:assert/strict'
 import { NOTHING_ABOUT_ACCESSIBILITY, accessibleTree, findNodes, textWithin, waitForTree, watchFocus } from './support/atspi.mjs'
 import { launch, makeHome } from './support/harness.mjs'
 import { privateBus } from './support/sessionBus.mjs'
+import { startXServer } from './support/xserver.mjs'
 import { openNote } from './support/notePage.mjs'
 import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
@@ -49,8 +50,11 @@ const FIELD_ROLES = ['text', 'entry', 'password text']
 const isField = (node) => FIELD_ROLES.includes(node.role) && node.states.includes('editable')
 const named = (tree, match, name) => findNodes(tree, (node) => match(node) && node.name === name)[0]
 
-/** The program started on a private session bus whose accessibility switch is `enabled`. */
-async function startOnDesktop(home, enabled) {
+/**
+ * The program started on a private session bus whose accessibility switch is `enabled`, on the
+ * run's X server or on `display`.
+ */
+async function startOnDesktop(home, enabled, display = process.env.DISPLAY) {
   const bus = await privateBus(home)
   let focus
   let app
@@ -58,7 +62,7 @@ async function startOnDesktop(home, enabled) {
     await bus.startAccessibilityBus({ enabled })
     // Before the program: Qt's bridge sends only the kinds of event asked for when it joins.
     focus = await watchFocus(bus.address)
-    app = await launch({ home, env: { DBUS_SESSION_BUS_ADDRESS: bus.address, ...NOTHING_ABOUT_ACCESSIBILITY } })
+    app = await launch({ home, env: { DBUS_SESSION_BUS_ADDRESS: bus.address, DISPLAY: display, ...NOTHING_ABOUT_ACCESSIBILITY } })
   } catch (error) {
     focus?.stop()
     bus.stop()
@@ -77,10 +81,17 @@ async function startOnDesktop(home, enabled) {
   }
 }
 
-test("the desktop's accessibility switch on: a screen reader finds the sign-in form, its error as an alert, the signed-in note page and the quick note's text area", async () => {
+test("the desktop's accessibility switch on: a screen reader finds the sign-in form, its error as an alert, the signed-in note page, the quick note's text area and the main page's focus again once it closes", async () => {
   const { account, note } = seededAccount(service)
   const home = makeHome()
-  const desktop = await startOnDesktop(home, true)
+  // A window manager gives the main window the focus back when the quick note closes.
+  const x = await startXServer('1600x1000')
+  await x.startWindowManager()
+  const xdotool = (...args) => execFileSync('xdotool', args, { env: x.env })
+  const desktop = await startOnDesktop(home, true, x.display).catch(async (error) => {
+    await x.stop()
+    throw error
+  })
   try {
     const { main } = desktop.app
     await desktop.tree(
@@ -113,7 +124,7 @@ test("the desktop's accessibility switch on: a screen reader finds the sign-in f
     assert.equal(page.title.text, note.title)
 
     const opened = desktop.focus.mark()
-    execFileSync('xdotool', ['key', 'ctrl+space'])
+    xdotool('key', 'ctrl+space')
     await desktop.focus.waitFor(opened, (e) => e.type === 'window:activate' && e.name === 'Quick Note', 'the quick note activated')
     const textArea = await desktop.focus.waitFor(opened, (e) => e.type === 'focus:' && FIELD_ROLES.includes(e.role), "the quick note's text area named by the focus event")
     const activated = desktop.focus.events.findIndex((e, i) => i >= opened && e.type === 'window:activate' && e.name === 'Quick Note')
@@ -121,8 +132,17 @@ test("the desktop's accessibility switch on: a screen reader finds the sign-in f
     // Prepared off screen since the start, its page focused its text area long before it showed.
     const whileHidden = desktop.focus.events.slice(0, opened).filter((e) => e.type === 'focus:' && e.name === textArea.name && e.role === textArea.role)
     assert.deepEqual(whileHidden, [], 'no focus event named the hidden window\'s text area')
+
+    const closed = desktop.focus.mark()
+    xdotool('key', 'Escape')
+    const mainActive = await desktop.focus.waitFor(closed, (e) => e.type === 'window:activate' && e.name === 'Velnor', 'the main window active again')
+    const afterActive = desktop.focus.events.indexOf(mainActive) + 1
+    // Qt names the view's nameless filler first; then comes the page's own element.
+    const again = await desktop.focus.waitFor(afterActive, (e) => e.type === 'focus:' && e.role !== 'filler', "the main page's focused element named again")
+    assert.notEqual(again.name, textArea.name, 'the closed quick note is not named')
   } finally {
     await desktop.stop()
+    await x.stop()
     home.remove()
   }
 })
