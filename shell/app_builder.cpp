@@ -12,6 +12,8 @@
 #include <QWebEngineSettings>
 #include <cstdio>
 
+#include "accessibility/page_accessibility.h"
+#include "accessibility/page_focus.h"
 #include "allocator_settings.h"
 #include "app_origin.h"
 #include "app_window.h"
@@ -98,6 +100,10 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext co
     // Hidden and closed windows never end the program; only an explicit exit does.
     application->setQuitOnLastWindowClosed(false);
     quit_on_termination_signals(application);
+    // Asked here, not earlier: a second start has ended before this, and the question goes over
+    // the application's own session-bus connection, which Qt's accessibility bridge shares.
+    apply_page_accessibility();
+    follow_page_focus(*application);
     // Before the profile: the engine reads the scene graph's back end when it starts.
     apply_scene_graph_choice();
 

@@ -1,9 +1,14 @@
 // axe-core on the note page inside the real program, whose engine is older than the browser of
 // the e2e tests: nothing found but the theme's colours and link style, which are printed; and
-// every control named in the engine's own accessibility tree.
+// every control named in the engine's own accessibility tree. Then the program as a screen reader
+// finds it on the desktop's accessibility bus, with the desktop's switch on and off.
+import { execFileSync } from 'node:child_process'
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
+import { NOTHING_ABOUT_ACCESSIBILITY, accessibleTree, findNodes, textWithin, waitForTree, watchFocus } from './support/atspi.mjs'
 import { launch, makeHome } from './support/harness.mjs'
+import { privateBus } from './support/sessionBus.mjs'
+import { startXServer } from './support/xserver.mjs'
 import { openNote } from './support/notePage.mjs'
 import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
@@ -37,6 +42,120 @@ test(`the note page in the program: axe ${AXE_VERSION} finds nothing but the the
     assert.deepEqual(badlyNamed(await controlNames(app.context, main)), [], 'controls without a name of words')
   } finally {
     await app.close()
+    home.remove()
+  }
+})
+
+const FIELD_ROLES = ['text', 'entry', 'password text']
+const isField = (node) => FIELD_ROLES.includes(node.role) && node.states.includes('editable')
+const named = (tree, match, name) => findNodes(tree, (node) => match(node) && node.name === name)[0]
+
+/**
+ * The program started on a private session bus whose accessibility switch is `enabled`, on the
+ * run's X server or on `display`.
+ */
+async function startOnDesktop(home, enabled, display = process.env.DISPLAY) {
+  const bus = await privateBus(home)
+  let focus
+  let app
+  try {
+    await bus.startAccessibilityBus({ enabled })
+    // Before the program: Qt's bridge sends only the kinds of event asked for when it joins.
+    focus = await watchFocus(bus.address)
+    app = await launch({ home, env: { DBUS_SESSION_BUS_ADDRESS: bus.address, DISPLAY: display, ...NOTHING_ABOUT_ACCESSIBILITY } })
+  } catch (error) {
+    focus?.stop()
+    bus.stop()
+    throw error
+  }
+  return {
+    app,
+    focus,
+    tree: (check, what) => waitForTree(bus.address, app.child.pid, check, what),
+    readTree: () => accessibleTree(bus.address, app.child.pid),
+    async stop() {
+      await app.close()
+      focus.stop()
+      bus.stop()
+    },
+  }
+}
+
+test("the desktop's accessibility switch on: a screen reader finds the sign-in form, its error as an alert, the signed-in note page, the quick note's text area and the main page's focus again once it closes", async () => {
+  const { account, note } = seededAccount(service)
+  const home = makeHome()
+  // A window manager gives the main window the focus back when the quick note closes.
+  const x = await startXServer('1600x1000')
+  await x.startWindowManager()
+  const xdotool = (...args) => execFileSync('xdotool', args, { env: x.env })
+  const desktop = await startOnDesktop(home, true, x.display).catch(async (error) => {
+    await x.stop()
+    throw error
+  })
+  try {
+    const { main } = desktop.app
+    await desktop.tree(
+      (tree) =>
+        ['Server URL', 'Email', 'Password'].every((name) => named(tree, isField, name)) &&
+        named(tree, (node) => node.role === 'push button', 'Sign In'),
+      'the sign-in entries and the "Sign In" push button',
+    )
+
+    await main.getByLabel('Server URL').fill(service.url)
+    await main.getByLabel('Email').fill(account.email)
+    await main.getByLabel('Password', { exact: true }).fill(`${account.password}-mistyped`)
+    await main.getByRole('button', { name: 'Sign In' }).click()
+    await desktop.tree(
+      (tree) => findNodes(tree, (node) => node.role === 'alert' && textWithin(node).includes('Invalid email or password')).length > 0,
+      'the sign-in error as an alert',
+    )
+
+    await main.getByLabel('Password', { exact: true }).fill(account.password)
+    await main.getByRole('button', { name: 'Sign In' }).click()
+    await main.waitForFunction(() => location.pathname === '/', null, { timeout: 20000 })
+    await openNote(main, note)
+    const page = await desktop.tree((tree) => {
+      const sidebar = named(tree, () => true, 'Sidebar')
+      const title = named(tree, isField, 'Title')
+      const body = findNodes(tree, (node) => isField(node) && node !== title && /Alpha.*beta/s.test(node.text ?? ''))[0]
+      const listed = sidebar && ['Plan', 'Ideas'].every((name) => named(sidebar, (node) => node.role === 'link', name))
+      return listed && title && body && { title, body }
+    }, "the sidebar's notes, the title field \"Title\" and the editor holding the note")
+    assert.equal(page.title.text, note.title)
+
+    const opened = desktop.focus.mark()
+    xdotool('key', 'ctrl+space')
+    await desktop.focus.waitFor(opened, (e) => e.type === 'window:activate' && e.name === 'Quick Note', 'the quick note activated')
+    const textArea = await desktop.focus.waitFor(opened, (e) => e.type === 'focus:' && FIELD_ROLES.includes(e.role), "the quick note's text area named by the focus event")
+    const activated = desktop.focus.events.findIndex((e, i) => i >= opened && e.type === 'window:activate' && e.name === 'Quick Note')
+    assert.ok(desktop.focus.events.indexOf(textArea) > activated, 'the text area is named after the window is')
+    // Prepared off screen since the start, its page focused its text area long before it showed.
+    const whileHidden = desktop.focus.events.slice(0, opened).filter((e) => e.type === 'focus:' && e.name === textArea.name && e.role === textArea.role)
+    assert.deepEqual(whileHidden, [], 'no focus event named the hidden window\'s text area')
+
+    const closed = desktop.focus.mark()
+    xdotool('key', 'Escape')
+    const mainActive = await desktop.focus.waitFor(closed, (e) => e.type === 'window:activate' && e.name === 'Velnor', 'the main window active again')
+    const afterActive = desktop.focus.events.indexOf(mainActive) + 1
+    // Qt names the view's nameless filler first; then comes the page's own element.
+    const again = await desktop.focus.waitFor(afterActive, (e) => e.type === 'focus:' && e.role !== 'filler', "the main page's focused element named again")
+    assert.notEqual(again.name, textArea.name, 'the closed quick note is not named')
+  } finally {
+    await desktop.stop()
+    await x.stop()
+    home.remove()
+  }
+})
+
+test("the desktop's accessibility switch off: no page tree reaches the bus", async () => {
+  const home = makeHome()
+  const desktop = await startOnDesktop(home, false)
+  try {
+    await desktop.app.main.getByLabel('Email').waitFor({ timeout: 20000 })
+    const tree = await desktop.readTree()
+    assert.deepEqual(findNodes(tree, (node) => node.role === 'document web' && node.children?.length > 0), [])
+  } finally {
+    await desktop.stop()
     home.remove()
   }
 })

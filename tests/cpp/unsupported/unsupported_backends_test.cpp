@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "accessibility/page_accessibility.h"
 #include "services/autostart/autostart_backend.h"
 #include "services/global_shortcut/global_shortcut_backend.h"
 #include "services/notification/notification_backend.h"
@@ -14,6 +15,10 @@ TEST(UnsupportedPlatform, HotKeysAreRefusedWithTheReason) {
     auto backend = make_system_shortcut_backend();
     ASSERT_FALSE(backend.ok());
     EXPECT_EQ(backend.error(), "Global shortcuts are not supported on this platform");
+}
+
+TEST(UnsupportedPlatform, TheDesktopGivesNoAccessibilitySwitch) {
+    EXPECT_FALSE(ask_desktop_accessibility(std::chrono::milliseconds(200)).has_value());
 }
 
 TEST(UnsupportedPlatform, EveryNotificationFailsWithTheReason) {

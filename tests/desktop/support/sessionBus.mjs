@@ -1,5 +1,5 @@
 // A D-Bus session bus of a test's own, with a real notification server (dunst) or the tests'
-// recording one on it.
+// recording one on it, and the desktop's accessibility bus.
 import { execFileSync, spawn } from 'node:child_process'
 import { existsSync, readFileSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
@@ -33,11 +33,12 @@ export async function privateBus(home) {
   const [, address] = await waitForLine(daemon, /^(unix:\S+)\n/m)
   const children = [daemon]
   const env = { ...process.env, HOME: home.HOME, DBUS_SESSION_BUS_ADDRESS: address }
-  const serverRuns = () =>
+  const hasOwner = (name) =>
     execFileSync('dbus-send', [
       `--bus=${address}`, '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus',
-      'org.freedesktop.DBus.NameHasOwner', 'string:org.freedesktop.Notifications',
+      'org.freedesktop.DBus.NameHasOwner', `string:${name}`,
     ]).toString().includes('boolean true')
+  const serverRuns = () => hasOwner('org.freedesktop.Notifications')
   return {
     address,
     // A real notification server on this bus.
@@ -69,6 +70,20 @@ export async function privateBus(home) {
           await exited
         },
       }
+    },
+    /**
+     * The desktop's accessibility bus (at-spi2-core's launcher, as a desktop session starts it),
+     * its switch (`org.a11y.Status` `IsEnabled`) set to `enabled` as GNOME and Orca set it.
+     */
+    async startAccessibilityBus({ enabled }) {
+      // The launcher keeps the switch in GSettings; this bus has no dconf service to write it to.
+      const launcherEnv = { ...env, GSETTINGS_BACKEND: 'memory' }
+      children.push(spawn('/usr/libexec/at-spi-bus-launcher', [], { env: launcherEnv, stdio: 'ignore' }))
+      await waitFor(() => hasOwner('org.a11y.Bus'), 'the accessibility bus')
+      execFileSync('dbus-send', [
+        `--bus=${address}`, '--print-reply', '--dest=org.a11y.Bus', '/org/a11y/bus',
+        'org.freedesktop.DBus.Properties.Set', 'string:org.a11y.Status', 'string:IsEnabled', `variant:boolean:${enabled}`,
+      ])
     },
     // Everything sent to the notification server, as dbus-monitor prints it.
     watchNotifications() {

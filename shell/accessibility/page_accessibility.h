@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+namespace velnor::shell {
+
+// The desktop's accessibility switch as its accessibility bus reports it (the properties of
+// `org.a11y.Status`): on when either is set.
+struct DesktopAccessibility {
+    bool is_enabled = false;
+    bool screen_reader_enabled = false;
+};
+
+// The variables with which a user decides it, whatever the desktop says.
+struct PageAccessibilityEnvironment {
+    bool page_variable_set = false;  // QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY, to any value
+    bool qt_always_on = false;       // QT_LINUX_ACCESSIBILITY_ALWAYS_ON, to any value
+};
+
+// Whether the engine builds its pages' accessibility tree for this run: as the user's own
+// variable says, or turned on by the program, or left off (the engine's default, no tree).
+enum class PageAccessibility { AsTheUserSet, TurnOn, LeaveOff };
+
+// True where the environment alone does not decide, so the desktop must be asked.
+[[nodiscard]] bool needs_desktop_switch(const PageAccessibilityEnvironment& environment);
+
+// The user's page variable is kept; Qt's always-on variable turns it on; otherwise it follows
+// the desktop's switch, and a desktop that gave no answer (no session bus, no accessibility
+// bus, no reply in time) leaves it off.
+[[nodiscard]] PageAccessibility choose_page_accessibility(
+    const PageAccessibilityEnvironment& environment, std::optional<DesktopAccessibility> desktop);
+
+// Asks the session bus's accessibility bus for its switch, waiting at most `limit`; nothing
+// where there is no session bus, no accessibility bus on it, or no answer in time.
+[[nodiscard]] std::optional<DesktopAccessibility> ask_desktop_accessibility(
+    std::chrono::milliseconds limit);
+
+// Turns the engine's Linux accessibility on for this run where `choose_page_accessibility`
+// says so. The engine reads it once, when it starts, and cannot turn it on later: runs once
+// the GUI application exists and before the first web profile.
+void apply_page_accessibility();
+
+}  // namespace velnor::shell
