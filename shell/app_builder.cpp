@@ -140,6 +140,7 @@ int run_app(std::unique_ptr<App> app) {
     // and before a successor can open the same storage.
     delete qApp;
     if (restart) {
+        withdraw_page_accessibility();
         if (auto started = start_successor(arguments); !started) {
             std::fprintf(stderr, "Velnor could not restart: %s\n", started.error().c_str());
             return 1;

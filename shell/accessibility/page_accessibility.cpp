@@ -12,6 +12,8 @@ constexpr char kPageVariable[] = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
 // this where it is stopped or busy.
 constexpr std::chrono::milliseconds kAnswerLimit{200};
 
+bool turned_on_here = false;
+
 }  // namespace
 
 bool needs_desktop_switch(const PageAccessibilityEnvironment& environment) {
@@ -33,8 +35,15 @@ void apply_page_accessibility() {
         qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")};
     std::optional<DesktopAccessibility> desktop;
     if (needs_desktop_switch(environment)) desktop = ask_desktop_accessibility(kAnswerLimit);
-    if (choose_page_accessibility(environment, desktop) == PageAccessibility::TurnOn)
+    if (choose_page_accessibility(environment, desktop) == PageAccessibility::TurnOn) {
         qputenv(kPageVariable, QByteArrayLiteral("1"));
+        turned_on_here = true;
+    }
+}
+
+void withdraw_page_accessibility() {
+    if (turned_on_here) qunsetenv(kPageVariable);
+    turned_on_here = false;
 }
 
 }  // namespace velnor::shell

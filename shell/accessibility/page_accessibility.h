@@ -41,4 +41,8 @@ enum class PageAccessibility { AsTheUserSet, TurnOn, LeaveOff };
 // the GUI application exists and before the first web profile.
 void apply_page_accessibility();
 
+// Takes back what apply_page_accessibility turned on, once the engine has ended: a successor
+// (a restart) asks the desktop again rather than taking the setting for the user's own.
+void withdraw_page_accessibility();
+
 }  // namespace velnor::shell

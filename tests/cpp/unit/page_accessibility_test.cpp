@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QtGlobal>
 #include <optional>
 
 #include "case_name.h"
 
+using velnor::shell::apply_page_accessibility;
 using velnor::shell::choose_page_accessibility;
 using velnor::shell::DesktopAccessibility;
 using velnor::shell::needs_desktop_switch;
 using velnor::shell::PageAccessibility;
 using velnor::shell::PageAccessibilityEnvironment;
+using velnor::shell::withdraw_page_accessibility;
 
 namespace {
 
@@ -67,5 +71,24 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"always on desktop off", kAlwaysOn, kOff, PageAccessibility::TurnOn},
         SwitchCase{"always on no answer", kAlwaysOn, std::nullopt, PageAccessibility::TurnOn}),
     [](const auto& info) { return velnor::test::case_name(info.index, info.param.name); });
+
+// A restart's successor inherits the environment: what the program turned on goes with the
+// engine's end, so that the successor asks the desktop again; the user's own variable stays.
+TEST(PageAccessibilityVariable, WhatTheProgramTurnedOnIsWithdrawnAndTheUsersOwnKept) {
+    constexpr char kVariable[] = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
+    qunsetenv(kVariable);
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    apply_page_accessibility();
+    EXPECT_EQ(qgetenv(kVariable), "1");
+    withdraw_page_accessibility();
+    EXPECT_FALSE(qEnvironmentVariableIsSet(kVariable));
+
+    qputenv(kVariable, "0");
+    apply_page_accessibility();
+    withdraw_page_accessibility();
+    EXPECT_EQ(qgetenv(kVariable), "0");
+    qunsetenv(kVariable);
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+}
 
 }  // namespace
