@@ -25,6 +25,19 @@ function sameRecord(a, b) {
 }
 
 /**
+ * A list answer as of now. The service read the list when the request went out: a note this
+ * store gained meanwhile (created or restored here, or named by a later answer) stays, and one it
+ * gave up meanwhile (deleted here, or dropped by a later answer) does not come back.
+ */
+export function listAsOfNow(list, heldAtRequest, current) {
+  const held = new Set(current.map((note) => note.id))
+  const listed = new Set(list.map((note) => note?.id))
+  const givenUp = (id) => heldAtRequest.has(id) && !held.has(id)
+  const gained = current.filter((note) => !heldAtRequest.has(note.id) && !listed.has(note.id))
+  return [...list.filter((note) => !givenUp(note?.id)), ...gained]
+}
+
+/**
  * The service's list with every note's local state, against `current` (the list held here) and
  * `queue`: refused, queued and local-only notes. A note that the answer gives unchanged stays the
  * record already held, so that a sync which changes nothing leaves the pages' rows, and what they

@@ -9,7 +9,7 @@ import { trackedPlainList } from '../plainList.js'
 import { onCacheOwnerChange } from './accountScope.js'
 import { probeHealth } from './healthProbe.js'
 import { createLocalState } from './localState.js'
-import { adoptRecord, withLocalState } from './noteAdoption.js'
+import { adoptRecord, listAsOfNow, withLocalState } from './noteAdoption.js'
 import { cachedListReadAsStored, createNoteCache, forgetIdMappings, onCachedListWrittenElsewhere, readIdMap, readQueue } from './noteCache.js'
 import { noteChanges } from './noteChanges.js'
 import { isOlderRevision, isTemporaryId, newerCopy } from './noteRecords.js'
@@ -119,9 +119,11 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
       try {
         // A replay on its way first, so that the list already names the notes it creates.
         await replay.running()?.catch(() => {})
-        const list = await endpoints().list({ parentId, search })
+        const heldAtRequest = new Set(toRaw(notes.value).map((note) => note.id))
+        const answer = await endpoints().list({ parentId, search })
         if (generation !== sessionGeneration()) return false
         const current = toRaw(notes.value)
+        const list = listAsOfNow(answer, heldAtRequest, current)
         const queue = readQueue()
         local.noteListed(list, new Set(current.map((note) => note.id)), queue, clock.now())
         const listed = withLocalState(list, current, queue, { local, copyOf: localCopy })
