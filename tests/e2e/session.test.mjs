@@ -17,7 +17,13 @@ async function appPage(path = '/', storage = {}) {
   return { context, page }
 }
 
-const currentPath = (page) => withStores(page, ({ router }) => router.currentRoute.value.fullPath)
+// The router's route once its first navigation has ended: until its guard has read the stored
+// session, the address already names the page while the router still stands at its start.
+const currentPath = (page) =>
+  withStores(page, async ({ router }) => {
+    await router.isReady()
+    return router.currentRoute.value.fullPath
+  })
 
 async function settledPath(page, expected) {
   await page.waitForFunction((path) => window.location.pathname === path, expected)
