@@ -1,6 +1,6 @@
 // An X server of its own for a run of test files or for one test, of the size it needs, with a
-// real window manager (openbox, or mutter) and a panel that reserves its strip of the screen (trayer's strut)
-// where a test asks for them.
+// real window manager (openbox, or mutter) and a panel that reserves its strip of the screen
+// (trayer's strut) where a test asks for them.
 import { execFileSync, spawn } from 'node:child_process'
 
 // The poll helper lives in the harness, which loads the browser driver (most of a second): only
@@ -27,8 +27,8 @@ export async function startXServer(size) {
   const children = [server]
   const run = (command, args) => execFileSync(command, args, { env, encoding: 'utf8' })
   // A helper of the server's that keeps what it says, so that one that ends early says why.
-  const startHelper = (command, args) => {
-    const child = spawn(command, args, { env, stdio: ['ignore', 'ignore', 'pipe'] })
+  const startHelper = (command, args, extraEnv = {}) => {
+    const child = spawn(command, args, { env: { ...env, ...extraEnv }, stdio: ['ignore', 'ignore', 'pipe'] })
     child.said = ''
     child.stderr.on('data', (d) => (child.said += d))
     children.push(child)
@@ -44,14 +44,7 @@ export async function startXServer(size) {
       const [, address] = await (await import('./harness.mjs')).waitForLine(daemon, /^(unix:\S+)\n/m)
       bus = address
     }
-    const mutter = spawn('mutter', ['--x11', '--replace', '--sm-disable'], {
-      env: { ...env, DBUS_SESSION_BUS_ADDRESS: bus },
-      stdio: ['ignore', 'ignore', 'pipe'],
-    })
-    mutter.said = ''
-    mutter.stderr.on('data', (d) => (mutter.said += d))
-    children.push(mutter)
-    return mutter
+    return startHelper('mutter', ['--x11', '--replace', '--sm-disable'], { DBUS_SESSION_BUS_ADDRESS: bus })
   }
   return {
     display,
