@@ -1,16 +1,10 @@
 #pragma once
 
-#include <chrono>
 #include <optional>
 
-namespace velnor::shell {
+#include "desktop_accessibility.h"
 
-// The desktop's accessibility switch as its accessibility bus reports it (the properties of
-// `org.a11y.Status`): on when either is set.
-struct DesktopAccessibility {
-    bool is_enabled = false;
-    bool screen_reader_enabled = false;
-};
+namespace velnor::shell {
 
 // The variables with which a user decides it, whatever the desktop says.
 struct PageAccessibilityEnvironment {
@@ -30,11 +24,6 @@ enum class PageAccessibility { AsTheUserSet, TurnOn, LeaveOff };
 // bus, no reply in time) leaves it off.
 [[nodiscard]] PageAccessibility choose_page_accessibility(
     const PageAccessibilityEnvironment& environment, std::optional<DesktopAccessibility> desktop);
-
-// Asks the session bus's accessibility bus for its switch, waiting at most `limit`; nothing
-// where there is no session bus, no accessibility bus on it, or no answer in time.
-[[nodiscard]] std::optional<DesktopAccessibility> ask_desktop_accessibility(
-    std::chrono::milliseconds limit);
 
 // Turns the engine's Linux accessibility on for this run where `choose_page_accessibility`
 // says so. The engine reads it once, when it starts, and cannot turn it on later: runs once
