@@ -173,3 +173,30 @@ test("the desktop's accessibility switch off: the engine starts without its page
     home.remove()
   }
 })
+
+// The engine takes the variable's presence for on, so a user's "0" or empty one is taken out
+// before it starts; with nothing set the program turns it on for the desktop's switch.
+for (const { name, value, engineGets } of [
+  { name: '"0"', value: '0', engineGets: undefined },
+  { name: 'empty', value: '', engineGets: undefined },
+  { name: 'unset', value: undefined, engineGets: '1' },
+]) {
+  const pageTree = engineGets !== undefined
+  test(`the desktop's accessibility switch on and the user's ${PAGE_VARIABLE} ${name}: the engine starts ${pageTree ? 'with' : 'without'} its page tree, and the bus shows ${pageTree ? 'it' : 'none'}`, async () => {
+    const home = makeHome()
+    const engine = recordEngineEnvironments(home)
+    const desktop = await startOnDesktop(home, true, undefined, { ...engine.env, [PAGE_VARIABLE]: value })
+    try {
+      await desktop.app.main.getByLabel('Email').waitFor({ timeout: 20000 })
+      assert.deepEqual(pageVariableOfEngine(engine), [engineGets])
+      // Qt's bridge is on the bus with the main window's document, whether or not it has a tree.
+      const tree = await desktop.tree((found) => findNodes(found, (node) => node.role === 'document web').length > 0 && found, "the main window's document")
+      const withTree = (found) => findNodes(found, (node) => node.role === 'document web' && node.children?.length > 0)
+      if (pageTree) await desktop.tree((found) => named(found, isField, 'Email'), 'the sign-in page\'s "Email" entry')
+      else assert.deepEqual(withTree(tree), [], 'a document with a page tree')
+    } finally {
+      await desktop.stop()
+      home.remove()
+    }
+  })
+}
