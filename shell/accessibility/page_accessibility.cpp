@@ -12,8 +12,9 @@ constexpr char kPageVariable[] = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
 // this where it is stopped or busy.
 constexpr std::chrono::milliseconds kAnswerLimit{200};
 
+// What this run changed, to be given back before a successor starts.
 bool turned_on_here = false;
-std::optional<QByteArray> users_off_taken_out;
+std::optional<QByteArray> users_off_taken_out;  // the user's own "0" or empty value
 
 std::optional<QByteArray> page_variable() {
     if (!qEnvironmentVariableIsSet(kPageVariable)) return std::nullopt;
