@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "accessibility/page_accessibility.h"
-#include "accessibility/page_focus.h"
+#include "accessibility/screen_reader_focus.h"
 #include "allocator_settings.h"
 #include "app_origin.h"
 #include "app_window.h"
@@ -103,7 +103,7 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext co
     // Asked here, not earlier: a second start has ended before this, and the question goes over
     // the application's own session-bus connection, which Qt's accessibility bridge shares.
     apply_page_accessibility();
-    follow_page_focus(*application);
+    install_screen_reader_focus(*application);
     // Before the profile: the engine reads the scene graph's back end when it starts.
     apply_scene_graph_choice();
 

@@ -6,7 +6,7 @@
 #include <QVariantMap>
 #include <QtGlobal>
 
-#include "page_accessibility.h"
+#include "desktop_accessibility.h"
 
 namespace velnor::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "page_accessibility.h"
+#include "desktop_accessibility.h"
 
 namespace velnor::shell {
 

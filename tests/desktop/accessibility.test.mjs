@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process'
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { NOTHING_ABOUT_ACCESSIBILITY, accessibleTree, findNodes, textWithin, waitForTree, watchFocus } from './support/atspi.mjs'
+import { recordEngineEnvironments } from './support/engineEnvironment.mjs'
 import { launch, makeHome } from './support/harness.mjs'
 import { privateBus } from './support/sessionBus.mjs'
 import { startXServer } from './support/xserver.mjs'
@@ -52,9 +53,9 @@ const named = (tree, match, name) => findNodes(tree, (node) => match(node) && no
 
 /**
  * The program started on a private session bus whose accessibility switch is `enabled`, on the
- * run's X server or on `display`.
+ * run's X server or on `display`, with `env` added to its environment.
  */
-async function startOnDesktop(home, enabled, display = process.env.DISPLAY) {
+async function startOnDesktop(home, enabled, display = process.env.DISPLAY, env = {}) {
   const bus = await privateBus(home)
   let focus
   let app
@@ -62,7 +63,7 @@ async function startOnDesktop(home, enabled, display = process.env.DISPLAY) {
     await bus.startAccessibilityBus({ enabled })
     // Before the program: Qt's bridge sends only the kinds of event asked for when it joins.
     focus = await watchFocus(bus.address)
-    app = await launch({ home, env: { DBUS_SESSION_BUS_ADDRESS: bus.address, DISPLAY: display, ...NOTHING_ABOUT_ACCESSIBILITY } })
+    app = await launch({ home, env: { DBUS_SESSION_BUS_ADDRESS: bus.address, DISPLAY: display, ...NOTHING_ABOUT_ACCESSIBILITY, ...env } })
   } catch (error) {
     focus?.stop()
     bus.stop()
@@ -147,11 +148,24 @@ test("the desktop's accessibility switch on: a screen reader finds the sign-in f
   }
 })
 
-test("the desktop's accessibility switch off: no page tree reaches the bus", async () => {
+const PAGE_VARIABLE = 'QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY'
+
+/** The values of the page variable that the engine's processes started with (absent: undefined). */
+function pageVariableOfEngine(engine) {
+  const started = engine.started()
+  assert.ok(started.length > 0, 'no engine process was started through the recorder')
+  return [...new Set(started.map((environment) => environment.get(PAGE_VARIABLE)))]
+}
+
+// With the switch off Qt's bridge never joins the bus, so the bus alone would show no page tree
+// whatever the program decided: the engine's own environment says what it was given.
+test("the desktop's accessibility switch off: the engine starts without its page tree, and no page tree reaches the bus", async () => {
   const home = makeHome()
-  const desktop = await startOnDesktop(home, false)
+  const engine = recordEngineEnvironments(home)
+  const desktop = await startOnDesktop(home, false, undefined, engine.env)
   try {
     await desktop.app.main.getByLabel('Email').waitFor({ timeout: 20000 })
+    assert.deepEqual(pageVariableOfEngine(engine), [undefined], `the engine started with ${PAGE_VARIABLE}`)
     const tree = await desktop.readTree()
     assert.deepEqual(findNodes(tree, (node) => node.role === 'document web' && node.children?.length > 0), [])
   } finally {
@@ -159,3 +173,30 @@ test("the desktop's accessibility switch off: no page tree reaches the bus", asy
     home.remove()
   }
 })
+
+// The engine takes the variable's presence for on, so a user's "0" or empty one is taken out
+// before it starts; with nothing set the program turns it on for the desktop's switch.
+for (const { name, value, engineGets } of [
+  { name: '"0"', value: '0', engineGets: undefined },
+  { name: 'empty', value: '', engineGets: undefined },
+  { name: 'unset', value: undefined, engineGets: '1' },
+]) {
+  const pageTree = engineGets !== undefined
+  test(`the desktop's accessibility switch on and the user's ${PAGE_VARIABLE} ${name}: the engine starts ${pageTree ? 'with' : 'without'} its page tree, and the bus shows ${pageTree ? 'it' : 'none'}`, async () => {
+    const home = makeHome()
+    const engine = recordEngineEnvironments(home)
+    const desktop = await startOnDesktop(home, true, undefined, { ...engine.env, [PAGE_VARIABLE]: value })
+    try {
+      await desktop.app.main.getByLabel('Email').waitFor({ timeout: 20000 })
+      assert.deepEqual(pageVariableOfEngine(engine), [engineGets])
+      // Qt's bridge is on the bus with the main window's document, whether or not it has a tree.
+      const tree = await desktop.tree((found) => findNodes(found, (node) => node.role === 'document web').length > 0 && found, "the main window's document")
+      const withTree = (found) => findNodes(found, (node) => node.role === 'document web' && node.children?.length > 0)
+      if (pageTree) await desktop.tree((found) => named(found, isField, 'Email'), 'the sign-in page\'s "Email" entry')
+      else assert.deepEqual(withTree(tree), [], 'a document with a page tree')
+    } finally {
+      await desktop.stop()
+      home.remove()
+    }
+  })
+}

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "accessibility/page_accessibility.h"
+#include "accessibility/desktop_accessibility.h"
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);

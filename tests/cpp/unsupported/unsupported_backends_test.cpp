@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "accessibility/page_accessibility.h"
+#include "accessibility/desktop_accessibility.h"
 #include "services/autostart/autostart_backend.h"
 #include "services/global_shortcut/global_shortcut_backend.h"
 #include "services/notification/notification_backend.h"

@@ -256,14 +256,19 @@ export async function stopThreadFor(tid, ms) {
   return { resumed }
 }
 
-// The environment process `pid` started with (a process's own later changes are not in it).
-export function startEnvironment(pid) {
+// An environment written as NAME=value entries each ended by a NUL, as a Map.
+export function environmentFrom(text) {
   return new Map(
-    readFileSync(`/proc/${pid}/environ`, 'utf8')
+    text
       .split('\0')
       .filter(Boolean)
       .map((entry) => [entry.slice(0, entry.indexOf('=')), entry.slice(entry.indexOf('=') + 1)]),
   )
+}
+
+// The environment process `pid` started with (a process's own later changes are not in it).
+export function startEnvironment(pid) {
+  return environmentFrom(readFileSync(`/proc/${pid}/environ`, 'utf8'))
 }
 
 // PIDs of running Velnor processes whose HOME is `home`.

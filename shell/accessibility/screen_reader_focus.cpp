@@ -1,4 +1,4 @@
-#include "page_focus.h"
+#include "screen_reader_focus.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -61,7 +61,7 @@ void name_focused_element(QWebEngineView* view) {
 
 }  // namespace
 
-void follow_page_focus(QApplication& application) {
+void install_screen_reader_focus(QApplication& application) {
     QAccessible::installUpdateHandler(&filter_hidden_windows);
     QObject::connect(&application, &QApplication::focusChanged, &application,
                      [&application](QWidget*, QWidget* now) {
