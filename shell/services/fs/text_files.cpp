@@ -74,9 +74,12 @@ Result<QByteArray> read_whole_file(const QString& path, const QString& shown_pat
     BoundedRead read = read_regular_file(path, kMaxReadBytes);
     if (read.bytes) return std::move(*read.bytes);
     switch (read.fault) {
-        case ReadFault::cannot_open: return open_failure(shown_path, read.reason);
-        case ReadFault::too_large: return too_large(shown_path);
-        case ReadFault::cannot_read: return read_failure(shown_path, read.reason);
+        case ReadFault::cannot_open:
+            return open_failure(shown_path, read.reason);
+        case ReadFault::too_large:
+            return too_large(shown_path);
+        case ReadFault::cannot_read:
+            return read_failure(shown_path, read.reason);
     }
     return read_failure(shown_path, read.reason);
 }

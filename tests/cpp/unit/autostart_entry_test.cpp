@@ -1,6 +1,5 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -87,30 +86,31 @@ void put(const QString& path, const QByteArray& bytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, AutostartEntryRead,
-    testing::Values(
-        EntryCase{"none", [](const QString&) {}, false},
-        EntryCase{"written by the program",
-                  [](const QString& entry) {
-                      ASSERT_TRUE(XdgAutostart("com.velnor.desktop")
-                                      .enable("/usr/bin/velnor", {"--autostart"})
-                                      .ok());
-                      ASSERT_TRUE(QFile::exists(entry));
-                  },
-                  true},
-        EntryCase{"empty", [](const QString& entry) { put(entry, ""); }, false},
-        EntryCase{"FIFO",
-                  [](const QString& entry) {
-                      ::mkfifo(QFile::encodeName(entry).constData(), 0600);
-                  },
-                  false},
-        EntryCase{"link to /dev/zero",
-                  [](const QString& entry) { fs::create_symlink("/dev/zero", entry.toStdString()); },
-                  false},
-        EntryCase{"larger than 64 KiB",
-                  [](const QString& entry) {
-                      put(entry, "[Desktop Entry]\n" + QByteArray(64 * 1024, '#'));
-                  },
-                  false}),
+    testing::Values(EntryCase{"none", [](const QString&) {}, false},
+                    EntryCase{"written by the program",
+                              [](const QString& entry) {
+                                  ASSERT_TRUE(XdgAutostart("com.velnor.desktop")
+                                                  .enable("/usr/bin/velnor", {"--autostart"})
+                                                  .ok());
+                                  ASSERT_TRUE(QFile::exists(entry));
+                              },
+                              true},
+                    EntryCase{"empty", [](const QString& entry) { put(entry, ""); }, false},
+                    EntryCase{"FIFO",
+                              [](const QString& entry) {
+                                  ::mkfifo(QFile::encodeName(entry).constData(), 0600);
+                              },
+                              false},
+                    EntryCase{"link to /dev/zero",
+                              [](const QString& entry) {
+                                  fs::create_symlink("/dev/zero", entry.toStdString());
+                              },
+                              false},
+                    EntryCase{"larger than 64 KiB",
+                              [](const QString& entry) {
+                                  put(entry, "[Desktop Entry]\n" + QByteArray(64 * 1024, '#'));
+                              },
+                              false}),
     [](const auto& info) { return velnor::test::case_name(info.index, info.param.name); });
 
 TEST(AutostartEntry, AnEntryThatCannotBeWrittenIsNotMadeAndTheErrorSaysWhy) {
@@ -118,7 +118,8 @@ TEST(AutostartEntry, AnEntryThatCannotBeWrittenIsNotMadeAndTheErrorSaysWhy) {
     ScopedEnv xdg("XDG_CONFIG_HOME", config.path().toStdString());
     // A plain file where the autostart folder belongs.
     put(config.path() + "/autostart", "x");
-    const auto enabled = XdgAutostart("com.velnor.desktop").enable("/usr/bin/velnor", {"--autostart"});
+    const auto enabled =
+        XdgAutostart("com.velnor.desktop").enable("/usr/bin/velnor", {"--autostart"});
     ASSERT_FALSE(enabled.ok());
     EXPECT_EQ(enabled.error(), "cannot write " + config.path().toStdString() +
                                    "/autostart/com.velnor.desktop.desktop: Not a directory");

@@ -3,6 +3,7 @@
 // never reading more than a bound), on real file systems: a small tmpfs filled to the last
 // byte, a read-only bind mount, FIFOs and devices.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -10,11 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstring>
@@ -72,14 +71,15 @@ class Scratch {
     void read_only(const QString& folder) {
         const std::string path = encoded(folder);
         if (::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-            ::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
-                0)
+            ::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
             ADD_FAILURE() << "read-only bind mount: " << std::strerror(errno);
         mounts_.push_back(path);
     }
 
   private:
-    static std::string encoded(const QString& path) { return QFile::encodeName(path).toStdString(); }
+    static std::string encoded(const QString& path) {
+        return QFile::encodeName(path).toStdString();
+    }
 
     QTemporaryDir dir_;
     std::vector<std::string> mounts_;
@@ -147,50 +147,50 @@ TEST_P(WriteRule, FailsWithTheSystemsReasonAndLeavesWhatWasThere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WriteRule,
-    testing::Values(
-        WriteCase{"full disk over an older file", true,
-                  [](Scratch& s) {
-                      const QString disk = s.small_disk("disk", 64 * 1024);
-                      put(disk + "/note.md", kOld);
-                      fill(disk);
-                      return disk + "/note.md";
-                  },
-                  "No space left on device"},
-        WriteCase{"full disk without a file yet", true,
-                  [](Scratch& s) {
-                      const QString disk = s.small_disk("disk", 64 * 1024);
-                      fill(disk);
-                      return disk + "/backup.json";
-                  },
-                  "No space left on device"},
-        WriteCase{"read-only folder", true,
-                  [](Scratch& s) {
-                      QDir().mkpath(s.at("settings"));
-                      put(s.at("settings/shortcut.txt"), kOld);
-                      s.read_only(s.at("settings"));
-                      return s.at("settings/shortcut.txt");
-                  },
-                  "Read-only file system"},
-        WriteCase{"missing folder", false, [](Scratch& s) { return s.at("none/shortcut.txt"); },
-                  "No such file or directory"},
-        WriteCase{"FIFO", false,
-                  [](Scratch& s) {
-                      ::mkfifo(QFile::encodeName(s.at("pipe")).constData(), 0600);
-                      return s.at("pipe");
-                  },
-                  "Not a regular file"},
-        WriteCase{"link to a device", false,
-                  [](Scratch& s) {
-                      fs::create_symlink("/dev/null", s.at("null").toStdString());
-                      return s.at("null");
-                  },
-                  "Not a regular file"},
-        WriteCase{"folder", false,
-                  [](Scratch& s) {
-                      QDir().mkpath(s.at("folder"));
-                      return s.at("folder");
-                  },
-                  "Is a directory"}),
+    testing::Values(WriteCase{"full disk over an older file", true,
+                              [](Scratch& s) {
+                                  const QString disk = s.small_disk("disk", 64 * 1024);
+                                  put(disk + "/note.md", kOld);
+                                  fill(disk);
+                                  return disk + "/note.md";
+                              },
+                              "No space left on device"},
+                    WriteCase{"full disk without a file yet", true,
+                              [](Scratch& s) {
+                                  const QString disk = s.small_disk("disk", 64 * 1024);
+                                  fill(disk);
+                                  return disk + "/backup.json";
+                              },
+                              "No space left on device"},
+                    WriteCase{"read-only folder", true,
+                              [](Scratch& s) {
+                                  QDir().mkpath(s.at("settings"));
+                                  put(s.at("settings/shortcut.txt"), kOld);
+                                  s.read_only(s.at("settings"));
+                                  return s.at("settings/shortcut.txt");
+                              },
+                              "Read-only file system"},
+                    WriteCase{"missing folder", false,
+                              [](Scratch& s) { return s.at("none/shortcut.txt"); },
+                              "No such file or directory"},
+                    WriteCase{"FIFO", false,
+                              [](Scratch& s) {
+                                  ::mkfifo(QFile::encodeName(s.at("pipe")).constData(), 0600);
+                                  return s.at("pipe");
+                              },
+                              "Not a regular file"},
+                    WriteCase{"link to a device", false,
+                              [](Scratch& s) {
+                                  fs::create_symlink("/dev/null", s.at("null").toStdString());
+                                  return s.at("null");
+                              },
+                              "Not a regular file"},
+                    WriteCase{"folder", false,
+                              [](Scratch& s) {
+                                  QDir().mkpath(s.at("folder"));
+                                  return s.at("folder");
+                              },
+                              "Is a directory"}),
     [](const testing::TestParamInfo<WriteCase>& info) {
         return velnor::test::case_name(info.index, info.param.name);
     });
@@ -302,8 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  ""},
         ReadCase{"1 MB file",
-                 [](Scratch& s) { return file_of(s, "Alt+K" + QByteArray(1000 * 1000, ' ')); },
-                 ""},
+                 [](Scratch& s) { return file_of(s, "Alt+K" + QByteArray(1000 * 1000, ' ')); }, ""},
         ReadCase{"one byte over the bound",
                  [](Scratch& s) {
                      return file_of(s, "Alt+K" + QByteArray(kMaxSettingsFileBytes - 4, ' '));
