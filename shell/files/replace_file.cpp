@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,10 +21,14 @@ namespace {
 
 Error system_reason(int error) { return Error{std::strerror(error)}; }
 
-// A hidden name beside the target that no other writer picks.
+// A hidden name beside the target that no other writer picks. A long name is cut so that the
+// temporary one still fits the file system's limit on a name (255 bytes).
 std::string temporary_name(const QString& file_name) {
-    return "." + QFile::encodeName(file_name).toStdString() + "." +
-           QString::number(QRandomGenerator::system()->generate64(), 36).toStdString() + ".tmp";
+    const std::string suffix =
+        "." + QString::number(QRandomGenerator::system()->generate64(), 36).toStdString() + ".tmp";
+    std::string base = QFile::encodeName(file_name).toStdString();
+    base.resize(std::min(base.size(), std::size_t{255} - 1 - suffix.size()));
+    return "." + base + suffix;
 }
 
 Result<void> write_all(int fd, QByteArrayView bytes) {

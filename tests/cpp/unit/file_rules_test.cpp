@@ -208,6 +208,14 @@ TEST(WriteRule, ReplacesThroughALinkAndKeepsTheLinkAndThePermissions) {
     EXPECT_EQ(entries(scratch.at("")), (QStringList{"real.txt", "shortcut.txt"}));
 }
 
+TEST(WriteRule, ANameAtTheFileSystemsLimitIsWritten) {
+    Scratch scratch;
+    const QString longest = scratch.at(QString(251, 'n') + ".md");
+    ASSERT_TRUE(replace_file(longest, kNew).ok());
+    EXPECT_EQ(bytes_of(longest), kNew);
+    EXPECT_EQ(entries(scratch.at("")).size(), 1);
+}
+
 TEST(WriteRule, AFileMeantToBeNewIsNeverReplaced) {
     Scratch scratch;
     put(scratch.at("export.md"), kOld);
