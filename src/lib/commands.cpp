@@ -21,11 +21,6 @@ namespace {
 using shell::CallArgs;
 using shell::CommandReply;
 
-void write_ignoring_failure(const std::filesystem::path& path, std::string_view content) {
-    // The value holds in memory for this run; the next start reads the old file.
-    (void)write_settings_file(path, content);
-}
-
 void get_app_version(shell::App& app, const ProgramServices&, const CallArgs&,
                      CommandReply& reply) {
     reply(QJsonValue(QString::fromStdString(app.context().package_identity.version.to_string())));
@@ -46,9 +41,12 @@ void set_start_minimized(shell::App& app, const ProgramServices&, const CallArgs
                          CommandReply& reply) {
     auto enabled = args.flag("enabled");
     if (!enabled) return reply(Error{enabled.error()});
+    // The file first: a value that cannot be kept for the next start is not taken for this one.
+    if (auto written = write_settings_file(settings_file_path(app, kStartMinimizedSetting),
+                                           *enabled ? "true" : "false");
+        !written)
+        return reply(Error{written.error()});
     app.get_app_state<StartupConfig>().set_start_minimized(*enabled);
-    write_ignoring_failure(settings_file_path(app, kStartMinimizedSetting),
-                           *enabled ? "true" : "false");
     reply(QJsonValue());
 }
 
@@ -92,22 +90,31 @@ void set_quick_note_shortcut(shell::App& app, const ProgramServices& services, c
     auto& status = app.get_app_state<ShortcutStatus>();
     const auto current = shell::parse_shortcut_text(current_text);
     const bool current_was_registered = current && shortcuts.unregister_shortcut(*current).ok();
+    // The settings page still shows the current shortcut after a refusal, so it keeps working.
+    // Should that fail too there is nothing more to try: the answer names the first failure,
+    // the status this one.
+    const auto restore_current = [&] {
+        if (!current_was_registered) return;
+        if (auto again = shortcuts.register_shortcut(*current, &on_quick_note_shortcut); !again)
+            status.set_failed(again.error());
+    };
     if (auto registered = shortcuts.register_shortcut(*wanted, &on_quick_note_shortcut);
         !registered) {
-        // The settings page still shows the current shortcut, so it keeps working. Should
-        // this fail too there is nothing more to try; the answer names the first failure, the
-        // status this one.
-        if (current_was_registered) {
-            if (auto again = shortcuts.register_shortcut(*current, &on_quick_note_shortcut); !again)
-                status.set_failed(again.error());
-        }
+        restore_current();
         return reply(Error{"Failed to register shortcut: " + registered.error()});
+    }
+    // A shortcut that the next start would not find is not taken: the change is refused whole.
+    if (auto written = write_settings_file(settings_file_path(app, kShortcutSetting), new_text);
+        !written) {
+        // Whatever the service answers, the current one is registered again next.
+        (void)shortcuts.unregister_shortcut(*wanted);
+        restore_current();
+        return reply(Error{written.error()});
     }
     status.set_registered();
     // The desktop notice of a shortcut that failed at start would now say something untrue.
     app.get_app_state<ShortcutNotice>().withdraw();
     app.get_app_state<ShortcutConfig>().set_shortcut(new_text);
-    write_ignoring_failure(settings_file_path(app, kShortcutSetting), new_text);
     reply(QJsonValue());
 }
 

@@ -7,6 +7,8 @@
 
 #include "app.h"
 #include "fatal.h"
+#include "files/bounded_read.h"
+#include "files/replace_file.h"
 #include "paths/base_directory_resolver.h"
 
 namespace velnor {
@@ -26,11 +28,9 @@ std::string settings_text_from_bytes(const QByteArray& bytes) {
 }
 
 std::string read_settings_text(const std::filesystem::path& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return {};
-    return settings_text_from_bytes(bytes);
+    const shell::BoundedRead read =
+        shell::read_regular_file(QFile::decodeName(path.c_str()), kMaxSettingsFileBytes);
+    return read.bytes ? settings_text_from_bytes(*read.bytes) : std::string();
 }
 
 std::string read_setting(const std::filesystem::path& path, const SettingsFile& setting) {
@@ -47,16 +47,17 @@ std::string read_shortcut(const std::filesystem::path& path) {
 }
 
 Result<void> write_settings_file(const std::filesystem::path& path, std::string_view content) {
+    const auto failure = [&path](const std::string& reason) {
+        return Error{"cannot write " + path.string() + ": " + reason};
+    };
     if (path.has_parent_path()) {
-        std::error_code ignored;  // a failure here shows as the write's own failure
-        std::filesystem::create_directories(path.parent_path(), ignored);
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (error) return failure(error.message());
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return Error{"cannot write " + path.string() + ": " + file.errorString().toStdString()};
-    const auto size = static_cast<qint64>(content.size());
-    if (file.write(content.data(), size) != size || !file.flush())
-        return Error{"cannot write " + path.string() + ": " + file.errorString().toStdString()};
+    const QByteArrayView bytes(content.data(), static_cast<qsizetype>(content.size()));
+    if (auto written = shell::replace_file(QFile::decodeName(path.c_str()), bytes); !written)
+        return failure(written.error());
     return {};
 }
 

@@ -31,8 +31,13 @@ inline constexpr SettingsFile kStartMinimizedSetting{"start_minimized.txt", "fal
 [[nodiscard]] std::filesystem::path settings_file_path(const shell::App& app,
                                                        const SettingsFile& setting);
 
+// A settings file holds a few bytes; one larger than this is no file the program wrote.
+inline constexpr qint64 kMaxSettingsFileBytes = 64 * 1024;
+
 // The file's text without leading and trailing Unicode white space; a file that is
-// missing, unreadable or not UTF-8 reads as empty.
+// missing, unreadable, not UTF-8, not a regular file once links are followed (a FIFO, a
+// device, a folder) or larger than `kMaxSettingsFileBytes` reads as empty. Reading never
+// blocks.
 [[nodiscard]] std::string read_settings_text(const std::filesystem::path& path);
 // The same rule for bytes already read.
 [[nodiscard]] std::string settings_text_from_bytes(const QByteArray& bytes);
@@ -45,7 +50,9 @@ inline constexpr SettingsFile kStartMinimizedSetting{"start_minimized.txt", "fal
 // The trimmed text, or "Ctrl+Space" when nothing is left.
 [[nodiscard]] std::string read_shortcut(const std::filesystem::path& path);
 
-// Creates the missing folders, then writes the file whole with exactly these bytes.
+// Creates the missing folders, then replaces the file with exactly these bytes (the old
+// contents stay whole on failure and at every moment before). The error names the file and
+// the system's reason.
 [[nodiscard]] Result<void> write_settings_file(const std::filesystem::path& path,
                                                std::string_view content);
 

@@ -262,6 +262,31 @@ describe('startup switches', () => {
       await context.close()
     }
   })
+
+  test('a refused "Start Minimized" write after the logon start went off keeps the host\'s flag on the page', async () => {
+    const { context, page } = await openSettings(bed, addAccount(bed.service))
+    try {
+      await page.waitForFunction(() => document.querySelectorAll('.switch-row input[type=checkbox]:checked').length === 2)
+      const refusal = 'cannot write /settings/start_minimized.txt: Read-only file system'
+      await page.evaluate((text) => {
+        window.__bridge.refusals.set_start_minimized = text
+      }, refusal)
+      await switchNamed(page, 'Run at Startup').click()
+      await messageOf(page, 'Startup').getByText(`Failed to update: ${refusal}`).waitFor()
+      assert.equal(await switchNamed(page, 'Run at Startup').isChecked(), false)
+      assert.equal(await switchNamed(page, 'Start Minimized').count(), 0)
+
+      // The host still holds "on", and a logon start switched on again would use it.
+      await page.evaluate(() => {
+        delete window.__bridge.refusals.set_start_minimized
+      })
+      await switchNamed(page, 'Run at Startup').click()
+      await messageOf(page, 'Startup').getByText('Velnor will start automatically on login').waitFor()
+      assert.equal(await switchNamed(page, 'Start Minimized').isChecked(), true)
+    } finally {
+      await context.close()
+    }
+  })
 })
 
 describe('update button', () => {

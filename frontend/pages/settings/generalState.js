@@ -175,12 +175,15 @@ export function createGeneralState({ auth, router, updater }) {
       startup.message = successLine('Velnor will start automatically on login')
       return
     }
+    const wasMinimized = startup.startMinimized
     startup.startMinimized = false
     try {
       await invoke('set_start_minimized', { enabled: false })
       startup.message = successLine('Automatic startup disabled')
     } catch (error) {
-      // The logon start is off by now: the switch keeps showing that.
+      // The logon start is off by now: the switch keeps showing that. The host kept the flag it
+      // had, which a logon start switched on again would use, so the page keeps it too.
+      startup.startMinimized = wasMinimized
       startup.message = errorLine(`Failed to update: ${hostText(error)}`)
     }
   }

@@ -1,14 +1,27 @@
 #include "autostart_xdg.h"
 
-#include <QDir>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include "files/bounded_read.h"
+#include "files/replace_file.h"
 #include "paths/base_directory_resolver.h"
 
 namespace velnor::shell {
 namespace {
+
+// The entry the program writes is a few hundred bytes.
+constexpr qint64 kMaxEntryBytes = 64 * 1024;
+
+Error write_failure(const QString& path, const std::string& reason) {
+    return Error{"cannot write " + path.toStdString() + ": " + reason};
+}
 
 // Quoting of an Exec argument in a desktop entry: double quotes around anything with a
 // reserved character, with ", `, $ and \ escaped; "%" doubled everywhere.
@@ -52,32 +65,31 @@ Result<QString> XdgAutostart::entry_text(const QString& program, const QStringLi
 Result<bool> XdgAutostart::is_enabled() {
     auto path = entry_path();
     if (!path) return Error{path.error()};
-    return QFileInfo::exists(path.value());
+    // An entry that cannot be read (a FIFO, a device, a huge file) or holds nothing starts
+    // nothing at logon, so the switch shows it off; switching on writes a whole entry.
+    const BoundedRead entry = read_regular_file(path.value(), kMaxEntryBytes);
+    return entry.bytes && !entry.bytes->trimmed().isEmpty();
 }
 
 Result<void> XdgAutostart::enable(const QString& program, const QStringList& arguments) {
     auto path = entry_path();
     if (!path) return Error{path.error()};
-    const QString folder = QFileInfo(path.value()).absolutePath();
-    if (!QDir().mkpath(folder)) return Error{"cannot create " + folder.toStdString()};
     auto text = entry_text(program, arguments);
     if (!text) return Error{text.error()};
-    QSaveFile file(path.value());
-    if (!file.open(QIODevice::WriteOnly))
-        return Error{"cannot write " + path->toStdString() + ": " +
-                     file.errorString().toStdString()};
-    file.write(text.value().toUtf8());
-    if (!file.commit())
-        return Error{"cannot write " + path->toStdString() + ": " +
-                     file.errorString().toStdString()};
+    std::error_code error;
+    std::filesystem::create_directories(
+        QFile::encodeName(QFileInfo(path.value()).absolutePath()).toStdString(), error);
+    if (error) return write_failure(path.value(), error.message());
+    if (auto written = replace_file(path.value(), text.value().toUtf8()); !written)
+        return write_failure(path.value(), written.error());
     return {};
 }
 
 Result<void> XdgAutostart::disable() {
     auto path = entry_path();
     if (!path) return Error{path.error()};
-    if (QFileInfo::exists(path.value()) && !QFile::remove(path.value()))
-        return Error{"cannot remove " + path->toStdString()};
+    if (::unlink(QFile::encodeName(path.value()).constData()) != 0 && errno != ENOENT)
+        return Error{"cannot remove " + path->toStdString() + ": " + std::strerror(errno)};
     return {};
 }
 

@@ -6,10 +6,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <cerrno>
 #include <cstring>
+
+#include "files/bounded_read.h"
+#include "files/replace_file.h"
 
 namespace velnor::shell {
 namespace {
@@ -33,36 +35,53 @@ Error write_failure(const QString& shown_path, const QString& reason) {
                  " with error: " + reason.toStdString()};
 }
 
+// Appends in place; a failure cuts the file back to its old length, so it keeps its old
+// bytes exactly.
+Result<void> append_to_file(const QString& path, const QByteArray& bytes,
+                            const QString& shown_path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return open_failure(shown_path, QString::fromLocal8Bit(std::strerror(errno)));
+    const auto close_fd = qScopeGuard([fd] { ::close(fd); });
+    struct stat before {};
+    if (::fstat(fd, &before) != 0)
+        return open_failure(shown_path, QString::fromLocal8Bit(std::strerror(errno)));
+    const char* at = bytes.constData();
+    qsizetype left = bytes.size();
+    int error = 0;
+    while (left > 0 && error == 0) {
+        const ssize_t wrote = ::write(fd, at, static_cast<size_t>(left));
+        if (wrote > 0) {
+            at += wrote;
+            left -= wrote;
+        } else if (wrote == 0) {
+            error = ENOSPC;
+        } else if (errno != EINTR) {
+            error = errno;
+        }
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (error == 0) return {};
+    // What reached the file of this append goes again; the result of the cut cannot change
+    // the answer.
+    (void)::ftruncate(fd, before.st_size);
+    return write_failure(shown_path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
 }  // namespace
 
 Result<QByteArray> read_whole_file(const QString& path, const QString& shown_path) {
-    // Opened without blocking, so a FIFO with no writer cannot hold the worker; what it is
-    // is then asked of the open descriptor, not of the name.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return open_failure(shown_path, QString::fromLocal8Bit(std::strerror(errno)));
-    const auto close_fd = qScopeGuard([fd] { ::close(fd); });
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return open_failure(shown_path, QString::fromLocal8Bit(std::strerror(errno)));
-    if (S_ISDIR(info.st_mode)) return open_failure(shown_path, "Is a directory");
-    if (!S_ISREG(info.st_mode)) return open_failure(shown_path, "Not a regular file");
-    if (info.st_size > kMaxReadBytes) return too_large(shown_path);
-
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(info.st_size));
-    char chunk[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return read_failure(shown_path, QString::fromLocal8Bit(std::strerror(errno)));
-        }
-        // The file may grow while it is read.
-        if (bytes.size() + got > kMaxReadBytes) return too_large(shown_path);
-        bytes.append(chunk, static_cast<qsizetype>(got));
+    BoundedRead read = read_regular_file(path, kMaxReadBytes);
+    if (read.bytes) return std::move(*read.bytes);
+    switch (read.fault) {
+        case ReadFault::cannot_open:
+            return open_failure(shown_path, read.reason);
+        case ReadFault::too_large:
+            return too_large(shown_path);
+        case ReadFault::cannot_read:
+            return read_failure(shown_path, read.reason);
     }
-    return bytes;
+    return read_failure(shown_path, read.reason);
 }
 
 Result<void> write_whole_file(const QString& path, const QByteArray& bytes,
@@ -76,26 +95,10 @@ Result<void> write_whole_file(const QString& path, const QByteArray& bytes,
     if (!options.create && !options.create_new && !info.exists())
         return open_failure(shown_path, "No such file or directory");
 
-    if (options.append) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return open_failure(shown_path, file.errorString());
-        if (file.write(bytes) != bytes.size() || !file.flush())
-            return write_failure(shown_path, file.errorString());
-        return {};
-    }
-
-    QSaveFile file(path);
-    // Without the temporary file there is no guarantee that a failure leaves the old
-    // contents whole, so a folder that refuses one refuses the write.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) return open_failure(shown_path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return write_failure(shown_path, reason);
-    }
-    if (!file.commit()) return write_failure(shown_path, file.errorString());
+    if (options.append) return append_to_file(path, bytes, shown_path);
+    const Replace mode = options.create_new ? Replace::only_new : Replace::existing_or_new;
+    if (auto replaced = replace_file(path, bytes, mode); !replaced)
+        return write_failure(shown_path, QString::fromStdString(replaced.error()));
     return {};
 }
 

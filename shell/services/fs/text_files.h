@@ -22,8 +22,9 @@ inline constexpr qint64 kMaxReadBytes = qint64{256} * 1024 * 1024;
 // than `kMaxReadBytes`.
 [[nodiscard]] Result<QByteArray> read_whole_file(const QString& path, const QString& shown_path);
 
-// Replaces the file through a temporary file renamed over it, so a failed write leaves the
-// old contents whole; appending writes in place. Anything but a regular file is refused.
+// Replaces the file through a temporary file synced and renamed over it, so a failed write or a
+// kill leaves the old contents whole; appending writes in place and cuts a failed append back.
+// Anything but a regular file is refused.
 [[nodiscard]] Result<void> write_whole_file(const QString& path, const QByteArray& bytes,
                                             const WriteOptions& options, const QString& shown_path);
 

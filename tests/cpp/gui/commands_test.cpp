@@ -181,14 +181,38 @@ TEST_F(Commands, StartMinimizedIsHeldInMemoryAndWrittenWhole) {
     EXPECT_EQ(call("get_start_minimized").value, QJsonValue(false));
 }
 
-TEST_F(Commands, ASettingsFileThatCannotBeWrittenStillChangesTheValue) {
-    // A plain file where the settings folder belongs.
-    std::ofstream(fs::path(config_home_.path().toStdString()) / "com.velnor.desktop") << "x";
-    expect_null(call("set_start_minimized", QJsonObject{{"enabled", true}}));
-    EXPECT_EQ(call("get_start_minimized").value, QJsonValue(true));
+TEST_F(Commands, ASettingsFileThatCannotBeWrittenRefusesTheChangeWhole) {
+    // A plain file where the settings folder belongs: no folder can be made there.
+    const fs::path blocker = fs::path(config_home_.path().toStdString()) / "com.velnor.desktop";
+    std::ofstream(blocker) << "x";
+    const auto refusal = [&](const char* file) {
+        return "cannot write " + (blocker / file).string() + ": Not a directory";
+    };
+    expect_error(call("set_start_minimized", QJsonObject{{"enabled", true}}),
+                 refusal("start_minimized.txt"));
+    EXPECT_EQ(call("get_start_minimized").value, QJsonValue(false));
+
     register_at_start("Ctrl+Space");
-    expect_null(call("set_quick_note_shortcut", QJsonObject{{"shortcut", "Alt+K"}}));
-    EXPECT_EQ(call("get_quick_note_shortcut").value, QJsonValue("Alt+K"));
+    expect_error(call("set_quick_note_shortcut", QJsonObject{{"shortcut", "Alt+K"}}),
+                 refusal("shortcut.txt"));
+    EXPECT_EQ(call("get_quick_note_shortcut").value, QJsonValue("Ctrl+Space"));
+    EXPECT_EQ(keys_->grabbed(), std::set{parsed("Ctrl+Space")});
+    EXPECT_EQ(status(), active);
+    keys_->press(parsed("Ctrl+Space"));
+    EXPECT_NE(app_->windows().find_window("quick-note"), nullptr);
+    EXPECT_EQ(file_bytes(blocker), "x");
+}
+
+TEST_F(Commands, ARefusedWriteLeavesAShortcutThatWasNotActiveNotActive) {
+    keys_->occupy(parsed("Ctrl+Space"));
+    register_shortcut_at_start(*app_, *program_, "Ctrl+Space");
+    const QJsonObject before = status();
+    ASSERT_EQ(before.value("active"), QJsonValue(false));
+    std::ofstream(fs::path(config_home_.path().toStdString()) / "com.velnor.desktop") << "x";
+    EXPECT_TRUE(call("set_quick_note_shortcut", QJsonObject{{"shortcut", "Alt+K"}}).error);
+    EXPECT_TRUE(keys_->grabbed().empty());
+    EXPECT_EQ(status(), before);
+    EXPECT_EQ(call("get_quick_note_shortcut").value, QJsonValue("Ctrl+Space"));
 }
 
 TEST_F(Commands, ArgumentErrorsNameTheKeyAndTheCommandAndChangeNothing) {

@@ -42,4 +42,4 @@ export const clearHostCalls = (page) => page.evaluate(() => (window.__bridge.cal
 export const showTab = (page, label) => page.getByRole('tab', { name: label }).click()
 
 /** The text of the message line of the section headed `title`. */
-export const messageOf = (page, title) => page.locator('.settings-card', { has: page.getByRole('heading', { name: title }) }).locator('.msg')
+export { messageOf } from '../../support/settingsCards.mjs'
