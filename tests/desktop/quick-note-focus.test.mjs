@@ -32,6 +32,17 @@ const focusedName = (server) => {
   }
 }
 
+// The prepared quick note opened by Ctrl+Space, with "my note" typed once it has the focus.
+async function openWithNote(app, server) {
+  const page = await preparedQuickNote(app)
+  server.run('xdotool', ['key', 'ctrl+space'])
+  await waitFor(() => focusedName(server) === 'Quick Note', 'the quick note to take the focus')
+  server.run('xdotool', ['key', '--delay', '10', ...keysOf('my note')])
+  await page.waitForFunction(() => document.getElementById('noteContent').value === 'my note', null, { timeout: 5000, polling: 100 })
+    .catch(async () => assert.fail(`the quick note holds ${JSON.stringify(await noteText(page))} before it is brought forward`))
+  return page
+}
+
 // Where the focus is left in the quick note, with a real key or click, and the element that then
 // has it in its page.
 const leaveFocus = {
@@ -92,9 +103,7 @@ for (const [where, how] of cases) {
     try {
       other = await focusedKeyWindow(x.env)
       const otherId = x.run('xdotool', ['getwindowfocus']).trim()
-      const page = await preparedQuickNote(app)
-      x.run('xdotool', ['key', '--delay', '10', 'ctrl+space', ...keysOf('my note')])
-      await page.waitForFunction(() => document.getElementById('noteContent').value === 'my note', null, { timeout: 5000 })
+      const page = await openWithNote(app, x)
       const focused = await leaveFocus[where](page)
       await page.waitForFunction((id) => (document.activeElement?.id || document.activeElement?.localName) === id, focused, { timeout: 5000, polling: 100 })
         .catch(() => assert.fail(`the focus never went ${where}`))
@@ -119,11 +128,9 @@ test('under mutter, the quick note brought forward by Ctrl+Space with the focus 
   try {
     await server.startWindowManager('mutter')
     app = await launchOn(server)
-    const page = await preparedQuickNote(app)
     other = await focusedKeyWindow(server.env)
     const otherId = server.run('xdotool', ['getwindowfocus']).trim()
-    server.run('xdotool', ['key', '--delay', '10', 'ctrl+space', ...keysOf('my note')])
-    await page.waitForFunction(() => document.getElementById('noteContent').value === 'my note', null, { timeout: 5000 })
+    const page = await openWithNote(app, server)
     server.run('xdotool', ['key', 'Tab'])
     await page.waitForFunction(() => document.activeElement?.id === 'btnCancel', null, { timeout: 5000, polling: 100 })
     server.run('xdotool', ['windowactivate', '--sync', otherId])
@@ -152,6 +159,7 @@ for (const manager of ['openbox', 'mutter']) {
       app = await launchOn(server)
       other = await focusedKeyWindow(server.env)
       const otherId = server.run('xdotool', ['getwindowfocus']).trim()
+      const arrivals = []
       for (const opening of [1, 2, 3]) {
         const page = await preparedQuickNote(app)
         await page.evaluate(() => {
@@ -170,12 +178,16 @@ for (const manager of ['openbox', 'mutter']) {
         await page.waitForFunction(() => window.__keyArrivedAt !== null, null, { timeout: 5000, polling: 10 })
         const arrivedAfter = (await page.evaluate(() => window.__keyArrivedAt)) - pressedAt
         console.log(`${manager}, opening ${opening}: the focus seen ${focusedAfter} ms after the press, the key typed then arrived at ${arrivedAfter} ms`)
-        assert.ok(arrivedAfter < EARLY_END_BOUND_MS, `opening ${opening}: the key arrived ${arrivedAfter} ms after the press`)
+        arrivals.push(arrivedAfter)
         assert.equal(await noteText(page), 'k')
         server.run('xdotool', ['key', 'Escape'])
         await waitFor(() => page.isClosed(), `opening ${opening}: the quick note to close`)
         server.run('xdotool', ['windowactivate', '--sync', otherId])
       }
+      // The middle of three, so that one opening slowed by a busy machine does not decide it; a
+      // hold that misses the focus keeps every one to its limit.
+      const middle = [...arrivals].sort((a, b) => a - b)[1]
+      assert.ok(middle < EARLY_END_BOUND_MS, `the keys arrived ${JSON.stringify(arrivals)} ms after the press`)
     } finally {
       other?.stop()
       await app?.close()

@@ -93,7 +93,8 @@ std::optional<int64_t> KeyboardHold::read_server_time() {
 }
 
 KeyboardHold::Replies KeyboardHold::begin(uint32_t press_time) {
-    // Only after days without a hold: the keys typed in the round trip go where the focus is.
+    // A reading more than a day old is taken again first. That round trip, in which keys typed go
+    // where the focus is, comes only after a day without a hold.
     const int64_t pressed_at =
         place_press(press_time, server_time_seen_, std::chrono::steady_clock::now(),
                     [this] { return read_server_time(); });
