@@ -6,7 +6,7 @@ import { test } from 'node:test'
 import assert from 'node:assert/strict'
 import { invoke, launch, NOTHING_ABOUT_RENDERING, waitFor } from './support/harness.mjs'
 import { preparedQuickNote } from './support/quickNote.mjs'
-import { CONTROL_MASK, MOD1_MASK, focusedKeyWindow, keyGrabbedElsewhere } from './support/x11.mjs'
+import { CONTROL_MASK, MOD1_MASK, focusedKeyWindow, keycodeOf, keyGrabbedElsewhere } from './support/x11.mjs'
 import { startXServer } from './support/xserver.mjs'
 
 const CONTROL_ALT = CONTROL_MASK | MOD1_MASK
@@ -26,7 +26,7 @@ for (const { layout, letter, other: swapped } of layouts) {
     try {
       await server.startWindowManager()
       server.run('setxkbmap', ['us'])
-      const usKeys = Object.fromEntries([letter, swapped].map((key) => [key, keyGrabbedElsewhere(key, 0, server.env).keycode]))
+      const usKeys = Object.fromEntries([letter, swapped].map((key) => [key, keycodeOf(key, server.env)]))
       app = await launchOn(server)
       let page = await preparedQuickNote(app)
       other = await focusedKeyWindow(server.env)

@@ -88,6 +88,11 @@ export function keyGrabbedElsewhere(keysym, modifiers, env = process.env) {
   return { taken: state === 'taken', keycode: Number(keycode) }
 }
 
+/** The keycode that carries `keysym` in the keyboard's layout now, on the display of `env`. */
+export function keycodeOf(keysym, env = process.env) {
+  return Number(execFileSync('python3', ['-c', `${XLIB_PRELUDE}\nprint(keycode(sys.argv[1].encode()))`, keysym], { env, encoding: 'utf8' }).trim())
+}
+
 // Prints each launch-feedback message broadcast on the root window, one a line: the ones
 // launchers and programs send as _NET_STARTUP_INFO_BEGIN and _NET_STARTUP_INFO client messages,
 // 20 bytes each, ending with a zero byte.
