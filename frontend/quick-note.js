@@ -96,6 +96,10 @@ document.addEventListener('keydown', (event) => {
     saveNote()
   }
 })
+// The program brings the open window forward (the shortcut, the tray's "New Note") for typing:
+// the caret goes back to the text area, where it was, before the keys typed next arrive, also
+// where the focus was left on a button or the blank footer.
+window.addEventListener('bringforward', () => input.focus())
 saveButton.addEventListener('click', saveNote)
 document.getElementById('btnCancel').addEventListener('click', closeWindow)
 input.focus()

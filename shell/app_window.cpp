@@ -3,11 +3,16 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "app.h"
 #include "app_origin.h"
@@ -230,6 +235,21 @@ void AppWindow::focus_window() {
     raise();
     activateWindow();
     view_->setFocus();
+}
+
+// Keys typed meanwhile go, once the window has the focus, to whatever has the focus in its page
+// (the X server holds those typed after a global shortcut until then): the page moves that
+// first. A page whose renderer is busy or gone is not waited for long.
+void AppWindow::bring_forward() {
+    constexpr int kPageAnswerWaitMs = 150;
+    show_window();
+    auto focused = std::make_shared<bool>(false);
+    auto focus = [window = QPointer(this), focused] {
+        if (window && !std::exchange(*focused, true)) window->focus_window();
+    };
+    page_->runJavaScript(QStringLiteral("window.dispatchEvent(new Event('bringforward'))"),
+                         QWebEngineScript::MainWorld, [focus](const QVariant&) { focus(); });
+    QTimer::singleShot(kPageAnswerWaitMs, this, focus);
 }
 
 }  // namespace velnor::shell

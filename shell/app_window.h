@@ -47,6 +47,10 @@ class AppWindow : public QWidget {
     void hide_window();
     void unminimize_window();
     void focus_window();
+    // Shows the window and gives it the keyboard focus once its page has heard the event
+    // "bringforward" on its window, so that the page can first move its own focus where the keys
+    // about to come should land; without an answer soon, it goes ahead.
+    void bring_forward();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

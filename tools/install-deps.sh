@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev libqt6dbus6
   libbrotli-dev libsodium-dev libxcb1-dev libxcb-sync-dev libx11-dev
   libgtest-dev libgmock-dev clang-format clang libclang-rt-14-dev python3
-  xvfb xauth xdotool xclip x11-utils trayer openbox mutter dbus dbus-x11 dunst chromium minisign strace
+  xvfb xauth xdotool xclip x11-utils x11-xkb-utils xkb-data trayer openbox mutter dbus dbus-x11 dunst chromium minisign strace
   desktop-file-utils at-spi2-core python3-gi gir1.2-atspi-2.0
   ca-certificates openssl
 )

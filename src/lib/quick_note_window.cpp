@@ -48,9 +48,10 @@ void prepare_quick_note_window(shell::App& app) {
 
 void open_quick_note_window(shell::App& app) {
     if (shell::AppWindow* window = app.windows().find_window(kQuickNoteLabel)) {
-        // Neither restored nor reloaded: the page keeps what the user typed.
-        window->show_window();
-        window->focus_window();
+        // Neither restored nor reloaded: the page keeps what the user typed, and puts the caret
+        // back in its text area before the keys typed next arrive, whatever in the window had
+        // the focus.
+        window->bring_forward();
         return;
     }
     if (shell::AppWindow* prepared = app.windows().list_prepared(kQuickNoteLabel)) {

@@ -6,7 +6,8 @@ import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { seededAccount } from '../support/seededAccount.mjs'
-import { launch, NOTHING_ABOUT_RENDERING, preparePage, waitFor } from './support/harness.mjs'
+import { launch, NOTHING_ABOUT_RENDERING, waitFor } from './support/harness.mjs'
+import { noteText, preparedQuickNote } from './support/quickNote.mjs'
 import { focusedWindowName } from './support/windows.mjs'
 
 let service
@@ -46,16 +47,6 @@ test('with nothing about rendering set, the notes are listed within 3 s of "Sign
   }
 })
 
-const quickNotePage = (app) => app.context.pages().find((p) => p.url().endsWith('/quick-note.html'))
-
-// The quick-note page that waits hidden for the next press, once its page has loaded.
-async function preparedQuickNote(app) {
-  await waitFor(() => quickNotePage(app) !== undefined, 'the quick-note window to be made ready', 20000)
-  const page = await preparePage(app.context, quickNotePage(app))
-  await page.waitForFunction(() => document.readyState === 'complete' && document.activeElement?.id === 'noteContent')
-  return page
-}
-
 // Ctrl+Space, then the keys after it in one burst, as fast as the X server takes them. The
 // burst starts 10 ms after the shortcut: the keyboard is held from the moment the program reads
 // the press, which takes it a fraction of a millisecond, where a key typed before that would go
@@ -75,7 +66,7 @@ test('keys typed at once after Ctrl+Space all reach the quick note, at the first
       pressAndType(words)
       await page
         .waitForFunction((w) => document.getElementById('noteContent').value === w, words, { timeout: 5000 })
-        .catch(async () => assert.fail(`${round}: the quick note holds ${JSON.stringify(await page.evaluate(() => document.getElementById('noteContent').value))}`))
+        .catch(async () => assert.fail(`${round}: the quick note holds ${JSON.stringify(await noteText(page))}`))
       assert.deepEqual(await fieldsInMain(), before, `${round}: nothing went to the main window`)
       execFileSync('xdotool', ['key', 'Escape'])
       await waitFor(() => page.isClosed(), `${round}: the quick note to close`)

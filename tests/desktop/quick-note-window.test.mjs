@@ -2,7 +2,8 @@
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { launch, invoke, preparePage, processTree, stopThreadFor, waitFor } from './support/harness.mjs'
+import { launch, invoke, processTree, stopThreadFor, waitFor } from './support/harness.mjs'
+import { preparedQuickNote } from './support/quickNote.mjs'
 import { focusedWindowName } from './support/windows.mjs'
 import { CONTROL_MASK, MOD1_MASK, focusedKeyWindow, grabKey } from './support/x11.mjs'
 
@@ -65,9 +66,7 @@ test('the first quick-note window waits prepared from the start, and each closed
   const app = await launch()
   try {
     // Made ready once the main page has loaded: hidden and its page loaded.
-    await until(() => quickNotePages(app).length === 1, 'the first page to be prepared')
-    const first = await preparePage(app.context, quickNotePages(app)[0])
-    await first.waitForFunction(() => document.readyState === 'complete')
+    const first = await preparedQuickNote(app, 10000)
     assert.throws(() => execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Quick Note$']), 'not on screen')
     assert.deepEqual(await invoke(first, 'plugin:window|is_visible'), { value: false })
     // Both pages are of the program's own origin: one renderer process serves them.
@@ -84,9 +83,7 @@ test('the first quick-note window waits prepared from the start, and each closed
     await until(() => first.isClosed(), 'the first page to close with its window')
 
     // The next window waits hidden, its page loaded, and is not yet one of the windows.
-    await until(() => quickNotePages(app).length === 1, 'the next page to be prepared')
-    const next = await preparePage(app.context, quickNotePages(app)[0])
-    await next.waitForFunction(() => document.readyState === 'complete')
+    const next = await preparedQuickNote(app, 10000)
     assert.throws(() => execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Quick Note$']), 'not on screen')
     assert.deepEqual(await invoke(next, 'plugin:window|is_visible'), { value: false })
 
@@ -138,9 +135,7 @@ test('fifteen openings and closings of the quick note run the page bridge once i
   const app = await launch()
   try {
     for (let round = 1; round <= 15; round++) {
-      await until(() => quickNotePages(app).length === 1, `the window of round ${round} to be prepared`, 20000)
-      const page = quickNotePages(app)[0]
-      await page.waitForFunction(() => document.readyState === 'complete', null, { polling: 100 })
+      const page = await preparedQuickNote(app)
       execFileSync('xdotool', ['key', 'ctrl+space'])
       await until(() => focusedWindowName() === 'Quick Note', `the window of round ${round} to take the focus`)
       // The last page's bridge answers as the first one did.

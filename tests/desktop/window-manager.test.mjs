@@ -5,7 +5,9 @@
 // program's window while the program cannot run.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { launch, NOTHING_ABOUT_RENDERING, preparePage, waitFor } from './support/harness.mjs'
+import { launch, NOTHING_ABOUT_RENDERING, waitFor } from './support/harness.mjs'
+import { preparedQuickNote, noteText } from './support/quickNote.mjs'
+import { clickOnScreen, frameOf, inside, keysOf, windowNamed } from './support/screen.mjs'
 import { signInMain } from './support/settings.mjs'
 import { focusedKeyWindow } from './support/x11.mjs'
 import { startXServer } from './support/xserver.mjs'
@@ -22,60 +24,10 @@ after(() => x?.stop())
 
 const launchHere = (server = x) => launch({ env: { ...NOTHING_ABOUT_RENDERING, DISPLAY: server.display } })
 
-const quickNotePage = (app) => app.context.pages().find((p) => p.url().endsWith('/quick-note.html'))
-
-// The quick note made ready (setup has registered the shortcut by then), its text area focused
-// in its page.
-async function readyQuickNote(app) {
-  await waitFor(() => quickNotePage(app) !== undefined, 'the quick note to be made ready', 20000)
-  const page = await preparePage(app.context, quickNotePage(app))
-  await page.waitForFunction(() => document.readyState === 'complete' && document.activeElement?.id === 'noteContent')
-  return page
-}
-
-const noteText = (page) => page.evaluate(() => document.getElementById('noteContent').value)
-
-// xdotool's key names for a text of letters and blanks.
-const keysOf = (text) => [...text].map((c) => (c === ' ' ? 'space' : c))
-
-const windowNamed = (name, server = x) => Number(server.run('xdotool', ['search', '--onlyvisible', '--name', `^${name}$`]).trim().split('\n')[0])
-
-// The window's outer rectangle, the window manager's frame included, with its inner area (where
-// the page is) on the screen.
-function frameOf(id, server = x) {
-  const info = server.run('xwininfo', ['-id', String(id)])
-  const number = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1])
-  const [left, right, top, bottom] = server.run('xprop', ['-id', String(id), '_NET_FRAME_EXTENTS']).split('=')[1].split(',').map(Number)
-  return {
-    x: number('Absolute upper-left X') - left,
-    y: number('Absolute upper-left Y') - top,
-    width: number('Width') + left + right,
-    height: number('Height') + top + bottom,
-    inner: { x: number('Absolute upper-left X'), y: number('Absolute upper-left Y'), width: number('Width'), height: number('Height') },
-  }
-}
-
-const inside = (r, area) => r.x >= area.x && r.y >= area.y && r.x + r.width <= area.x + area.width && r.y + r.height <= area.y + area.height
-
 // The least inner size the window asks its window manager for (WM_NORMAL_HINTS).
 function minimumSizeOf(id, server = x) {
   const [, width, height] = /minimum size: (\d+) by (\d+)/.exec(server.run('xprop', ['-id', String(id), 'WM_NORMAL_HINTS']))
   return { width: Number(width), height: Number(height) }
-}
-
-/**
- * Clicks `locator` of `page` with the X server's pointer, as a user would: scrolled into view the
- * way the page scrolls, at its centre on the screen, which must lie inside the window's inner
- * area and the work area (not under the panel nor off the screen).
- */
-async function clickOnScreen(server, windowId, locator) {
-  await locator.scrollIntoViewIfNeeded()
-  const box = await locator.boundingBox()
-  const { inner } = frameOf(windowId, server)
-  const at = { x: Math.round(inner.x + box.x + box.width / 2), y: Math.round(inner.y + box.y + box.height / 2) }
-  const point = { ...at, width: 1, height: 1 }
-  assert.ok(inside(point, inner) && inside(point, server.workArea()), `${JSON.stringify(at)} in ${JSON.stringify(inner)}, work area ${JSON.stringify(server.workArea())}`)
-  server.run('xdotool', ['mousemove', String(at.x), String(at.y), 'click', '1'])
 }
 
 // The sizes of the images in the window's _NET_WM_ICON, each its width, height and pixels.
@@ -95,7 +47,7 @@ test('on a 1366 x 768 screen with a 32 px panel, "main" fills the work area\'s h
   try {
     let frame
     await waitFor(() => {
-      frame = frameOf(windowNamed('Velnor'))
+      frame = frameOf(windowNamed('Velnor', x), x)
       return frame.height === area.height
     }, '"main" to fit the work area').catch(() => assert.fail(`"main" is ${JSON.stringify(frame)} in ${JSON.stringify(area)}`))
     assert.ok(frame.x >= area.x && frame.y >= area.y, JSON.stringify(frame))
@@ -104,7 +56,7 @@ test('on a 1366 x 768 screen with a 32 px panel, "main" fills the work area\'s h
     assert.equal(frame.inner.width, 1200)
     assert.equal(frame.x, Math.floor((area.width - frame.width) / 2))
     assert.ok(frame.inner.height > 600 && frame.inner.height < 800, JSON.stringify(frame))
-    assert.deepEqual(minimumSizeOf(windowNamed('Velnor')), { width: 800, height: 600 })
+    assert.deepEqual(minimumSizeOf(windowNamed('Velnor', x)), { width: 800, height: 600 })
   } finally {
     await app.close()
   }
@@ -157,19 +109,16 @@ test('on a 1024 x 600 screen with a 33 px panel, "main" fits the work area, "Cre
 test('"main" and "quick-note" carry the program\'s icon, and keys typed right after the shortcut reach the quick note', async () => {
   const app = await launchHere()
   try {
-    const main = windowNamed('Velnor')
-    const quickNote = () => app.context.pages().find((p) => p.url().endsWith('/quick-note.html'))
-    await waitFor(() => quickNote() !== undefined, 'the quick note to be made ready', 20000)
-    const page = await preparePage(app.context, quickNote())
-    await page.waitForFunction(() => document.readyState === 'complete' && document.activeElement?.id === 'noteContent')
+    const main = windowNamed('Velnor', x)
+    const page = await preparedQuickNote(app)
 
     // The burst starts 10 ms after the shortcut: nothing freezes at the press, so keys let go
     // within a fraction of a millisecond of it would outrun the hold that the program takes.
     x.run('xdotool', ['key', '--delay', '0', 'ctrl+space', 'sleep', '0.01', 'key', '--delay', '0', 'q', 'u', 'i', 'c', 'k'])
     await page.waitForFunction(() => document.getElementById('noteContent').value === 'quick', null, { timeout: 5000 })
-      .catch(async () => assert.fail(`the quick note holds ${JSON.stringify(await page.evaluate(() => document.getElementById('noteContent').value))}`))
+      .catch(async () => assert.fail(`the quick note holds ${JSON.stringify(await noteText(page))}`))
 
-    for (const [label, id] of [['main', main], ['quick-note', windowNamed('Quick Note')]]) {
+    for (const [label, id] of [['main', main], ['quick-note', windowNamed('Quick Note', x)]]) {
       const sizes = iconSizes(id)
       console.log(`_NET_WM_ICON of "${label}": ${sizes.join(', ')}`)
       assert.deepEqual([...sizes].sort(), ['128x128', '256x256', '32x32', '48x48'], label)
@@ -183,7 +132,7 @@ test('while the whole program is stopped, the keys typed after the shortcut reac
   const app = await launchHere()
   let other
   try {
-    await readyQuickNote(app)
+    await preparedQuickNote(app)
     other = await focusedKeyWindow(x.env)
     let typedWhileStopped
     process.kill(app.child.pid, 'SIGSTOP')
@@ -209,7 +158,7 @@ test('while the whole program is stopped, the keys typed after the shortcut reac
     }
     // Once it runs again, the press it missed opens nothing: a new press opens the quick note
     // and what follows lands there whole, and nothing typed while it was stopped does.
-    const page = await readyQuickNote(app)
+    const page = await preparedQuickNote(app)
     x.run('xdotool', ['key', '--delay', '10', 'ctrl+space', ...keysOf('after')])
     await page.waitForFunction(() => document.getElementById('noteContent').value === 'after', null, { timeout: 5000 })
       .catch(async () => assert.fail(`the quick note holds ${JSON.stringify(await noteText(page))}`))
@@ -227,7 +176,7 @@ test('under mutter, which moves the focus some 30 ms after the press, a sentence
   try {
     await server.startWindowManager('mutter')
     app = await launchHere(server)
-    let page = await readyQuickNote(app)
+    let page = await preparedQuickNote(app)
     other = await focusedKeyWindow(server.env)
     const otherId = server.run('xdotool', ['getwindowfocus']).trim()
     const sentence = 'the quick brown fox jumps over'
@@ -241,7 +190,7 @@ test('under mutter, which moves the focus some 30 ms after the press, a sentence
       if (opening === 2) break
       server.run('xdotool', ['key', 'Escape'])
       await waitFor(() => page.isClosed(), 'the quick note to close')
-      page = await readyQuickNote(app)
+      page = await preparedQuickNote(app)
       server.run('xdotool', ['windowactivate', '--sync', otherId])
     }
   } finally {

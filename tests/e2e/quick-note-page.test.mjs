@@ -130,3 +130,28 @@ test('a service that cannot be reached at all shows the network error and closes
     await context.close()
   }
 })
+
+// The host dispatches "bringforward" before it brings the open window to the front; the keys
+// typed next must land in the text area, at the caret as the user left it.
+for (const [where, leaveFocus] of [
+  ['on Cancel', (page) => page.locator('#btnCancel').focus()],
+  ['on Save', (page) => page.locator('#btnSave').focus()],
+  ['nowhere (a click on the blank footer)', (page) => page.evaluate(() => document.activeElement.blur())],
+]) {
+  test(`brought forward with the focus ${where}, the page puts the caret back in the text area where it was`, async () => {
+    const { context, page } = await signedInQuickNote(addAccount(bed.service))
+    try {
+      await page.locator('#noteContent').fill('my note')
+      await page.evaluate(() => document.getElementById('noteContent').setSelectionRange(2, 2))
+      await leaveFocus(page)
+      assert.notEqual(await page.evaluate(() => document.activeElement?.id), 'noteContent')
+      await page.evaluate(() => window.dispatchEvent(new Event('bringforward')))
+      assert.equal(await page.evaluate(() => document.activeElement?.id), 'noteContent')
+      await page.keyboard.type(' own')
+      assert.equal(await page.locator('#noteContent').inputValue(), 'my own note')
+      assert.deepEqual(await hostCalls(page), [], 'nothing was pressed')
+    } finally {
+      await context.close()
+    }
+  })
+}

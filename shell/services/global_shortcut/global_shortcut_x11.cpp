@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
+#include <span>
+
+#include "keyboard_mapping.h"
 
 namespace velnor::shell {
 namespace {
@@ -120,7 +124,7 @@ Result<std::unique_ptr<GlobalShortcutX11>> GlobalShortcutX11::create() {
     auto grabs = X11GrabConnection::open(DisplayString(display), kLongestKeyHold);
     if (!grabs) return Error{grabs.error()};
     return std::unique_ptr<GlobalShortcutX11>(
-        new GlobalShortcutX11(display, qt_connection, std::move(grabs).value()));
+        new GlobalShortcutX11(qt_connection, std::move(grabs).value()));
 }
 
 Result<std::unique_ptr<GlobalShortcutBackend>> make_system_shortcut_backend() {
@@ -129,10 +133,9 @@ Result<std::unique_ptr<GlobalShortcutBackend>> make_system_shortcut_backend() {
     return std::unique_ptr<GlobalShortcutBackend>(std::move(x11).value());
 }
 
-GlobalShortcutX11::GlobalShortcutX11(Display* display, xcb_connection_t* qt_connection,
+GlobalShortcutX11::GlobalShortcutX11(xcb_connection_t* qt_connection,
                                      std::unique_ptr<X11GrabConnection> grabs)
-    : display_(display),
-      qt_connection_(qt_connection),
+    : qt_connection_(qt_connection),
       context_(new QObject),
       connection_(std::move(grabs)),
       // A shortcut's press holds the keys typed after it until the focus moves to one of the
@@ -143,7 +146,8 @@ GlobalShortcutX11::GlobalShortcutX11(Display* display, xcb_connection_t* qt_conn
                        {[this](const xcb_key_press_event_t& key) {
                             on_key(key, (key.response_type & 0x7f) == XCB_KEY_PRESS);
                         },
-                        [this](uint8_t keycode, bool down) { on_hold_ended(keycode, down); }});
+                        [this](uint8_t keycode, bool down) { on_hold_ended(keycode, down); },
+                        [this] { on_keymap_changed(); }});
 }
 
 GlobalShortcutX11::~GlobalShortcutX11() {
@@ -152,14 +156,39 @@ GlobalShortcutX11::~GlobalShortcutX11() {
     xcb_flush(connection_->connection());
 }
 
+// Read afresh each time, from the server: the layout may have changed since the last one.
+uint8_t GlobalShortcutX11::keycode_of(Key key) const {
+    const KeySym sym = keysym_for(key);
+    if (sym == NoSymbol) return 0;
+    const xcb_setup_t* setup = xcb_get_setup(qt_connection_);
+    const auto count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mapping(
+        xcb_get_keyboard_mapping_reply(
+            qt_connection_, xcb_get_keyboard_mapping(qt_connection_, setup->min_keycode, count),
+            nullptr),
+        &std::free);
+    if (!mapping) return 0;
+    const std::span<const uint32_t> keysyms(
+        xcb_get_keyboard_mapping_keysyms(mapping.get()),
+        static_cast<size_t>(xcb_get_keyboard_mapping_keysyms_length(mapping.get())));
+    return keycode_carrying(keysyms, mapping->keysyms_per_keycode, setup->min_keycode,
+                            static_cast<uint32_t>(sym));
+}
+
 Result<void> GlobalShortcutX11::grab(const Shortcut& shortcut) {
-    const KeySym sym = keysym_for(shortcut.key);
-    const KeyCode keycode = sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
+    const uint8_t keycode = keycode_of(shortcut.key);
     if (keycode == 0)
         return Error{"The key " + key_name(shortcut.key) + " is not on this keyboard"};
     const uint16_t modifiers = x11_modifiers(shortcut.modifiers);
+    if (auto grabbed = grab_variants(shortcut, keycode, modifiers); !grabbed) return grabbed;
+    grabs_.push_back({shortcut, keycode, modifiers, {}});
+    update_grabbed_keys();
+    return {};
+}
 
-    auto lock = connection_->lock_requests();
+Result<void> GlobalShortcutX11::grab_variants(const Shortcut& shortcut, uint8_t keycode,
+                                              uint16_t modifiers) {
+    const auto lock = connection_->lock_requests();
     std::array<xcb_void_cookie_t, kLockVariants.size()> cookies{};
     for (size_t i = 0; i < kLockVariants.size(); ++i)
         // Nothing freezes at a press: a program that cannot run then takes nothing but the
@@ -187,10 +216,25 @@ Result<void> GlobalShortcutX11::grab(const Shortcut& shortcut) {
         return Error{"X11 refused the key grab of " + shortcut_display_text(shortcut) + " (error " +
                      std::to_string(other_error) + ")"};
     }
-    lock.unlock();
-    grabs_.push_back({shortcut, keycode, modifiers, {}});
-    update_grabbed_keys();
     return {};
+}
+
+// The grabs hold keycodes, and the new layout may have put a shortcut's key on another one: each
+// such grab moves there, and lets go of the key it had. One whose new key another program holds,
+// or that the new layout lacks, stays off until the next change.
+void GlobalShortcutX11::on_keymap_changed() {
+    for (Grab& g : grabs_) {
+        const uint8_t keycode = keycode_of(g.shortcut.key);
+        if (keycode == g.keycode) continue;
+        {
+            const auto lock = connection_->lock_requests();
+            ungrab_variants(g.keycode, g.modifiers);
+            xcb_flush(connection_->connection());
+        }
+        g.keycode = keycode != 0 && grab_variants(g.shortcut, keycode, g.modifiers) ? keycode : 0;
+        g.repeats = {};
+    }
+    update_grabbed_keys();
 }
 
 void GlobalShortcutX11::ungrab(const Shortcut& shortcut) {
@@ -230,6 +274,8 @@ void GlobalShortcutX11::settle_later(const Shortcut& shortcut) {
 }
 
 void GlobalShortcutX11::ungrab_variants(uint8_t keycode, uint16_t modifiers) {
+    // Keycode 0 would be AnyKey: a grab that is off holds nothing to let go.
+    if (keycode == 0) return;
     for (uint16_t variant : kLockVariants)
         xcb_ungrab_key(connection_->connection(), keycode, connection_->root(),
                        modifiers | variant);

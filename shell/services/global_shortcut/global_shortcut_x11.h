@@ -9,8 +9,6 @@
 #include "x11_focus_arrival.h"
 #include "x11_grab_connection.h"
 
-struct _XDisplay;
-
 namespace velnor::shell {
 
 // Global shortcuts as key grabs on the X11 root window, through a connection of their own.
@@ -27,22 +25,27 @@ class GlobalShortcutX11 : public GlobalShortcutBackend {
   private:
     struct Grab {
         Shortcut shortcut;
-        uint8_t keycode;
+        uint8_t keycode;  // 0 while the keyboard has no free key for it
         uint16_t modifiers;
         KeyRepeatFilter repeats;
     };
 
-    GlobalShortcutX11(_XDisplay* display, xcb_connection_t* qt_connection,
-                      std::unique_ptr<X11GrabConnection> grabs);
+    GlobalShortcutX11(xcb_connection_t* qt_connection, std::unique_ptr<X11GrabConnection> grabs);
+    // The key that carries `key` in the keyboard's current layout; 0 where none does.
+    [[nodiscard]] uint8_t keycode_of(Key key) const;
+    [[nodiscard]] Result<void> grab_variants(const Shortcut& shortcut, uint8_t keycode,
+                                             uint16_t modifiers);
     void on_key(const xcb_key_press_event_t& key, bool press);
     void on_hold_ended(uint8_t keycode, bool down);
+    void on_keymap_changed();
     void ungrab_variants(uint8_t keycode, uint16_t modifiers);
     void update_grabbed_keys();
     void report_later(const Shortcut& shortcut, std::vector<ShortcutState> states);
     void settle_later(const Shortcut& shortcut);
 
-    _XDisplay* display_;               // Qt's, for the keyboard's layout
-    xcb_connection_t* qt_connection_;  // Qt's, to end a hold while the grab connection waits
+    // Qt's: the keyboard's layout is read there, and a hold ended from there, while the grab
+    // connection waits.
+    xcb_connection_t* qt_connection_;
     Listener listener_;
     std::unique_ptr<QObject> context_;  // receives the key events and the queued reports
     std::vector<Grab> grabs_;

@@ -59,13 +59,14 @@ Result<KeyboardHold> KeyboardHold::create(xcb_connection_t* connection, uint32_t
     if (!now) return Error{"The X display's SERVERTIME counter did not answer"};
     const xcb_sync_counter_t released = xcb_generate_id(connection);
     xcb_sync_create_counter(connection, released, sync_value(0));
-    return KeyboardHold(connection, root, limit, *server_time, from_sync_value(now->counter_value),
+    return KeyboardHold(connection, root, limit, *server_time,
+                        {from_sync_value(now->counter_value), std::chrono::steady_clock::now()},
                         released);
 }
 
 KeyboardHold::KeyboardHold(xcb_connection_t* connection, uint32_t root,
                            std::chrono::milliseconds limit, xcb_sync_counter_t server_time,
-                           int64_t server_time_seen, xcb_sync_counter_t released)
+                           ServerTimeReading server_time_seen, xcb_sync_counter_t released)
     : connection_(connection),
       root_(root),
       limit_(limit),
@@ -78,11 +79,25 @@ KeyboardHold::KeyboardHold(KeyboardHold&& other) noexcept
       root_(other.root_),
       limit_(other.limit_),
       server_time_(other.server_time_),
-      server_time_seen_(other.server_time_seen_.load()),
+      server_time_seen_(other.server_time_seen_),
       released_(other.released_),
       last_begun_(other.last_begun_.load()) {}
 
+std::optional<int64_t> KeyboardHold::read_server_time() {
+    Reply<xcb_sync_query_counter_reply_t> now(
+        xcb_sync_query_counter_reply(connection_, xcb_sync_query_counter(connection_, server_time_),
+                                     nullptr),
+        &std::free);
+    if (!now) return std::nullopt;
+    return from_sync_value(now->counter_value);
+}
+
 KeyboardHold::Replies KeyboardHold::begin(uint32_t press_time) {
+    // A reading more than a day old is taken again first. That round trip, in which keys typed go
+    // where the focus is, comes only after a day without a hold.
+    const int64_t pressed_at =
+        place_press(press_time, server_time_seen_, std::chrono::steady_clock::now(),
+                    [this] { return read_server_time(); });
     const int64_t number = ++last_begun_;
     Replies replies{xcb_sync_query_counter(connection_, server_time_), {}};
     // Refused while another client holds the keyboard (an open menu): then nothing freezes and
@@ -93,8 +108,7 @@ KeyboardHold::Replies KeyboardHold::begin(uint32_t press_time) {
     const std::array conditions = {
         at_least(released_, XCB_SYNC_VALUETYPE_ABSOLUTE, number),
         // The limit after the press: a press read late holds nothing.
-        at_least(server_time_, XCB_SYNC_VALUETYPE_ABSOLUTE,
-                 on_server_time_scale(press_time, server_time_seen_.load()) + limit_.count()),
+        at_least(server_time_, XCB_SYNC_VALUETYPE_ABSOLUTE, pressed_at + limit_.count()),
         // The limit from now, should the reading be far off.
         at_least(server_time_, XCB_SYNC_VALUETYPE_RELATIVE, limit_.count()),
     };
@@ -108,7 +122,7 @@ KeyboardHold::Replies KeyboardHold::begin(uint32_t press_time) {
 }
 
 void KeyboardHold::saw_server_time(xcb_sync_int64_t value) {
-    server_time_seen_ = from_sync_value(value);
+    server_time_seen_ = {from_sync_value(value), std::chrono::steady_clock::now()};
 }
 
 void KeyboardHold::release(xcb_connection_t* other) {

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "result.h"
+#include "stale_press.h"
 
 namespace velnor::shell {
 
@@ -44,15 +46,18 @@ class KeyboardHold {
 
   private:
     KeyboardHold(xcb_connection_t* connection, uint32_t root, std::chrono::milliseconds limit,
-                 xcb_sync_counter_t server_time, int64_t server_time_seen,
+                 xcb_sync_counter_t server_time, ServerTimeReading server_time_seen,
                  xcb_sync_counter_t released);
+    // SERVERTIME now, or nothing once the connection has ended.
+    [[nodiscard]] std::optional<int64_t> read_server_time();
 
     xcb_connection_t* connection_;
     uint32_t root_;
     std::chrono::milliseconds limit_;
     xcb_sync_counter_t server_time_;  // the system counter SERVERTIME
-    // Its latest reading: where a press's 32-bit time lies on its 64-bit scale.
-    std::atomic<int64_t> server_time_seen_;
+    // Its latest reading: where a press's 32-bit time lies on its 64-bit scale. Read and written
+    // by the grab thread only, which begins the holds.
+    ServerTimeReading server_time_seen_;
     // Counts the holds ended from the program's side; each hold waits for it to reach its
     // number. Set to an absolute number, so an end that comes before its Await still counts.
     xcb_sync_counter_t released_;

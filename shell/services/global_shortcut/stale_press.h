@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace velnor::shell {
 
@@ -22,6 +23,27 @@ namespace velnor::shell {
     if (value < seen - kWrap / 2) return value + kWrap;
     if (value > seen + kWrap / 2) return value - kWrap;
     return value;
+}
+
+// A reading of the SERVERTIME counter, and when the program took it by its own clock.
+struct ServerTimeReading {
+    int64_t value = 0;
+    std::chrono::steady_clock::time_point taken;
+};
+
+// A reading places the events of up to half the 32-bit clock's wrap (24.8 days) around it; one
+// older than this is taken again first.
+inline constexpr std::chrono::hours kLongestReadingAge{24};
+
+// A press's 32-bit server time on the SERVERTIME counter's scale at `now`, from `latest`, which is
+// first replaced by `read_now()` (the counter's value, or nothing when it cannot be read) where it
+// has grown too old.
+template <typename ReadNow>
+[[nodiscard]] int64_t place_press(uint32_t press_time, ServerTimeReading& latest,
+                                  std::chrono::steady_clock::time_point now, ReadNow&& read_now) {
+    if (now - latest.taken > kLongestReadingAge)
+        if (const std::optional<int64_t> value = read_now()) latest = {*value, now};
+    return on_server_time_scale(press_time, latest.value);
 }
 
 }  // namespace velnor::shell

@@ -19,7 +19,8 @@ struct HoldEnded {
     uint8_t keycode;
     bool down;
 };
-using GrabEvent = std::variant<xcb_key_press_event_t, HoldEnded>;
+struct KeymapChanged {};
+using GrabEvent = std::variant<xcb_key_press_event_t, HoldEnded, KeymapChanged>;
 
 bool key_is_down(const xcb_query_keymap_reply_t& keymap, uint8_t keycode) {
     return (keymap.keys[keycode / 8] >> (keycode % 8)) & 1;
@@ -95,9 +96,10 @@ void X11GrabConnection::read_events() {
                 for (const GrabEvent& event : events) {
                     if (const auto* key = std::get_if<xcb_key_press_event_t>(&event))
                         listener.key(*key);
+                    else if (const auto* ended = std::get_if<HoldEnded>(&event))
+                        listener.hold_ended(ended->keycode, ended->down);
                     else
-                        listener.hold_ended(std::get<HoldEnded>(event).keycode,
-                                            std::get<HoldEnded>(event).down);
+                        listener.keymap_changed();
                 }
             },
             Qt::QueuedConnection);
@@ -111,7 +113,13 @@ void X11GrabConnection::read_events() {
             std::optional<xcb_key_press_event_t> key;
             if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE)
                 key = *reinterpret_cast<const xcb_key_press_event_t*>(event);
+            // Every client hears of a new keymap, whether it asked or not.
+            const bool keymap_changed =
+                type == XCB_MAPPING_NOTIFY &&
+                reinterpret_cast<const xcb_mapping_notify_event_t*>(event)->request ==
+                    XCB_MAPPING_KEYBOARD;
             std::free(event);
+            if (keymap_changed) events.push_back(KeymapChanged{});
             if (!key) continue;
             if (type == XCB_KEY_RELEASE) last_release_[key->detail] = key->time;
             if (type != XCB_KEY_PRESS || !starts_hold(*key)) {

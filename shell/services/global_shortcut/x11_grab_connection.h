@@ -32,6 +32,9 @@ class X11GrabConnection {
         // The hold after a press of `keycode` has ended: its release goes to the focused window
         // from now on. `down` tells whether the key was still held then.
         std::function<void(uint8_t keycode, bool down)> hold_ended;
+        // The keyboard's keymap has changed (another layout, a keyboard plugged in): a key may
+        // now be on another keycode.
+        std::function<void()> keymap_changed;
     };
     struct GrabbedKey {
         uint8_t keycode;

@@ -13,7 +13,9 @@
 using namespace std::chrono_literals;
 using velnor::shell::find_system_counter;
 using velnor::shell::on_server_time_scale;
+using velnor::shell::place_press;
 using velnor::shell::press_is_stale;
+using velnor::shell::ServerTimeReading;
 
 namespace {
 
@@ -56,6 +58,50 @@ TEST(StalePress, AnEventTimeTakesTheCountersWrapsFromTheReadingBesideIt) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(on_server_time_scale(c.time, c.seen), c.value);
     }
+}
+
+TEST(StalePress, APressIsPlacedRightAfterAnyTimeWithoutAHold) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int64_t kWrap = int64_t{1} << 32;
+    // The counter when the press is read: past several wraps, its 32-bit time just read off it.
+    constexpr int64_t kCounterNow = 5 * kWrap + 0x7000'0000;
+    const auto press_time = static_cast<uint32_t>(kCounterNow - 20);
+    const struct {
+        const char* name;
+        std::chrono::milliseconds since_reading;
+        bool read_again;
+    } cases[] = {
+        {"a reading of a second ago", 1s, false},
+        {"a reading of 23 hours ago", 23h, false},
+        {"a reading of 25 hours ago", 25h, true},
+        {"a reading of 24 days ago", 24 * 24h, true},
+        // Past half the clock's wrap: that reading alone would place the press 2^32 ms too low.
+        {"a reading of 25 days ago", 25 * 24h, true},
+        {"a reading of 60 days ago, the clock wrapped since", 60 * 24h, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Clock::time_point now = Clock::time_point{} + 100 * 24h;
+        ServerTimeReading latest{kCounterNow - c.since_reading.count(), now - c.since_reading};
+        int readings = 0;
+        const int64_t placed = place_press(press_time, latest, now, [&] {
+            ++readings;
+            return std::optional<int64_t>(kCounterNow);
+        });
+        EXPECT_EQ(placed, kCounterNow - 20);
+        EXPECT_EQ(readings, c.read_again ? 1 : 0);
+        EXPECT_EQ(latest.taken, c.read_again ? now : now - c.since_reading);
+    }
+}
+
+TEST(StalePress, AReadingThatFailsLeavesTheLastOne) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::time_point{} + 100 * 24h;
+    ServerTimeReading latest{1'000'000, now - 48h};
+    EXPECT_EQ(place_press(1'000'500, latest, now, [] { return std::optional<int64_t>(); }),
+              1'000'500);
+    EXPECT_EQ(latest.value, 1'000'000);
+    EXPECT_EQ(latest.taken, now - 48h);
 }
 
 // The body of a ListSystemCounters reply as the server sends it.

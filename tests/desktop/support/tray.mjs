@@ -17,11 +17,12 @@ export async function startTrayHost() {
   }
 }
 
-// The centre of the icon docked inside trayer's panel, once it is there.
-export async function trayIconCenter(timeoutMs = 10000) {
+// The centre of the icon docked inside trayer's panel, once it is there; on the X server of
+// `env`, as for each function below.
+export async function trayIconCenter(timeoutMs = 10000, env = process.env) {
   const deadline = Date.now() + timeoutMs
   while (Date.now() < deadline) {
-    const tree = execFileSync('xwininfo', ['-root', '-tree']).toString().split('\n')
+    const tree = execFileSync('xwininfo', ['-root', '-tree'], { env }).toString().split('\n')
     const panel = tree.findIndex((l) => /"panel": \("panel" "trayer"\)/.test(l))
     if (panel >= 0) {
       const indent = tree[panel].search(/\S/)
@@ -37,18 +38,18 @@ export async function trayIconCenter(timeoutMs = 10000) {
   throw new Error('the tray icon did not appear')
 }
 
-export function clickTrayIcon(at, button = 1) {
-  execFileSync('xdotool', ['mousemove', String(at.x), String(at.y), 'click', String(button)])
+export function clickTrayIcon(at, button = 1, env = process.env) {
+  execFileSync('xdotool', ['mousemove', String(at.x), String(at.y), 'click', String(button)], { env })
 }
 
 // The shown top-level windows that no window manager places: menus and tooltips.
-function shownPopups() {
-  const tree = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' })
+function shownPopups(env) {
+  const tree = execFileSync('xwininfo', ['-root', '-children'], { env, encoding: 'utf8' })
   return [...tree.matchAll(/^\s+(0x[0-9a-f]+) /gm)]
     .map((m) => m[1])
     .filter((id) => {
       try {
-        const info = execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' })
+        const info = execFileSync('xwininfo', ['-id', id], { env, encoding: 'utf8' })
         return info.includes('Map State: IsViewable') && info.includes('Override Redirect State: yes')
       } catch {
         return false // gone meanwhile
@@ -61,17 +62,17 @@ function shownPopups() {
 // While another of the program's windows holds the focus (the quick-note window), the first
 // click on the icon under this bare X server only moves the focus and opens no menu: a click
 // that shows nothing within a while is made again.
-export async function chooseTrayMenuItem(at, n, timeoutMs = 10000) {
-  const before = new Set(shownPopups())
+export async function chooseTrayMenuItem(at, n, timeoutMs = 10000, env = process.env) {
+  const before = new Set(shownPopups(env))
   const deadline = Date.now() + timeoutMs
   let clickedAt = 0
-  while (!shownPopups().some((id) => !before.has(id))) {
+  while (!shownPopups(env).some((id) => !before.has(id))) {
     if (Date.now() > deadline) throw new Error('the tray menu did not open')
     if (Date.now() - clickedAt > 2500) {
-      clickTrayIcon(at, 3)
+      clickTrayIcon(at, 3, env)
       clickedAt = Date.now()
     }
     await new Promise((r) => setTimeout(r, 50))
   }
-  execFileSync('xdotool', ['key', ...Array(n).fill('Down'), 'Return'])
+  execFileSync('xdotool', ['key', ...Array(n).fill('Down'), 'Return'], { env })
 }

@@ -1,4 +1,4 @@
-import { spawn } from 'node:child_process'
+import { execFileSync, spawn } from 'node:child_process'
 import { waitForLine } from './harness.mjs'
 
 // The start of a Python script that talks to the X server through plain ctypes on libX11,
@@ -54,6 +54,43 @@ export async function grabKey(keysym, modifiers, env = process.env) {
       await exited
     },
   }
+}
+
+// Tries the grab of one key (the keycode that carries argv[1] in the layout now) with the
+// modifiers argv[2] on the root window and lets go at once; prints whether another client holds it.
+const GRAB_PROBE = `${XLIB_PRELUDE}
+x.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong,
+                       ctypes.c_int, ctypes.c_int, ctypes.c_int]
+x.XUngrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong]
+refused = []
+# The error's code sits after its type, display, resource and serial (XErrorEvent).
+on_error = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(
+    lambda display, error: refused.append(ctypes.string_at(error, 33)[32]) or 0)
+x.XSetErrorHandler(on_error)
+code, modifiers = keycode(sys.argv[1].encode()), int(sys.argv[2])
+x.XGrabKey(d, code, modifiers, x.XDefaultRootWindow(d), 1, 1, 1)
+x.XSync(d, 0)
+if not refused:
+    x.XUngrabKey(d, code, modifiers, x.XDefaultRootWindow(d))
+    x.XSync(d, 0)
+elif refused != [10]:  # BadAccess: another client's grab
+    sys.exit(f'X error {refused}')
+print('taken' if refused else 'free', code)
+`
+
+/**
+ * Whether another client holds the grab of the key that carries `keysym` in the keyboard's layout
+ * now, with `modifiers` (an X modifier mask), on the display of `env`; with that key's code.
+ */
+export function keyGrabbedElsewhere(keysym, modifiers, env = process.env) {
+  const said = execFileSync('python3', ['-c', GRAB_PROBE, keysym, String(modifiers)], { env, encoding: 'utf8' })
+  const [, state, keycode] = /^(taken|free) (\d+)$/m.exec(said)
+  return { taken: state === 'taken', keycode: Number(keycode) }
+}
+
+/** The keycode that carries `keysym` in the keyboard's layout now, on the display of `env`. */
+export function keycodeOf(keysym, env = process.env) {
+  return Number(execFileSync('python3', ['-c', `${XLIB_PRELUDE}\nprint(keycode(sys.argv[1].encode()))`, keysym], { env, encoding: 'utf8' }).trim())
 }
 
 // Prints each launch-feedback message broadcast on the root window, one a line: the ones
