@@ -16,8 +16,10 @@ export class NotesData {
   deviceMgmtTokens = new Map()
   tokenEpoch = 0
 
-  constructor({ accessTokenTtlSeconds = 3600 } = {}) {
+  // Access tokens carry "iat" as real issuers' do, unless `accessTokenIat` is false.
+  constructor({ accessTokenTtlSeconds = 3600, accessTokenIat = true } = {}) {
     this.accessTokenTtlSeconds = accessTokenTtlSeconds
+    this.accessTokenIat = accessTokenIat
   }
 
   addUser({ email, password, displayName = null, verified = true, maxDevices = 5, devices = [] }) {
@@ -59,8 +61,10 @@ export class NotesData {
     device.last_used_at = now()
     const refreshToken = randomToken()
     this.refreshTokens.set(refreshToken, { userId: user.id, deviceId: device.id })
-    const exp = Math.floor(Date.now() / 1000) + this.accessTokenTtlSeconds
-    const accessToken = signAccessToken({ sub: user.id, dev: device.id, epoch: this.tokenEpoch, exp, jti: randomToken() })
+    const iat = Math.floor(Date.now() / 1000)
+    const exp = iat + this.accessTokenTtlSeconds
+    const times = this.accessTokenIat ? { iat, exp } : { exp }
+    const accessToken = signAccessToken({ sub: user.id, dev: device.id, epoch: this.tokenEpoch, ...times, jti: randomToken() })
     return { access_token: accessToken, refresh_token: refreshToken, user: this.publicUser(user) }
   }
 
