@@ -105,6 +105,19 @@ describe('renewal of the tokens the service sends', () => {
     expect(auth.isAuthenticated).toBe(true)
   })
 
+  test('a wall clock set back a day while a month-long token waits leaves its renewal where it was', async () => {
+    const month = 30 * DAY
+    await freshStore()
+    request.mockImplementation(async () => ({ access_token: issuedToken(month, 0), refresh_token: 'r', user: { id: 'u1' } }))
+    await auth.login({ email: 'a@b', password: 'p' })
+    await vi.advanceTimersByTimeAsync(DAY)
+    vi.setSystemTime(Date.now() - DAY)
+    await vi.advanceTimersByTimeAsync(month - 2 * MINUTE - DAY - 1)
+    expect(refreshCount()).toBe(0)
+    await vi.advanceTimersByTimeAsync(1)
+    expect(refreshCount()).toBe(1)
+  })
+
   test("a sign-in's token counts its lifetime from the answer, not from the replay it waited for", async () => {
     await freshStore()
     const { runExclusive } = await import('../../frontend/core/notes/accountScope.js')
