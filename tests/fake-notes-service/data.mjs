@@ -18,11 +18,11 @@ export class NotesData {
   // How far the clock that issues and checks access tokens runs ahead of the real one: a test
   // that moves a stopped page clock moves this with it, so that the tokens age as the page sees.
   tokenClockOffsetMs = 0
+  // Access tokens carry "iat" as real issuers' do; a test turns it off for an issuer that does not.
+  accessTokenIat = true
 
-  // Access tokens carry "iat" as real issuers' do, unless `accessTokenIat` is false.
-  constructor({ accessTokenTtlSeconds = 3600, accessTokenIat = true } = {}) {
+  constructor({ accessTokenTtlSeconds = 3600 } = {}) {
     this.accessTokenTtlSeconds = accessTokenTtlSeconds
-    this.accessTokenIat = accessTokenIat
   }
 
   addUser({ email, password, displayName = null, verified = true, maxDevices = 5, devices = [] }) {

@@ -54,11 +54,10 @@ function parseJson(text) {
 export async function startFakeNotesService({
   port = 0,
   accessTokenTtlSeconds = 3600,
-  accessTokenIat = true,
   requireInvite = true,
   allowOrigin = defaultOriginAllowed,
 } = {}) {
-  const data = new NotesData({ accessTokenTtlSeconds, accessTokenIat })
+  const data = new NotesData({ accessTokenTtlSeconds })
   const switches = new Switches()
   const log = []
   const waiters = []
