@@ -15,6 +15,11 @@ export class NotesData {
   refreshTokens = new Map()
   deviceMgmtTokens = new Map()
   tokenEpoch = 0
+  // How far the clock that issues and checks access tokens runs ahead of the real one: a test
+  // that moves a stopped page clock moves this with it, so that the tokens age as the page sees.
+  tokenClockOffsetMs = 0
+  // Access tokens carry "iat" as real issuers' do; a test turns it off for an issuer that does not.
+  accessTokenIat = true
 
   constructor({ accessTokenTtlSeconds = 3600 } = {}) {
     this.accessTokenTtlSeconds = accessTokenTtlSeconds
@@ -59,17 +64,23 @@ export class NotesData {
     device.last_used_at = now()
     const refreshToken = randomToken()
     this.refreshTokens.set(refreshToken, { userId: user.id, deviceId: device.id })
-    const exp = Math.floor(Date.now() / 1000) + this.accessTokenTtlSeconds
-    const accessToken = signAccessToken({ sub: user.id, dev: device.id, epoch: this.tokenEpoch, exp, jti: randomToken() })
+    const iat = Math.floor(this.tokenNow() / 1000)
+    const exp = iat + this.accessTokenTtlSeconds
+    const times = this.accessTokenIat ? { iat, exp } : { exp }
+    const accessToken = signAccessToken({ sub: user.id, dev: device.id, epoch: this.tokenEpoch, ...times, jti: randomToken() })
     return { access_token: accessToken, refresh_token: refreshToken, user: this.publicUser(user) }
   }
 
   /** The user and device of a valid bearer token, or null. */
   authenticate(token) {
     const claims = verifyAccessToken(token)
-    if (!claims || claims.epoch !== this.tokenEpoch || claims.exp * 1000 <= Date.now()) return null
+    if (!claims || claims.epoch !== this.tokenEpoch || claims.exp * 1000 <= this.tokenNow()) return null
     const user = this.users.get(claims.sub)
     return user ? { user, deviceId: claims.dev } : null
+  }
+
+  tokenNow() {
+    return Date.now() + this.tokenClockOffsetMs
   }
 
   expireAccessTokens() {

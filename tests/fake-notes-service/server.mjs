@@ -2,7 +2,7 @@
 // app's origins, switches to misbehave and a request log. It is a test double, not a service.
 //
 //   import { startFakeNotesService } from './server.mjs'
-//   node tests/fake-notes-service/server.mjs [--port N] [--demo]
+//   node tests/fake-notes-service/server.mjs [--port N] [--demo] [--access-ttl SECONDS]
 import http from 'node:http'
 import { pathToFileURL } from 'node:url'
 import { NotesData } from './data.mjs'
@@ -100,6 +100,10 @@ export async function startFakeNotesService({
       at: Date.now(),
     }
     record(entry)
+    // The status it was answered with, once the answer has gone out (none for a dropped one).
+    res.on('finish', () => {
+      entry.status = res.statusCode
+    })
 
     const action = switches.take(req.method, url.pathname)
     if (action?.kind === 'drop') {
@@ -248,11 +252,18 @@ export async function startFakeNotesService({
   }
 }
 
+function positiveSeconds(text) {
+  const seconds = Number(text)
+  if (!Number.isInteger(seconds) || seconds <= 0) throw new Error(`--access-ttl takes a whole number of seconds above 0, not ${text}`)
+  return seconds
+}
+
 function parseArguments(argv) {
-  const options = { port: 0, demo: false }
+  const options = { port: 0, demo: false, accessTokenTtlSeconds: 3600 }
   for (let i = 0; i < argv.length; i += 1) {
     if (argv[i] === '--port') options.port = Number(argv[++i])
     else if (argv[i] === '--demo') options.demo = true
+    else if (argv[i] === '--access-ttl') options.accessTokenTtlSeconds = positiveSeconds(argv[++i])
     else throw new Error(`Unknown argument: ${argv[i]}`)
   }
   return options
@@ -260,7 +271,7 @@ function parseArguments(argv) {
 
 async function main() {
   const options = parseArguments(process.argv.slice(2))
-  const service = await startFakeNotesService({ port: options.port })
+  const service = await startFakeNotesService({ port: options.port, accessTokenTtlSeconds: options.accessTokenTtlSeconds })
   console.log(`Fake notes service (a test double, data in memory only) listening on ${service.url}`)
   if (options.demo) {
     const account = { email: 'demo@velnor.example', password: 'velnor-demo' }

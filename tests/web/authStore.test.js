@@ -2,7 +2,10 @@ import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import { StorageKeys } from '../../frontend/core/storage.js'
 
-const MINUTE = 60000
+const SECOND = 1000
+const MINUTE = 60 * SECOND
+const HOUR = 60 * MINUTE
+const DAY = 24 * HOUR
 const NOW = Date.UTC(2026, 0, 15, 12, 0, 0)
 
 const encode = (value) => btoa(JSON.stringify(value)).replace(/=+$/, '')
@@ -70,6 +73,65 @@ describe('renewal before expiry', () => {
     await auth.init()
     expect(auth.isAuthenticated).toBe(true)
     expect(vi.getTimerCount()).toBe(0)
+  })
+})
+
+// A token that the service issues now by its own clock, which reads `skew` behind the page's.
+function issuedToken(lifetime, skew, { iat = true } = {}) {
+  const issued = Math.floor((Date.now() - skew) / 1000)
+  const times = iat ? { iat: issued, exp: issued + lifetime / 1000 } : { exp: issued + lifetime / 1000 }
+  return `${encode({ alg: 'HS256' })}.${encode(times)}.sig`
+}
+
+const refreshCount = () => request.mock.calls.filter(([path]) => path === '/api/auth/refresh').length
+
+describe('renewal of the tokens the service sends', () => {
+  // Each row: 60-second tokens, the page's clock off the service's by `skew`, and how many timed
+  // renewals two minutes after the sign-in bring.
+  test.each([
+    ['with iat, the clock a day ahead', DAY, true, 4],
+    ['with iat, the clock an hour behind', -HOUR, true, 4],
+    ['with iat, the clock right', 0, true, 4],
+    ['without iat, the clock a day ahead: the floor holds', DAY, false, 4],
+    ['without iat, the clock an hour behind: none, a 401 renews', -HOUR, false, 0],
+  ])('%s', async (_name, skew, iat, renewals) => {
+    await freshStore()
+    request.mockImplementation(async () => ({ access_token: issuedToken(MINUTE, skew, { iat }), refresh_token: 'r', user: { id: 'u1' } }))
+    await auth.login({ email: 'a@b', password: 'p' })
+    await vi.advanceTimersByTimeAsync(30 * SECOND - 1)
+    expect(refreshCount()).toBe(0)
+    await vi.advanceTimersByTimeAsync(2 * MINUTE - (30 * SECOND - 1))
+    expect(refreshCount()).toBe(renewals)
+    expect(auth.isAuthenticated).toBe(true)
+  })
+
+  test('a wall clock set back a day while a month-long token waits leaves its renewal where it was', async () => {
+    const month = 30 * DAY
+    await freshStore()
+    request.mockImplementation(async () => ({ access_token: issuedToken(month, 0), refresh_token: 'r', user: { id: 'u1' } }))
+    await auth.login({ email: 'a@b', password: 'p' })
+    await vi.advanceTimersByTimeAsync(DAY)
+    vi.setSystemTime(Date.now() - DAY)
+    await vi.advanceTimersByTimeAsync(month - 2 * MINUTE - DAY - 1)
+    expect(refreshCount()).toBe(0)
+    await vi.advanceTimersByTimeAsync(1)
+    expect(refreshCount()).toBe(1)
+  })
+
+  test("a sign-in's token counts its lifetime from the answer, not from the replay it waited for", async () => {
+    await freshStore()
+    const { runExclusive } = await import('../../frontend/core/notes/accountScope.js')
+    let endReplay
+    void runExclusive(() => new Promise((resolve) => (endReplay = resolve)))
+    request.mockImplementation(async () => ({ access_token: issuedToken(MINUTE, 0), refresh_token: 'r', user: { id: 'u1' } }))
+    const signedIn = auth.login({ email: 'a@b', password: 'p' })
+    await vi.advanceTimersByTimeAsync(20 * SECOND)
+    endReplay()
+    await signedIn
+    await vi.advanceTimersByTimeAsync(10 * SECOND - 1)
+    expect(refreshCount()).toBe(0)
+    await vi.advanceTimersByTimeAsync(1)
+    expect(refreshCount()).toBe(1)
   })
 })
 

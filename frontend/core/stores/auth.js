@@ -2,8 +2,9 @@ import { defineStore } from 'pinia'
 import { createApiClient } from '../apiClient.js'
 import { systemClock } from '../clock.js'
 import { paths } from '../endpoints.js'
-import { tokenExpiryMs } from '../jwt.js'
+import { tokenExpiryMs, tokenTimesMs } from '../jwt.js'
 import { claimCachesFor, runExclusive } from '../notes/accountScope.js'
+import { TokenArrival, renewalDelayMs } from '../renewalSchedule.js'
 import { getServerBase } from '../serverBase.js'
 import { notifySessionCleared, sessionGeneration } from '../sessionEvents.js'
 import { StorageKeys, readJson, readText, removeKey, writeJson, writeText } from '../storage.js'
@@ -13,9 +14,7 @@ import { tokenForService } from '../transport.js'
 /** @typedef {import('../records.js').DeviceLimitError} DeviceLimitError */
 
 export const SIGN_IN_TIMEOUT_MS = 15000
-// The access token is renewed this long before it expires.
-export const REFRESH_LEAD_MS = 120000
-// Browsers run a timer with a longer delay at once; longer waits are taken in steps of this size.
+// The longest delay a browser's timer holds.
 export const MAX_TIMER_DELAY_MS = 2 ** 31 - 1
 export const OTHER_SERVICE = 'The session belongs to another server'
 export const SESSION_ENDED = 'The session ended before the refresh was answered'
@@ -91,15 +90,16 @@ export function createAuthStore({ request, navigateToLogin, device, clock = syst
             // A refusal has cleared the session; any other failure keeps the stored one.
           }
         } else {
-          this._scheduleTokenRefresh()
+          this._scheduleTokenRefresh(TokenArrival.storage, clock.monotonic())
         }
       },
 
       /**
-       * Takes a reply's session; `server` is the address that issued it (the one in use).
+       * Takes a reply's session; `server` is the address that issued it (the one in use),
+       * `arrivedAt` when the reply arrived on the clock's monotonic scale.
        * @param {AuthResponse} reply
        */
-      setAuth(reply, server = getServerBase()) {
+      setAuth(reply, server = getServerBase(), arrivedAt = clock.monotonic()) {
         this.accessToken = reply.access_token
         this.refreshToken = reply.refresh_token ?? null
         this.user = reply.user ?? null
@@ -107,7 +107,7 @@ export function createAuthStore({ request, navigateToLogin, device, clock = syst
         writeText(StorageKeys.refreshToken, reply.refresh_token ?? '')
         writeJson(StorageKeys.user, reply.user ?? null)
         writeText(StorageKeys.sessionServer, server)
-        this._scheduleTokenRefresh()
+        this._scheduleTokenRefresh(TokenArrival.answer, arrivedAt)
       },
 
       clearAuth() {
@@ -132,9 +132,11 @@ export function createAuthStore({ request, navigateToLogin, device, clock = syst
       // A new session takes over the caches only while no offline replay runs, so that no
       // queued change of one account is ever sent with another account's token.
       _signIn(reply, server) {
+        // The token's lifetime runs from its arrival, not from the end of a replay it waited for.
+        const arrivedAt = clock.monotonic()
         return runExclusive(() => {
           claimCachesFor(reply?.user?.id)
-          this.setAuth(reply, server)
+          this.setAuth(reply, server, arrivedAt)
         })
       },
 
@@ -255,14 +257,23 @@ export function createAuthStore({ request, navigateToLogin, device, clock = syst
         await this._account().del(paths.account, { password })
       },
 
-      _scheduleTokenRefresh() {
+      /** Places the next renewal of the token held, which came from `arrival` at `arrivedAt`. */
+      _scheduleTokenRefresh(arrival, arrivedAt) {
         this._clearTimers()
         if (!this.accessToken) return
-        const expiry = tokenExpiryMs(this.accessToken)
-        if (expiry === null) return
-        const delay = Math.max(0, expiry - clock.now() - REFRESH_LEAD_MS)
-        if (delay > MAX_TIMER_DELAY_MS) {
-          refreshTimer = clock.setTimeout(() => this._scheduleTokenRefresh(), MAX_TIMER_DELAY_MS)
+        // The page's clock as it read when the token arrived.
+        const nowAtArrival = clock.now() - (clock.monotonic() - arrivedAt)
+        const delay = renewalDelayMs(tokenTimesMs(this.accessToken), nowAtArrival, arrival)
+        if (delay === null) return
+        this._renewAt(arrivedAt + delay)
+      },
+
+      // Browsers run a timer with a longer delay at once: a renewal further ahead is reached in
+      // steps, each measured again on the monotonic scale.
+      _renewAt(dueAt) {
+        const wait = Math.max(0, dueAt - clock.monotonic())
+        if (wait > MAX_TIMER_DELAY_MS) {
+          refreshTimer = clock.setTimeout(() => this._renewAt(dueAt), MAX_TIMER_DELAY_MS)
           return
         }
         refreshTimer = clock.setTimeout(() => {
@@ -270,7 +281,7 @@ export function createAuthStore({ request, navigateToLogin, device, clock = syst
           this.refresh().catch(() => {
             // The API client renews after the next 401.
           })
-        }, delay)
+        }, wait)
       },
 
       _clearTimers() {
