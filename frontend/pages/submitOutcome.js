@@ -10,8 +10,10 @@ let lines = 0
 
 /**
  * For a form whose outcome line `line()` answers (falsy while there is none); `failed(line)` tells
- * an error from a success. Answers the id for the line's element, which also needs a tabindex of
- * -1 and the class "outcome-line", and the attributes for the form's fields.
+ * an error from a success. Answers the id for the line's element and the attributes for the
+ * form's fields. The line's element also needs a tabindex of -1, the class "outcome-line" and its
+ * text as its `aria-label`: the engine's focus event names only the focused object, and an alert
+ * or status takes no name from what it holds.
  */
 export function useSubmitOutcome(line, failed = () => true) {
   lines += 1
