@@ -217,15 +217,18 @@ test("the desktop's accessibility switch on: the focus tells a failed sign-in, g
     await main.keyboard.press('Escape')
 
     await showSettings(main)
+    const runAtStartup = main.getByRole('checkbox', { name: 'Run at Startup' })
+    await runAtStartup.waitFor()
+    const toField = focus.mark()
     await main.locator('.shortcut-input').focus()
-    const shortcutField = focus.mark()
-    const tabs = []
-    for (let presses = 0; presses < 4 && !tabs.some((e) => e.name === 'Run at Startup'); presses += 1) {
-      const { event } = await pressFor('Tab', () => true, `a focus event after Tab ${presses + 1} from the Shortcut field`)
-      tabs.push(event)
+    await focus.waitFor(toField, (e) => e.type === 'focus:' && e.name === 'Shortcut', 'the Shortcut field focused')
+    const fromField = focus.mark()
+    for (let presses = 0; presses < 3 && !(await runAtStartup.evaluate((box) => box === document.activeElement)); presses += 1) {
+      await main.keyboard.press('Tab')
     }
-    console.log(`Tab from the Shortcut field: ${JSON.stringify(pageEvents(shortcutField))}`)
-    assert.ok(tabs.some((e) => e.name === 'Run at Startup' && e.role === 'check box'), `Tab reached "Run at Startup": ${JSON.stringify(tabs)}`)
+    const reached = await focus.waitFor(fromField, (e) => e.type === 'focus:' && e.name === 'Run at Startup', 'a focus event on "Run at Startup" after Tab from the Shortcut field')
+    console.log(`Tab from the Shortcut field: ${JSON.stringify(pageEvents(fromField))}`)
+    assert.equal(reached.role, 'check box')
   } finally {
     await desktop.stop()
     await x.stop()

@@ -523,11 +523,26 @@ const AFTER_POPUPS = [
     },
     focus: { role: 'button', name: 'Export All Notes' },
   },
+  {
+    name: 'an API key revoked through its dialog in Settings, whose row goes',
+    seed: ({ account }) => bed.service.data.addApiKey(account.user.id, { name: 'Editor plug-in' }),
+    async act(page) {
+      await showTab(page, 'Plan')
+      await page.locator('.btn-key-revoke').focus()
+      await page.keyboard.press('Enter')
+      await page.locator('.revoke-confirm').focus()
+      await page.keyboard.press('Enter')
+      await page.locator('.revoke-dialog').waitFor({ state: 'detached' })
+      await page.getByText('No API keys yet.').waitFor()
+    },
+    focus: { role: 'status', name: 'API key "Editor plug-in" revoked' },
+  },
 ]
 
 for (const entry of AFTER_POPUPS) {
   test(`after ${entry.name} the focus is on "${entry.focus.name}"`, async () => {
     const seeded = seededAccount(bed.service)
+    entry.seed?.(seeded)
     const { context, page } = entry.path
       ? await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, seeded.account))
       : await openSettings(bed, seeded.account)
