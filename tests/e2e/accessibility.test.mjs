@@ -326,6 +326,21 @@ const FAILED_SUBMITS = [
     },
   },
   {
+    name: 'a refused revocation in the device-limit panel',
+    text: 'Device is gone',
+    fields: [],
+    open: () => openApp(bed, '/login'),
+    async act(page) {
+      const devices = ['Laptop', 'Phone'].map((name) => ({ device_name: name, device_type: 'desktop' }))
+      const account = addAccount(bed.service, { maxDevices: 2, devices })
+      bed.service.when({ method: 'DELETE', path: `/api/auth/devices/${account.user.devices[1].id}`, times: 1 }).fail(404, { error: 'Device is gone' })
+      await page.getByLabel('Email').fill(account.email)
+      await page.getByLabel('Password').fill(account.password)
+      await page.getByLabel('Password').press('Enter')
+      await page.locator('.device-row', { hasText: 'Phone' }).getByRole('button', { name: 'Revoke & sign in' }).press('Enter')
+    },
+  },
+  {
     name: 'an invalid server address in Settings',
     text: 'Invalid URL format',
     fields: ['Server URL'],
@@ -354,7 +369,7 @@ const FAILED_SUBMITS = [
 ]
 
 for (const entry of FAILED_SUBMITS) {
-  test(`${entry.name}: the error line "${entry.text}" takes the focus and describes the invalid fields`, async () => {
+  test(`${entry.name}: the error line "${entry.text}" takes the focus${entry.fields.length ? ' and describes the invalid fields' : ''}`, async () => {
     const { context, page } = await entry.open()
     try {
       await entry.act(page)
@@ -366,11 +381,11 @@ for (const entry of FAILED_SUBMITS) {
         assert.equal(await field.getAttribute('aria-invalid'), 'true', `${label} is invalid`)
         assert.equal(await field.getAttribute('aria-describedby'), line.id, `${label} is described by the error`)
       }
-      const descriptions = await exposedNodes(context, page)
-      assert.ok(
-        descriptions.some((node) => node.name === entry.fields[0] && (node.description ?? '').includes(entry.text)),
-        `${entry.fields[0]} has the error as its description`,
-      )
+      const nodes = await exposedNodes(context, page)
+      const describedBy = (name) => nodes.some((node) => node.name === name && node.description.includes(entry.text))
+      for (const label of entry.fields) assert.ok(describedBy(label), `${label} has the error as its description`)
+      // The engine's focus event tells the focused object's name and description.
+      assert.ok(nodes.some((node) => node.role === 'alert' && node.description.includes(entry.text)), 'the line describes itself')
     } finally {
       await context.close()
     }
