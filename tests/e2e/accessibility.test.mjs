@@ -369,7 +369,7 @@ const FAILED_SUBMITS = [
 ]
 
 for (const entry of FAILED_SUBMITS) {
-  test(`${entry.name}: the error line "${entry.text}" takes the focus${entry.fields.length ? ' and describes the invalid fields' : ''}`, async () => {
+  test(`${entry.name}: the error line "${entry.text}" takes the focus${entry.fields.length ? ' and describes the invalid fields' : ''}; axe finds nothing new`, async () => {
     const { context, page } = await entry.open()
     try {
       await entry.act(page)
@@ -386,6 +386,9 @@ for (const entry of FAILED_SUBMITS) {
       for (const label of entry.fields) assert.ok(describedBy(label), `${label} has the error as its description`)
       // The engine's focus event tells the focused object's name and description.
       assert.ok(nodes.some((node) => node.role === 'alert' && node.description.includes(entry.text)), 'the line describes itself')
+      await settleAnimations(page)
+      const { counting } = splitFindings(await axeViolations(page))
+      assert.deepEqual(counting, [], describeViolations(`${entry.name}, its error shown`, counting))
     } finally {
       await context.close()
     }
