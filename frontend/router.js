@@ -1,5 +1,5 @@
 import { createRouter, createWebHistory } from 'vue-router'
-import { installRouteFocus } from './core/routeFocus.js'
+import { installRouteFocus } from './pages/focus/routeFocus.js'
 
 // Pages load on first use, so that the first paint needs only the frame.
 const LoginPage = () => import('./pages/login/LoginPage.vue')

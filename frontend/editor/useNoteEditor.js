@@ -23,7 +23,7 @@ import { NoteLink } from './nodes/noteLink.js'
 import { SlashCommands } from './nodes/slashCommands.js'
 import { insertTypedText } from './typedText.js'
 
-export const EMPTY_DOCUMENT_PLACEHOLDER = 'Start writing... (type / for commands)'
+const EMPTY_DOCUMENT_PLACEHOLDER = 'Start writing... (type / for commands)'
 
 function placeholderText({ editor, node }) {
   if (node.type.name === 'heading') return 'Heading'
@@ -162,8 +162,9 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
         handleKeyPress: insertTypedText,
         ...editorProps,
         handleDOMEvents: domEvents,
-        // The placeholder names the body only while it is empty; a screen reader needs it always.
-        attributes: { class: 'velnor-editor', 'aria-label': EMPTY_DOCUMENT_PLACEHOLDER, 'aria-multiline': 'true' },
+        // Named as what it is: the placeholder shows only while the body is empty, and read as a
+        // name it would tell how to write rather than what the field holds.
+        attributes: { class: 'velnor-editor', 'aria-label': 'Note content', 'aria-multiline': 'true' },
       },
       onUpdate: ({ editor: instance }) => {
         if (loader?.pending()) held = true

@@ -3,6 +3,8 @@
 // every control named in the engine's own accessibility tree. Then the program as a screen reader
 // finds it on the desktop's accessibility bus, with the desktop's switch on and off.
 import { execFileSync } from 'node:child_process'
+import { writeFileSync } from 'node:fs'
+import path from 'node:path'
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { NOTHING_ABOUT_ACCESSIBILITY, accessibleTree, findNodes, textWithin, waitForTree, watchFocus } from './support/atspi.mjs'
@@ -11,7 +13,7 @@ import { launch, makeHome } from './support/harness.mjs'
 import { privateBus } from './support/sessionBus.mjs'
 import { startXServer } from './support/xserver.mjs'
 import { openNote } from './support/notePage.mjs'
-import { signInMain } from './support/settings.mjs'
+import { showSettings, signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { settleAnimations } from '../support/animations.mjs'
 import { AXE_VERSION, axeViolations, describeViolations, findingLines, splitFindings } from '../support/axe.mjs'
@@ -141,6 +143,93 @@ test("the desktop's accessibility switch on: a screen reader finds the sign-in f
     // Qt names the view's nameless filler first; then comes the page's own element.
     const again = await desktop.focus.waitFor(afterActive, (e) => e.type === 'focus:' && e.role !== 'filler', "the main page's focused element named again")
     assert.notEqual(again.name, textArea.name, 'the closed quick note is not named')
+  } finally {
+    await desktop.stop()
+    await x.stop()
+    home.remove()
+  }
+})
+
+/** What a focus event tells of its object: its name, description and text. */
+const told = (event) => [event.name, event.description, event.text].filter(Boolean).join(' ')
+const isDocument = (event) => event.role === 'document web'
+
+test("the desktop's accessibility switch on: the focus tells a failed sign-in, goes through the Export menu and back, stays on Export after a cancelled export and on \"Publish to web\" when pressed, and Tab leaves the Shortcut field", async () => {
+  const { account, note } = seededAccount(service)
+  const home = makeHome()
+  const answers = path.join(home.HOME, 'dialog-answers.json')
+  writeFileSync(answers, JSON.stringify([{ dialog: 'save', path: null }]))
+  const x = await startXServer('1600x1000')
+  await x.startWindowManager()
+  const desktop = await startOnDesktop(home, true, x.display, { VELNOR_TEST_DIALOG_ANSWERS: answers }).catch(async (error) => {
+    await x.stop()
+    throw error
+  })
+  const { focus } = desktop
+  const pageEvents = (from) => focus.events.slice(from).filter((e) => e.type === 'focus:' && e.pid === desktop.app.child.pid)
+  /** Presses `key` in the page, then waits for a focus event of the page that `match`es. */
+  async function pressFor(key, match, what) {
+    const from = focus.mark()
+    await desktop.app.main.keyboard.press(key)
+    return { from, event: await focus.waitFor(from, (e) => e.type === 'focus:' && match(e), what) }
+  }
+  try {
+    const { main } = desktop.app
+    await desktop.tree((tree) => named(tree, isField, 'Password'), 'the sign-in form')
+    await main.getByLabel('Server URL').fill(service.url)
+    await main.getByLabel('Email').fill(account.email)
+    await main.getByLabel('Password', { exact: true }).fill(`${account.password}-mistyped`)
+    const failed = await pressFor('Enter', (e) => told(e).includes('Invalid email or password'), 'a focus event telling "Invalid email or password"')
+    console.log(`wrong password, Enter: ${JSON.stringify(failed.event)}`)
+
+    await signInMain(main, service, account)
+    await openNote(main, note)
+    await main.locator('.note-action[title="Export"]').focus()
+    const opened = await pressFor('Enter', (e) => e.role === 'menu item', 'a focus event on the first item of the Export menu')
+    console.log(`Enter on Export: ${JSON.stringify(opened.event)}`)
+    assert.equal(opened.event.name, 'Markdown (.md)')
+    const closed = await pressFor('Escape', (e) => e.name === 'Export', 'a focus event on Export after Escape')
+    // This engine gives a button with a popup the combo box role on the bus.
+    console.log(`Escape in the menu: ${JSON.stringify(closed.event)}`)
+    assert.ok(['push button', 'combo box'].includes(closed.event.role), closed.event.role)
+
+    await pressFor('Enter', (e) => e.role === 'menu item', 'the Export menu open again')
+    const chosen = await pressFor('Enter', (e) => e.name === 'Export', 'a focus event on Export as the save dialog opens')
+    // The scripted dialog answers "cancelled" at once; whatever came after it has come by now.
+    await main.waitForFunction(() => !document.querySelector('.export-menu'))
+    await new Promise((resolve) => setTimeout(resolve, 1000))
+    const afterExport = pageEvents(chosen.from)
+    console.log(`export cancelled: ${JSON.stringify(afterExport)}`)
+    assert.equal(afterExport.at(-1).name, 'Export', 'the last focus event names Export')
+    assert.deepEqual(afterExport.filter(isDocument), [], 'no focus event names the document')
+
+    await main.locator('.note-action[title="Share"]').focus()
+    await pressFor('Enter', (e) => e.pid === desktop.app.child.pid && !isDocument(e), 'the sharing dialog taking the focus')
+    await main.locator('.share-switch').focus()
+    const beforeSpace = focus.mark()
+    await main.keyboard.press(' ')
+    await main.locator('.share-switch[aria-checked="true"]:not([aria-disabled])').waitFor()
+    const published = await desktop.tree(
+      (tree) => findNodes(tree, (node) => node.name === 'Publish to web' && node.states.includes('checked') && node.states.includes('focused'))[0],
+      '"Publish to web" checked and still focused',
+    )
+    console.log(`Space on "Publish to web": ${JSON.stringify({ ...published, children: undefined })}; focus events: ${JSON.stringify(pageEvents(beforeSpace))}`)
+    assert.deepEqual(pageEvents(beforeSpace).filter(isDocument), [], 'no focus event names the document')
+    await main.keyboard.press('Escape')
+
+    await showSettings(main)
+    const runAtStartup = main.getByRole('checkbox', { name: 'Run at Startup' })
+    await runAtStartup.waitFor()
+    const toField = focus.mark()
+    await main.locator('.shortcut-input').focus()
+    await focus.waitFor(toField, (e) => e.type === 'focus:' && e.name === 'Shortcut', 'the Shortcut field focused')
+    const fromField = focus.mark()
+    for (let presses = 0; presses < 3 && !(await runAtStartup.evaluate((box) => box === document.activeElement)); presses += 1) {
+      await main.keyboard.press('Tab')
+    }
+    const reached = await focus.waitFor(fromField, (e) => e.type === 'focus:' && e.name === 'Run at Startup', 'a focus event on "Run at Startup" after Tab from the Shortcut field')
+    console.log(`Tab from the Shortcut field: ${JSON.stringify(pageEvents(fromField))}`)
+    assert.equal(reached.role, 'check box')
   } finally {
     await desktop.stop()
     await x.stop()

@@ -13,6 +13,7 @@ import { addAccount } from '../support/accounts.mjs'
 import { withStores } from '../support/stores.mjs'
 import { announced, recordAnnouncements, regionAround } from './support/announcements.mjs'
 import { openNotePage, typeInBody } from './support/notePageApp.mjs'
+import { openResetForm, submitNewPassword } from './support/passwordReset.mjs'
 import { seededAccount } from '../support/seededAccount.mjs'
 import { preparedPage } from './support/session.mjs'
 import { openSettings, showTab } from './support/settingsApp.mjs'
@@ -129,12 +130,8 @@ const APPEARING = [
     polite: false,
     open: () => openApp(bed, '/login'),
     async act(page) {
-      await page.getByRole('link', { name: 'Forgot password?' }).click()
-      await page.getByLabel('Reset Token').fill('token-1')
-      await page.getByRole('button', { name: 'Continue with Token' }).click()
-      await page.getByLabel('New Password').fill('abcdef')
-      await page.getByLabel('Confirm Password').fill('abcdeg')
-      await page.getByRole('button', { name: 'Reset Password' }).click()
+      await openResetForm(page, 'token-1')
+      await submitNewPassword(page, 'abcdef', 'abcdeg')
     },
   },
   {
@@ -275,3 +272,125 @@ test('the quick note\'s "Saved to Inbox" is out of the tree until a save succeed
     await context.close()
   }
 })
+
+/**
+ * A submit that fails: `open` makes the page, `act` submits; the error line `text` must have the
+ * focus (this engine speaks a focus move, not an alert), and each of `fields` (by label) must be
+ * marked invalid with the line as its description.
+ */
+const FAILED_SUBMITS = [
+  {
+    name: 'a refused sign-in',
+    text: 'Invalid email or password',
+    fields: ['Email', 'Password'],
+    open: () => openApp(bed, '/login'),
+    async act(page) {
+      await page.getByLabel('Email').fill('nobody@example.com')
+      await page.getByLabel('Password').fill('wrong password')
+      await page.getByLabel('Password').press('Enter')
+    },
+  },
+  {
+    name: 'a refused registration',
+    text: 'Invalid or already used invite code',
+    fields: ['Invite Code', 'Email', 'Password'],
+    open: () => openApp(bed, '/login'),
+    async act(page) {
+      await page.getByRole('link', { name: 'Create one' }).click()
+      await page.getByLabel('Invite Code').fill('NOSUCH')
+      await page.getByLabel('Email').fill('new@example.com')
+      await page.getByLabel('Password').fill('secret-1')
+      await page.getByRole('button', { name: 'Create Account' }).click()
+    },
+  },
+  {
+    name: 'a refused reset link',
+    text: 'Mail is down',
+    fields: ['Email'],
+    open: () => openApp(bed, '/login'),
+    async act(page) {
+      bed.service.when({ method: 'POST', path: '/api/auth/forgot-password', times: 1 }).fail(503, { error: 'Mail is down' })
+      await page.getByRole('link', { name: 'Forgot password?' }).click()
+      await page.getByLabel('Email').fill('someone@example.com')
+      await page.getByLabel('Email').press('Enter')
+    },
+  },
+  {
+    name: 'differing passwords on the reset page',
+    text: 'Passwords do not match',
+    fields: ['New Password', 'Confirm Password'],
+    open: () => openApp(bed, '/login'),
+    async act(page) {
+      await openResetForm(page, 'token-1')
+      await submitNewPassword(page, 'abcdef', 'abcdeg')
+    },
+  },
+  {
+    name: 'a refused revocation in the device-limit panel',
+    text: 'Device is gone',
+    fields: [],
+    open: () => openApp(bed, '/login'),
+    async act(page) {
+      const devices = ['Laptop', 'Phone'].map((name) => ({ device_name: name, device_type: 'desktop' }))
+      const account = addAccount(bed.service, { maxDevices: 2, devices })
+      bed.service.when({ method: 'DELETE', path: `/api/auth/devices/${account.user.devices[1].id}`, times: 1 }).fail(404, { error: 'Device is gone' })
+      await page.getByLabel('Email').fill(account.email)
+      await page.getByLabel('Password').fill(account.password)
+      await page.getByLabel('Password').press('Enter')
+      await page.locator('.device-row', { hasText: 'Phone' }).getByRole('button', { name: 'Revoke & sign in' }).press('Enter')
+    },
+  },
+  {
+    name: 'an invalid server address in Settings',
+    text: 'Invalid URL format',
+    fields: ['Server URL'],
+    open: () => openSettings(bed, addAccount(bed.service)),
+    async act(page) {
+      await page.locator('#settings-server-url').fill('ftp://example.org')
+      await page.locator('#settings-server-url').press('Enter')
+    },
+  },
+  {
+    name: 'differing new passwords in Settings',
+    text: 'New passwords do not match',
+    fields: ['New Password', 'Confirm New Password'],
+    async open() {
+      const opened = await openSettings(bed, addAccount(bed.service))
+      await showTab(opened.page, 'Account')
+      return opened
+    },
+    async act(page) {
+      await page.locator('#settings-current-password').fill('secret-1')
+      await page.locator('#settings-new-password').fill('abcdef')
+      await page.locator('#settings-confirm-password').fill('abcdeg')
+      await page.getByRole('button', { name: 'Update Password' }).click()
+    },
+  },
+]
+
+for (const entry of FAILED_SUBMITS) {
+  test(`${entry.name}: the error line "${entry.text}" takes the focus${entry.fields.length ? ' and describes the invalid fields' : ''}; axe finds nothing new`, async () => {
+    const { context, page } = await entry.open()
+    try {
+      await entry.act(page)
+      await page.waitForFunction((text) => document.activeElement?.textContent.includes(text), entry.text)
+      const line = await page.evaluate(() => ({ id: document.activeElement.id, role: document.activeElement.getAttribute('role') }))
+      assert.equal(line.role, 'alert')
+      for (const label of entry.fields) {
+        const field = page.getByLabel(label, { exact: true })
+        assert.equal(await field.getAttribute('aria-invalid'), 'true', `${label} is invalid`)
+        assert.equal(await field.getAttribute('aria-describedby'), line.id, `${label} is described by the error`)
+      }
+      const nodes = await exposedNodes(context, page)
+      const describedBy = (name) => nodes.some((node) => node.name === name && node.description.includes(entry.text))
+      for (const label of entry.fields) assert.ok(describedBy(label), `${label} has the error as its description`)
+      // The engine's focus event tells the focused object's name and description.
+      assert.ok(nodes.some((node) => node.role === 'alert' && node.description.includes(entry.text)), 'the line describes itself')
+      await settleAnimations(page)
+      const { counting } = splitFindings(await axeViolations(page))
+      assert.deepEqual(counting, [], describeViolations(`${entry.name}, its error shown`, counting))
+    } finally {
+      await context.close()
+    }
+  })
+}

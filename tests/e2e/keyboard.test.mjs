@@ -397,3 +397,167 @@ test('Escape closes the sharing dialog from its switch or its Close button, and 
     await context.close()
   }
 })
+
+/** The focused element's attributes that say what it is, and its text. */
+const focusedControl = (page) =>
+  page.evaluate(() => {
+    const element = document.activeElement
+    return {
+      role: element?.getAttribute('role') ?? element?.tagName.toLowerCase(),
+      name: element?.getAttribute('aria-label') || element?.textContent.trim(),
+    }
+  })
+
+test('the Export menu is a menu button: Enter, Space or Down open it on its first item, Up and Down go round the items, Escape closes it back to Export, Tab closes it and goes on', async () => {
+  const seeded = seededAccount(bed.service)
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, seeded.account))
+  try {
+    await page.goto(bed.appUrl + onNote(seeded))
+    const exportButton = page.locator('.note-action[title="Export"]')
+    await exportButton.waitFor()
+    const states = () => exportButton.evaluate((button) => ['aria-haspopup', 'aria-expanded', 'aria-pressed'].map((name) => button.getAttribute(name)))
+    assert.deepEqual(await states(), ['menu', 'false', null])
+    const EXPORT = { role: 'button', name: 'Export' }
+    const MARKDOWN = { role: 'menuitem', name: 'Markdown (.md)' }
+    const HTML = { role: 'menuitem', name: 'HTML (.html)' }
+
+    for (const opening of ['Enter', ' ', 'ArrowDown']) {
+      await exportButton.focus()
+      await page.keyboard.press(opening)
+      await page.locator('.export-menu[role="menu"]').waitFor()
+      assert.deepEqual(await focusedControl(page), MARKDOWN, `${opening} puts the focus on the first item`)
+      assert.deepEqual(await states(), ['menu', 'true', null])
+      const stops = []
+      for (const key of ['ArrowDown', 'ArrowDown', 'ArrowUp', 'End', 'Home']) {
+        await page.keyboard.press(key)
+        stops.push((await focusedControl(page)).name)
+      }
+      assert.deepEqual(stops, [HTML.name, MARKDOWN.name, HTML.name, HTML.name, MARKDOWN.name])
+      await page.keyboard.press('Escape')
+      await page.locator('.export-menu').waitFor({ state: 'detached' })
+      assert.deepEqual(await focusedControl(page), EXPORT)
+      assert.deepEqual(await states(), ['menu', 'false', null])
+    }
+
+    await page.keyboard.press('ArrowUp')
+    assert.deepEqual(await focusedControl(page), HTML, 'Up opens the menu on its last item')
+    await page.keyboard.press('Tab')
+    await page.locator('.export-menu').waitFor({ state: 'detached' })
+    assert.deepEqual(await focusedControl(page), { role: 'button', name: 'Delete' }, 'Tab goes on past the menu')
+    await page.keyboard.press('Shift+Tab')
+    assert.deepEqual(await focusedControl(page), EXPORT)
+    await page.keyboard.press('Enter')
+    await page.locator('.export-menu').waitFor()
+    await page.keyboard.press('Shift+Tab')
+    await page.locator('.export-menu').waitFor({ state: 'detached' })
+    assert.deepEqual(await focusedControl(page), { role: 'button', name: 'Share' }, 'Shift+Tab goes back past the menu button')
+
+    // Pressed again, the button closes its menu and keeps the focus.
+    await exportButton.click()
+    await page.locator('.export-menu').waitFor()
+    await exportButton.click()
+    await page.locator('.export-menu').waitFor({ state: 'detached' })
+    assert.deepEqual(await focusedControl(page), EXPORT)
+  } finally {
+    await context.close()
+  }
+})
+
+/**
+ * Where the focus is after a dialog or popup has done its work: `act` opens it and answers it;
+ * the focus must be on `focus` (a role and name), never on the page's body.
+ */
+const AFTER_POPUPS = [
+  {
+    name: 'an export saved through the save dialog',
+    path: onNote,
+    async act(page) {
+      await page.evaluate(() => window.__bridge.dialogs.push('/home/user/Plan.md'))
+      await page.locator('.note-action[title="Export"]').focus()
+      await page.keyboard.press('Enter')
+      await page.keyboard.press('Enter')
+      await page.locator('.export-toast').waitFor()
+    },
+    focus: { role: 'button', name: 'Export' },
+  },
+  {
+    name: 'an export cancelled in the save dialog',
+    path: onNote,
+    async act(page) {
+      await page.evaluate(() => window.__bridge.dialogs.push(null))
+      await page.locator('.note-action[title="Export"]').focus()
+      await page.keyboard.press('Enter')
+      await page.keyboard.press('ArrowDown')
+      await page.keyboard.press(' ')
+      await page.waitForFunction(() => window.__bridge.calls.some((call) => call.key === 'plugin:dialog|save'))
+    },
+    focus: { role: 'button', name: 'Export' },
+  },
+  {
+    name: '"Publish to web" pressed with Space, while its request runs and after',
+    path: onNote,
+    async act(page, held) {
+      await page.locator('.note-action[title="Share"]').focus()
+      await page.keyboard.press('Enter')
+      await page.locator('.share-switch').focus()
+      held.push(bed.service.when({ method: 'PATCH', path: /\/share$/, times: 1 }).hang())
+      await page.keyboard.press(' ')
+      await page.locator('.share-switch[aria-disabled="true"]').waitFor()
+      assert.deepEqual(await focusedControl(page), { role: 'checkbox', name: 'Publish to web' }, 'while busy')
+      // Busy, a second press sends nothing more.
+      await page.keyboard.press(' ')
+      held.pop().release()
+      await page.locator('.share-switch[aria-checked="true"]:not([aria-disabled])').waitFor()
+    },
+    focus: { role: 'checkbox', name: 'Publish to web' },
+  },
+  {
+    name: 'a backup export cancelled in the save dialog in Settings',
+    async act(page) {
+      await showTab(page, 'Plan & Data')
+      await page.evaluate(() => window.__bridge.dialogs.push(null))
+      await page.getByRole('button', { name: 'Export All Notes' }).focus()
+      await page.keyboard.press('Enter')
+      await page.waitForFunction(() => window.__bridge.calls.some((call) => call.key === 'plugin:dialog|save'))
+      await page.locator('.backup-actions button:not([aria-disabled])').first().waitFor()
+    },
+    focus: { role: 'button', name: 'Export All Notes' },
+  },
+  {
+    name: 'an API key revoked through its dialog in Settings, whose row goes',
+    seed: ({ account }) => bed.service.data.addApiKey(account.user.id, { name: 'Editor plug-in' }),
+    async act(page) {
+      await showTab(page, 'Plan')
+      await page.locator('.btn-key-revoke').focus()
+      await page.keyboard.press('Enter')
+      await page.locator('.revoke-confirm').focus()
+      await page.keyboard.press('Enter')
+      await page.locator('.revoke-dialog').waitFor({ state: 'detached' })
+      await page.getByText('No API keys yet.').waitFor()
+    },
+    focus: { role: 'status', name: 'API key "Editor plug-in" revoked' },
+  },
+]
+
+for (const entry of AFTER_POPUPS) {
+  test(`after ${entry.name} the focus is on "${entry.focus.name}"`, async () => {
+    const seeded = seededAccount(bed.service)
+    entry.seed?.(seeded)
+    const { context, page } = entry.path
+      ? await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, seeded.account))
+      : await openSettings(bed, seeded.account)
+    const held = []
+    try {
+      if (entry.path) {
+        await page.goto(bed.appUrl + entry.path(seeded))
+        await page.locator('.note-editor .ProseMirror').waitFor()
+      }
+      await entry.act(page, held)
+      const { role, name } = await focusedControl(page)
+      assert.deepEqual({ role, name: name.replace(/\s+/g, ' ') }, entry.focus)
+    } finally {
+      for (const hold of held) hold.release()
+      await context.close()
+    }
+  })
+}

@@ -6,6 +6,7 @@ import { StorageKeys } from '../../frontend/core/storage.js'
 import { openApp, waitForPath } from './support/app.mjs'
 import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
 import { readStorage } from '../support/stores.mjs'
+import { continueWithToken, openResetForm, submitNewPassword } from './support/passwordReset.mjs'
 import { preparedPage } from './support/session.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
@@ -222,9 +223,7 @@ describe('password reset', () => {
       await page.getByText('If an account with that email exists, a password reset link has been sent. Check your inbox.').waitFor()
       assert.deepEqual(bed.service.requests({ path: '/api/auth/forgot-password' }).at(-1).json, { email: account.email })
 
-      await page.getByLabel('Reset Token').fill(token)
-      await page.getByRole('button', { name: 'Continue with Token' }).click()
-      await page.getByRole('heading', { name: 'Reset Password' }).waitFor()
+      await continueWithToken(page, token)
 
       const since = bed.service.log.length
       const checks = [
@@ -233,16 +232,12 @@ describe('password reset', () => {
         { password: 'abcd', confirm: 'abcde', message: 'Passwords do not match' },
       ]
       for (const { password, confirm, message } of checks) {
-        await page.getByLabel('New Password').fill(password)
-        await page.getByLabel('Confirm Password').fill(confirm)
-        await page.getByRole('button', { name: 'Reset Password' }).click()
+        await submitNewPassword(page, password, confirm)
         await page.locator('.reset-message', { hasText: message }).waitFor()
       }
       assert.equal(bed.service.log.slice(since).filter((entry) => entry.path === '/api/auth/reset-password').length, 0)
 
-      await page.getByLabel('New Password').fill('brand-new')
-      await page.getByLabel('Confirm Password').fill('brand-new')
-      await page.getByRole('button', { name: 'Reset Password' }).click()
+      await submitNewPassword(page, 'brand-new')
       await page.getByText('Password reset successfully! You can now sign in.').waitFor()
       assert.equal(await page.getByRole('button', { name: 'Reset Password' }).isDisabled(), true)
 
@@ -258,12 +253,8 @@ describe('password reset', () => {
   test('a refused reset shows the service\'s error text', async () => {
     const { context, page } = await openApp(bed, '/login')
     try {
-      await page.getByRole('link', { name: 'Forgot password?' }).click()
-      await page.getByLabel('Reset Token').fill('not-a-token')
-      await page.getByRole('button', { name: 'Continue with Token' }).click()
-      await page.getByLabel('New Password').fill('abcdef')
-      await page.getByLabel('Confirm Password').fill('abcdef')
-      await page.getByRole('button', { name: 'Reset Password' }).click()
+      await openResetForm(page, 'not-a-token')
+      await submitNewPassword(page, 'abcdef')
       await page.locator('.reset-error', { hasText: 'Invalid or expired reset token' }).waitFor()
     } finally {
       await context.close()
@@ -281,10 +272,7 @@ describe('a short window', () => {
       await page.getByRole('heading', { name: 'Create Account' }).waitFor()
       await page.getByRole('button', { name: 'Create Account' }).click({ trial: true })
       await page.getByRole('link', { name: 'Sign in' }).click()
-      await page.getByRole('link', { name: 'Forgot password?' }).click()
-      await page.getByLabel('Reset Token').fill('a-token')
-      await page.getByRole('button', { name: 'Continue with Token' }).click()
-      await page.getByRole('heading', { name: 'Reset Password' }).waitFor()
+      await openResetForm(page, 'a-token')
       await page.getByRole('button', { name: 'Reset Password' }).click({ trial: true })
       await page.getByRole('link', { name: 'Back to Sign In' }).click()
       await page.getByRole('heading', { name: 'Sign In' }).waitFor()

@@ -210,7 +210,7 @@ async function importPage(account, text, dialogs = [PICKED]) {
       new MutationObserver(() => {
         const shown = document.querySelector('.backup-progress')?.textContent ?? ''
         if (window.__progress[window.__progress.length - 1] !== shown) window.__progress.push(shown)
-        if (document.querySelector('.backup-actions .btn-secondary:disabled')) window.__busy = true
+        if (document.querySelector('.backup-actions .btn-secondary[aria-disabled="true"]')) window.__busy = true
       }).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true })
     },
     { path: PICKED, contents: text, queue: dialogs },

@@ -139,13 +139,62 @@ describe('quick-note shortcut', () => {
     assert.deepEqual(await setCalls(), [])
   })
 
-  test('Tab keeps the focus in the field, recording or not', async () => {
-    await record(['Tab'])
-    assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('shortcut-input')), true)
-    await page.keyboard.press('Control+Space')
-    await page.locator('.shortcut-input:not(.recording)').waitFor()
+  test('Ctrl+Tab while recording is recorded like any combination', async () => {
+    await record(['Control+Tab'])
+    await messageOf(page, 'Quick Note Shortcut').getByText('Shortcut updated to Ctrl+Tab').waitFor()
+    assert.deepEqual(await setCalls(), ['Ctrl+Tab'])
+    // The cases after this one start from the default.
+    await record(['Control+Space'])
+    await messageOf(page, 'Quick Note Shortcut').getByText('Shortcut updated to Ctrl+Space').waitFor()
+  })
+
+  const focusedClass = () => page.evaluate(() => document.activeElement?.className ?? '')
+
+  // A key that ends a recording: nothing is recorded, and the focus goes where it says.
+  for (const { key, focus, holds } of [
+    { key: 'Escape', focus: 'stays in the field', holds: (focused) => focused === 'shortcut-input' },
+    { key: 'Tab', focus: 'moves on to "Reset to Default"', holds: (focused) => focused.includes('btn-reset') },
+    { key: 'Shift+Tab', focus: 'moves back out of the field', holds: (focused) => !focused.includes('shortcut-input') },
+  ]) {
+    test(`${key} while recording ends it with nothing recorded; the focus ${focus}`, async () => {
+      await record(['Shift'])
+      await page.keyboard.press(key)
+      await page.locator('.shortcut-input:not(.recording)').waitFor()
+      assert.equal(await shortcutField(page).inputValue(), 'Ctrl+Space')
+      assert.deepEqual(await setCalls(), [])
+      assert.ok(holds(await focusedClass()), `focused: ${await focusedClass()}`)
+    })
+  }
+
+  test('by keyboard alone: Tab passes through the field, Enter or Space starts recording, which takes Ctrl+Shift+K and refuses "k" alone', async () => {
+    await clearHostCalls(page)
+    await page.locator('.btn-primary', { hasText: 'Save' }).first().focus()
     await page.keyboard.press('Tab')
-    assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('shortcut-input')), true)
+    assert.equal(await focusedClass(), 'shortcut-input')
+    assert.equal(await shortcutField(page).getAttribute('aria-describedby'), 'settings-shortcut-hint')
+    assert.equal(await page.locator('#settings-shortcut-hint').innerText(), 'Click to change')
+    await page.keyboard.press('Tab')
+    assert.ok((await focusedClass()).includes('btn-reset'), 'Tab leaves the field while it is not recording')
+    await page.keyboard.press('Shift+Tab')
+    assert.equal(await focusedClass(), 'shortcut-input')
+
+    for (const start of ['Enter', ' ']) {
+      await page.keyboard.press(start)
+      await page.locator('.shortcut-input.recording').waitFor()
+      await page.keyboard.press('k')
+      assert.equal(await page.locator('.shortcut-input.recording').count(), 1, 'a key with no modifier is not a shortcut')
+      await page.keyboard.press('Escape')
+      await page.locator('.shortcut-input:not(.recording)').waitFor()
+    }
+    assert.deepEqual(await setCalls(), [])
+    await page.keyboard.press('Enter')
+    await page.keyboard.press('Control+Shift+K')
+    await messageOf(page, 'Quick Note Shortcut').getByText('Shortcut updated to Ctrl+Shift+K').waitFor()
+    assert.deepEqual(await setCalls(), ['Ctrl+Shift+K'])
+    assert.equal(await focusedClass(), 'shortcut-input')
+    // The cases after this one start from the default.
+    await record(['Control+Space'])
+    await messageOf(page, 'Quick Note Shortcut').getByText('Shortcut updated to Ctrl+Space').waitFor()
   })
 
   test('leaving the field ends the recording and shows the stored shortcut again', async () => {

@@ -72,7 +72,7 @@ async function sendsShare(page, since, act) {
   const answered = page.waitForResponse((response) => response.url().endsWith('/share') && response.request().method() === 'PATCH')
   await act()
   await answered
-  await page.waitForFunction(() => !document.querySelector('.share-dialog .share-switch')?.disabled)
+  await page.waitForFunction(() => document.querySelector('.share-dialog .share-switch')?.getAttribute('aria-disabled') !== 'true')
   const sent = shares(since)
   assert.equal(sent.length, 1, 'one PATCH')
   return sent[0].body
@@ -346,7 +346,7 @@ describe('sharing dialog', () => {
       assert.equal(await switchOf(page).isDisabled(), true)
       assert.equal(await page.locator('.share-dialog button[title="Update password"]').isDisabled(), true)
       held.release()
-      await page.waitForFunction(() => !document.querySelector('.share-dialog .share-switch').disabled)
+      await page.waitForFunction(() => document.querySelector('.share-dialog .share-switch').getAttribute('aria-disabled') !== 'true')
       assert.equal(await page.locator('.share-dialog button[title="Update password"]').isDisabled(), false)
       assert.equal(shares(since)[0].body, '{"is_public":true}')
     })

@@ -44,7 +44,7 @@ export async function controlNames(context, page) {
 /** The controls whose name is empty or holds an icon's glyph. */
 export const badlyNamed = (controls) => controls.filter(({ name }) => name.trim() === '' || PRIVATE_USE.test(name))
 
-/** Every node of `page` that the engine exposes, as {role, name, checked}, in tree order. */
+/** Every node of `page` that the engine exposes, as {role, name, description, checked}, in tree order. */
 export async function exposedNodes(context, page) {
   const session = await context.newCDPSession(page)
   try {
@@ -54,6 +54,7 @@ export async function exposedNodes(context, page) {
       .map((node) => ({
         role: node.role?.value,
         name: String(node.name?.value ?? ''),
+        description: String(node.description?.value ?? ''),
         checked: node.properties?.find((property) => property.name === 'checked')?.value.value ?? null,
       }))
   } finally {

@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest'
-import { keyName, recordKeyPress } from '../../frontend/pages/settings/shortcutRecording.js'
+import { keyName, recordKeyPress, recordingEnd } from '../../frontend/pages/settings/shortcutRecording.js'
 
 const press = (key, held = []) => ({
   key,
@@ -41,4 +41,19 @@ test.each([
   ['constructor', 'constructor'],
 ])('the key value %j is named %j', (key, name) => {
   expect(keyName(key)).toBe(name)
+})
+
+test.each([
+  ['Escape', press('Escape'), 'cancel'],
+  ['Tab', press('Tab'), 'leave'],
+  ['Shift+Tab', press('Tab', ['shift']), 'leave'],
+  ['Ctrl+Tab', press('Tab', ['ctrl']), null],
+  ['Ctrl+Shift+Tab', press('Tab', ['ctrl', 'shift']), null],
+  ['Alt+Tab', press('Tab', ['alt']), null],
+  ['Super+Escape', press('Escape', ['meta']), null],
+  ['Shift+Escape', press('Escape', ['shift']), null],
+  ['Ctrl+Shift+K', press('K', ['ctrl', 'shift']), null],
+  ['"k" alone', press('k'), null],
+])('while recording, %s ends the recording: %j', (_name, event, expected) => {
+  expect(recordingEnd(event)).toBe(expected)
 })

@@ -84,7 +84,7 @@ export function useApiKeys({ useApi, now = () => Date.now(), clipboard = () => n
 
   async function handleCreate() {
     const body = creationBody(state.keyName, state.expiresInDays)
-    if (!body) return
+    if (!body || state.creating) return
     state.creating = true
     state.msg = null
     state.newKey = null
@@ -110,7 +110,7 @@ export function useApiKeys({ useApi, now = () => Date.now(), clipboard = () => n
 
   async function executeDelete() {
     const pending = state.pendingRevoke
-    if (!pending) return
+    if (!pending || state.deleting !== null) return
     state.deleting = pending.id
     state.msg = null
     try {

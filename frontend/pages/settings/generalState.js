@@ -4,7 +4,7 @@ import { reactive, unref } from 'vue'
 import { errorText } from '../../core/httpError.js'
 import { invoke } from '../../core/nativeBridge.js'
 import { getServerBase } from '../../core/serverBase.js'
-import { DEFAULT_SHORTCUT, recordKeyPress } from './shortcutRecording.js'
+import { DEFAULT_SHORTCUT, recordKeyPress, recordingEnd } from './shortcutRecording.js'
 import { StorageKeys, writeText } from '../../core/storage.js'
 import { errorLine, successLine } from './messageLine.js'
 import { LICENSES_PATH, readOwnTextFile } from './ownFile.js'
@@ -126,17 +126,33 @@ export function createGeneralState({ auth, router, updater }) {
     await loadShortcutStatus()
   }
 
+  function endRecording() {
+    shortcut.recording = false
+    shortcut.liveText = ''
+  }
+
   function onShortcutKey(event) {
-    // Also while not recording: Tab must not take the focus out of the field.
-    event.preventDefault()
-    if (!shortcut.recording) return
+    if (!shortcut.recording) {
+      // Tab and Shift+Tab move on as anywhere else; Enter and Space start recording as a click does.
+      if (event.key !== 'Enter' && event.key !== ' ') return
+      event.preventDefault()
+      startRecording()
+      return
+    }
     // A combination being recorded is not one of the window's own shortcuts (Ctrl+K, Ctrl+N).
     event.stopPropagation()
+    const end = recordingEnd(event)
+    if (end) {
+      // Tab goes on to its default, the next control.
+      if (end === 'cancel') event.preventDefault()
+      endRecording()
+      return
+    }
+    event.preventDefault()
     const press = recordKeyPress(event)
     if (press.kind === 'modifier') shortcut.liveText = press.liveText
     if (press.kind !== 'shortcut') return
-    shortcut.recording = false
-    shortcut.liveText = ''
+    endRecording()
     void applyShortcut(press.text)
   }
 
@@ -144,8 +160,7 @@ export function createGeneralState({ auth, router, updater }) {
     clearTimeout(recordingEndTimer)
     recordingEndTimer = setTimeout(() => {
       recordingEndTimer = null
-      shortcut.recording = false
-      shortcut.liveText = ''
+      endRecording()
     }, RECORDING_END_DELAY_MS)
   }
 

@@ -44,6 +44,19 @@ export function keyName(key) {
 }
 
 /**
+ * Whether a key press while recording ends it instead of being recorded: 'cancel' for Escape
+ * (nothing changes), 'leave' for Tab and Shift+Tab (the focus moves on; taken system-wide,
+ * Shift+Tab would be lost to every program's backward navigation), else null. With Ctrl, Alt or
+ * Super held they are combinations like any other.
+ */
+export function recordingEnd({ key, ctrlKey, altKey, metaKey, shiftKey }) {
+  if (ctrlKey || altKey || metaKey) return null
+  if (key === 'Escape' && !shiftKey) return 'cancel'
+  if (key === 'Tab') return 'leave'
+  return null
+}
+
+/**
  * What one key press while recording means:
  * {kind: 'modifier', liveText} while only modifiers are pressed, {kind: 'ignored'} for a key
  * without any modifier, {kind: 'shortcut', text} for a complete shortcut.

@@ -1,7 +1,8 @@
 # Reads the desktop's accessibility bus for the desktop tests, with at-spi2-core's own client
 # library (Debian's python3-gi and gir1.2-atspi-2.0):
 #   atspi.py tree PID   the accessible tree of the application of process PID, as JSON
-#   atspi.py events     focus and window-activation events, one JSON line each, after "ready"
+#   atspi.py events     focus and window-activation events, one JSON line each, after "ready":
+#                       the source's role, name, description, text (where it has one) and process
 import json
 import sys
 
@@ -46,6 +47,7 @@ def events():
     def on_event(event):
         source = event.source
         print(json.dumps({'type': event.type, 'role': source.get_role_name(), 'name': source.get_name(),
+                          'description': source.get_description(), 'text': text_of(source),
                           'pid': source.get_process_id()}), flush=True)
 
     listener = Atspi.EventListener.new(on_event)
