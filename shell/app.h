@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QJsonValue>
+#include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QWebEngineScript>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,6 +54,13 @@ class App : public QObject {
     [[nodiscard]] const QStringList& arguments() const { return arguments_; }
     [[nodiscard]] const std::string& ipc_invoke_key() const { return ipc_invoke_key_; }
 
+    // The page scripts (the bridge and the services' scripts) for a page of a window: once it
+    // exists, and again once it has loaded in a new render process after its own ended.
+    void page_made(QWebEnginePage* page);
+    void renew_page_scripts(QWebEnginePage* page);
+    // A page's render process ended: the scripts can no longer come from the profile.
+    void page_process_ended();
+
     // The check and dispatch of one call from a page; `reply` runs at most once, and not at
     // all for a call without the run's key.
     void handle_page_call(PageCall call, CommandReply reply);
@@ -81,9 +90,12 @@ class App : public QObject {
     EventHub events_;
     std::string ipc_invoke_key_;
     bool restart_requested_ = false;
+    // The bridge, then every service's page scripts, for every page.
+    QList<QWebEngineScript> page_scripts_;
+    // Whether they go to each page instead of the profile (since a render process ended).
+    bool scripts_per_page_ = false;
 
-    // The bridge, then every service's page scripts, for every page of the profile.
-    void install_page_scripts() const;
+    [[nodiscard]] QList<QWebEngineScript> make_page_scripts() const;
 };
 
 }  // namespace velnor::shell

@@ -183,6 +183,9 @@ void AppWindow::make_web_view() {
                             new BridgeEndpoint(app_, label_, page_));
     channel->registerObject(QStringLiteral("velnorChannels"), new PageChannels(page_));
     page_->setWebChannel(channel);
+    app_.page_made(page_);
+    connect(page_, &AppPage::process_ended, this, [this] { app_.page_process_ended(); });
+    connect(page_, &AppPage::live_again, this, [this] { app_.renew_page_scripts(page_); });
     view_->setPage(page_);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, view_, [this](const QPoint& at) {

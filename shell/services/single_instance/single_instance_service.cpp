@@ -7,6 +7,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <cstdio>
 
 #include "app.h"
 #include "fatal.h"
@@ -44,7 +45,8 @@ SingleInstanceService::~SingleInstanceService() { release(); }
 void SingleInstanceService::before_gui(const QStringList& arguments) {
     auto folder = runtime_folder();
     if (!folder) fatal("Velnor cannot start: " + folder.error());
-    folder_ = folder.value();
+    if (!folder->refusal.empty()) std::fprintf(stderr, "%s\n", folder->refusal.c_str());
+    folder_ = folder->path;
     lock_ = std::make_unique<QLockFile>(lock_path(folder_));
     // Never stale by age: only a lock whose process is gone is taken over.
     lock_->setStaleLockTime(0);
