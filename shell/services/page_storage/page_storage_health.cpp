@@ -31,8 +31,7 @@ PageStorageHealth judge_folder(const FolderFacts& facts) {
         return {PageStorageState::NotWritable, system_text(facts.write_error), false};
     if (facts.free_bytes < kPageStorageMinFreeBytes)
         return {PageStorageState::Full,
-                system_text(ENOSPC) + " (" + std::to_string(facts.free_bytes / 1024) +
-                    " KiB free)",
+                system_text(ENOSPC) + " (" + std::to_string(facts.free_bytes / 1024) + " KiB free)",
                 false};
     return {};
 }
@@ -47,10 +46,11 @@ PageStorageHealth judge_page_storage(const PageStorageHealth& at_start, const Fo
 }
 
 QJsonObject health_message(const std::string& folder, const PageStorageHealth& health) {
-    return {{"state", state_name(health.state)},
-            {"folder", QString::fromStdString(folder)},
-            {"reason", health.reason.empty() ? QJsonValue() : QString::fromStdString(health.reason)},
-            {"sinceStart", health.since_start}};
+    return {
+        {"state", state_name(health.state)},
+        {"folder", QString::fromStdString(folder)},
+        {"reason", health.reason.empty() ? QJsonValue() : QString::fromStdString(health.reason)},
+        {"sinceStart", health.since_start}};
 }
 
 }  // namespace velnor::shell

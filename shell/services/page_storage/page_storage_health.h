@@ -8,9 +8,9 @@ namespace velnor::shell {
 
 // What the file system says of the folder that holds the page storage, at one moment.
 struct FolderFacts {
-    int stat_error = 0;      // errno of the file-system query, 0 when it answered
-    bool read_only = false;  // the file system is mounted read-only
-    int write_error = 0;     // errno of the write-access check, 0 when the folder may be written
+    int stat_error = 0;       // errno of the file-system query, 0 when it answered
+    bool read_only = false;   // the file system is mounted read-only
+    int write_error = 0;      // errno of the write-access check, 0 when the folder may be written
     uint64_t free_bytes = 0;  // what this user may still write there
 };
 

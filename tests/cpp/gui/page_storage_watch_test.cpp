@@ -48,7 +48,8 @@ TEST_F(WatchedFolder, AsksTheFileSystemAtMostOncePerFreshSpan) {
     PageStorageWatch& watch = start(kRoomy);
     EXPECT_EQ(reads_, 1);
     now_ += PageStorageWatch::kFresh;
-    for (int save = 0; save < 50; ++save) EXPECT_EQ(watch.health().state, PageStorageState::Writable);
+    for (int save = 0; save < 50; ++save)
+        EXPECT_EQ(watch.health().state, PageStorageState::Writable);
     EXPECT_EQ(reads_, 2);
     now_ += PageStorageWatch::kFresh;
     facts_ = kFull;

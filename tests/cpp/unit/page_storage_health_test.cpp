@@ -42,20 +42,33 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, JudgeFolder,
     ::testing::Values(
         FolderCase{"room to spare", {0, false, 0, 4096 * kMiB}, PageStorageState::Writable, ""},
-        FolderCase{"just enough room", {0, false, 0, kPageStorageMinFreeBytes},
-                   PageStorageState::Writable, ""},
+        FolderCase{"just enough room",
+                   {0, false, 0, kPageStorageMinFreeBytes},
+                   PageStorageState::Writable,
+                   ""},
         FolderCase{"a byte short of the room the engine needs",
-                   {0, false, 0, kPageStorageMinFreeBytes - 1}, PageStorageState::Full,
+                   {0, false, 0, kPageStorageMinFreeBytes - 1},
+                   PageStorageState::Full,
                    "No space left on device (16383 KiB free)"},
-        FolderCase{"nothing free", {0, false, 0, 0}, PageStorageState::Full,
+        FolderCase{"nothing free",
+                   {0, false, 0, 0},
+                   PageStorageState::Full,
                    "No space left on device (0 KiB free)"},
-        FolderCase{"mounted read-only, with room", {0, true, EROFS, 4096 * kMiB},
-                   PageStorageState::NotWritable, "Read-only file system"},
-        FolderCase{"read-only and full: read-only is what to mend", {0, true, EROFS, 0},
-                   PageStorageState::NotWritable, "Read-only file system"},
-        FolderCase{"not the user's to write", {0, false, EACCES, 4096 * kMiB},
-                   PageStorageState::NotWritable, "Permission denied"},
-        FolderCase{"gone", {ENOENT, false, 0, 0}, PageStorageState::NotWritable,
+        FolderCase{"mounted read-only, with room",
+                   {0, true, EROFS, 4096 * kMiB},
+                   PageStorageState::NotWritable,
+                   "Read-only file system"},
+        FolderCase{"read-only and full: read-only is what to mend",
+                   {0, true, EROFS, 0},
+                   PageStorageState::NotWritable,
+                   "Read-only file system"},
+        FolderCase{"not the user's to write",
+                   {0, false, EACCES, 4096 * kMiB},
+                   PageStorageState::NotWritable,
+                   "Permission denied"},
+        FolderCase{"gone",
+                   {ENOENT, false, 0, 0},
+                   PageStorageState::NotWritable,
                    "No such file or directory"}),
     [](const auto& info) { return velnor::test::case_name(info.index, info.param.name); });
 
@@ -93,7 +106,8 @@ TEST(HealthMessage, CarriesStateFolderReasonAndWhetherItHoldsSinceTheStart) {
         "/home/u/.local/share/com.velnor.desktop/webview",
         {PageStorageState::Full, "No space left on device (0 KiB free)", false});
     EXPECT_EQ(message.value("state").toString(), "full");
-    EXPECT_EQ(message.value("folder").toString(), "/home/u/.local/share/com.velnor.desktop/webview");
+    EXPECT_EQ(message.value("folder").toString(),
+              "/home/u/.local/share/com.velnor.desktop/webview");
     EXPECT_EQ(message.value("reason").toString(), "No space left on device (0 KiB free)");
     EXPECT_FALSE(message.value("sinceStart").toBool());
     const QJsonObject writable = velnor::shell::health_message("/f", {});
