@@ -2,7 +2,9 @@
 // the page stores in memory and fails to write it out without a word, so the page asks the host.
 // Offline with the disk full, an edit is never shown "Saved"; once there is room it is saved
 // without a keystroke and survives a restart. Started with the folder read-only, the sign-in page
-// says which folder and why, and an offline edit is not shown saved.
+// says which folder and why, and an offline edit is not shown saved. Online with the disk full,
+// saves reach the service, and what was stored just before the disk filled (the session) is
+// written out again once there is room: the engine drops a write it failed to write out.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { launch, makeHome } from './support/harness.mjs'
@@ -78,6 +80,42 @@ test('offline with a full data folder an edit is never shown "Saved"; with room 
       assert.deepEqual(putContents(since, note), ['<p>start typed while full and more</p>'])
       assert.equal(service.data.notes.get(note.id).content, '<p>start typed while full and more</p>')
     })
+  } finally {
+    data.unmount()
+    home.remove()
+  }
+})
+
+test('online with a full data folder the saves reach the service, and after room comes back a restart is still signed in', async () => {
+  const account = addAccount(service)
+  const note = service.data.makeNote(account.user.id, { title: 'Plan', content: '<p>start</p>' })
+  const home = makeHome()
+  const data = mountDataFolder(home)
+  try {
+    let typed = 'start'
+    await signedInWithNote(home, account, note, async (main) => {
+      data.fill()
+      await watchSaveBadge(main)
+      // A dozen saves, each far enough from the last for the engine to try writing it out.
+      for (let burst = 0; burst < 12; burst += 1) {
+        const words = ` burst ${burst} ${'words '.repeat(8).trim()}`
+        typed += words
+        await typeAtEnd(main, words)
+        await badgeShowed(main, 'Saved', burst + 1)
+        await new Promise((resolve) => setTimeout(resolve, 1500))
+      }
+      assert.equal(service.data.notes.get(note.id).content, `<p>${typed}</p>`)
+      data.free()
+    })
+    const run = await launch({ home })
+    try {
+      // What was stored just before the disk filled was written out again once it had room.
+      await run.main.waitForFunction(() => location.pathname === '/' || location.pathname === '/login', null, { timeout })
+      assert.equal(await run.main.evaluate(() => location.pathname), '/')
+      await run.main.locator('.recent-grid').waitFor({ timeout })
+    } finally {
+      await run.close()
+    }
   } finally {
     data.unmount()
     home.remove()

@@ -132,3 +132,36 @@ describe('the notes store', () => {
     expect(JSON.parse(localStorage.getItem(StorageKeys.offlineMutations))).toEqual([{ action: 'create', noteId: 'temp_x' }])
   })
 })
+
+describe('while the disk cannot take writes', () => {
+  test('the queue is not replayed, and it is once the disk takes writes again', async () => {
+    const { createSyncDriver } = await import('../../frontend/core/notes/syncDriver.js')
+    const notes = { syncOfflineMutations: vi.fn(async () => {}), hasQueuedChanges: () => true, stopReconnecting: () => {} }
+    const driver = createSyncDriver({ notes: () => notes, tags: () => ({}), listen: async () => () => {}, events: new EventTarget(), isOnline: () => false })
+    driver.start()
+    try {
+      hostSays = FULL
+      await driver.replay()
+      expect(notes.syncOfflineMutations).not.toHaveBeenCalled()
+      hostSays = WRITABLE
+      pageStorage.takePageStorageHealth(WRITABLE)
+      await vi.waitFor(() => expect(notes.syncOfflineMutations).toHaveBeenCalledTimes(1))
+    } finally {
+      driver.stop()
+    }
+  })
+
+  test('the caches the service can send again are not written', async () => {
+    const { createNoteCache } = await import('../../frontend/core/notes/noteCache.js')
+    const { writeCachedTags } = await import('../../frontend/core/stores/tagsCache.js')
+    const cache = createNoteCache()
+    pageStorage.takePageStorageHealth(FULL)
+    expect(cache.writeCachedList([{ id: 'n1', title: 'A' }])).toBe(false)
+    expect(cache.writeCachedNote('n1', { id: 'n1', title: 'A' })).toBe(false)
+    expect(writeCachedTags([{ id: 't1', name: 'x' }])).toBe(false)
+    expect(localStorage.length).toBe(0)
+    pageStorage.takePageStorageHealth(WRITABLE)
+    expect(cache.writeCachedList([{ id: 'n1', title: 'A' }])).toBe(true)
+    expect(cache.writeCachedNote('n1', { id: 'n1', title: 'A' })).toBe(true)
+  })
+})

@@ -15,19 +15,16 @@ PageStorageWatch::PageStorageWatch(std::string folder, ReadFacts read, OnChange 
     checked_at_ = clock_();
     timer_.setInterval(kPoll);
     connect(&timer_, &QTimer::timeout, this, &PageStorageWatch::poll);
+    // Storage held in memory since the start never reaches this folder: nothing to watch for.
+    if (!health_.since_start) timer_.start();
 }
 
 const PageStorageHealth& PageStorageWatch::health() {
-    used_at_ = clock_();
-    if (used_at_ - checked_at_ >= kFresh) refresh();
-    keep_watching();
+    if (clock_() - checked_at_ >= kFresh) refresh();
     return health_;
 }
 
-void PageStorageWatch::poll() {
-    refresh();
-    keep_watching();
-}
+void PageStorageWatch::poll() { refresh(); }
 
 void PageStorageWatch::refresh() {
     PageStorageHealth now = judge_page_storage(at_start_, read_(folder_));
@@ -35,18 +32,6 @@ void PageStorageWatch::refresh() {
     if (now == health_) return;
     health_ = std::move(now);
     on_change_(health_);
-}
-
-void PageStorageWatch::keep_watching() {
-    // Storage held in memory since the start never reaches this folder: nothing to watch for.
-    const bool can_change = !health_.since_start;
-    const bool recently_used = clock_() - used_at_ < kWatchAfterUse;
-    const bool waiting_for_room = health_.state != PageStorageState::Writable;
-    if (can_change && (recently_used || waiting_for_room)) {
-        if (!timer_.isActive()) timer_.start();
-    } else {
-        timer_.stop();
-    }
 }
 
 }  // namespace velnor::shell

@@ -11,10 +11,10 @@
 namespace velnor::shell {
 
 // Watches the folder of the page storage. The engine writes what a page stored only seconds
-// later, and never tells the page when that fails, so the host asks the file system: when a
-// page asks (at most once per kFresh, so that a save costs no file-system work), then
-// every kPoll for a while after that, and all the time while the folder cannot take writes,
-// so that the pages hear when it can again.
+// later, and never tells the page when that fails, so the host asks the file system: once a
+// second, and when a page asks (at most once per kFresh, so that a save costs no file-system
+// work). Every change is told, so that the pages hear when the folder can take writes again and
+// store anew what the engine failed to write out, also what they stored just before it filled.
 class PageStorageWatch : public QObject {
   public:
     using ReadFacts = std::function<FolderFacts(const std::string&)>;
@@ -23,14 +23,12 @@ class PageStorageWatch : public QObject {
 
     static constexpr std::chrono::milliseconds kFresh{250};
     static constexpr std::chrono::milliseconds kPoll{1000};
-    // Longer than the engine takes to write a change (about 2 s with aggressive flushing).
-    static constexpr std::chrono::milliseconds kWatchAfterUse{15000};
 
     // Judges the folder at once: that is the health at the start, before the engine opens it.
     PageStorageWatch(std::string folder, ReadFacts read, OnChange on_change,
                      Clock clock = std::chrono::steady_clock::now, QObject* parent = nullptr);
 
-    // The health as of at most kFresh ago; the folder is watched closely for a while after.
+    // The health as of at most kFresh ago.
     const PageStorageHealth& health();
     [[nodiscard]] const std::string& folder() const { return folder_; }
     [[nodiscard]] bool watching() const { return timer_.isActive(); }
@@ -40,7 +38,6 @@ class PageStorageWatch : public QObject {
 
   private:
     void refresh();
-    void keep_watching();
 
     std::string folder_;
     ReadFacts read_;
@@ -49,7 +46,6 @@ class PageStorageWatch : public QObject {
     PageStorageHealth at_start_;
     PageStorageHealth health_;
     std::chrono::steady_clock::time_point checked_at_;
-    std::chrono::steady_clock::time_point used_at_;
     QTimer timer_;
 };
 

@@ -57,40 +57,33 @@ TEST_F(WatchedFolder, AsksTheFileSystemAtMostOncePerFreshSpan) {
     EXPECT_EQ(reads_, 3);
 }
 
-TEST_F(WatchedFolder, WatchesForAWhileAfterAPageAskedAndThenRests) {
+TEST_F(WatchedFolder, TellsEveryChangeAndOnlyChanges) {
     PageStorageWatch& watch = start(kRoomy);
-    EXPECT_FALSE(watch.watching());
-    (void)watch.health();
     EXPECT_TRUE(watch.watching());
-    // The disk fills while the engine still has to write the last save: the pages hear it.
-    now_ += 2s;
-    facts_ = kFull;
-    watch.poll();
-    ASSERT_EQ(heard_.size(), 1u);
-    EXPECT_EQ(heard_[0].state, PageStorageState::Full);
-    // While full it keeps watching, however long nobody asks, and says when there is room.
-    now_ += 10min;
-    watch.poll();
-    EXPECT_TRUE(watch.watching());
-    facts_ = kRoomy;
-    watch.poll();
-    ASSERT_EQ(heard_.size(), 2u);
-    EXPECT_EQ(heard_[1], PageStorageHealth{});
-    // Room again and nobody asking: it rests.
-    EXPECT_FALSE(watch.watching());
-}
-
-TEST_F(WatchedFolder, SaysNothingWhileNothingChanges) {
-    PageStorageWatch& watch = start(kRoomy);
-    (void)watch.health();
     for (int round = 0; round < 5; ++round) {
         now_ += PageStorageWatch::kPoll;
         watch.poll();
     }
     EXPECT_TRUE(heard_.empty());
-    now_ += PageStorageWatch::kWatchAfterUse;
+    // The disk fills while nobody saves (the engine may still have to write the last save).
+    facts_ = kFull;
+    now_ += PageStorageWatch::kPoll;
     watch.poll();
-    EXPECT_FALSE(watch.watching());
+    ASSERT_EQ(heard_.size(), 1u);
+    EXPECT_EQ(heard_[0].state, PageStorageState::Full);
+    now_ += 10min;
+    watch.poll();
+    EXPECT_EQ(heard_.size(), 1u);
+    facts_ = kRoomy;
+    watch.poll();
+    ASSERT_EQ(heard_.size(), 2u);
+    EXPECT_EQ(heard_[1], PageStorageHealth{});
+    facts_ = kReadOnly;
+    watch.poll();
+    ASSERT_EQ(heard_.size(), 3u);
+    EXPECT_EQ(heard_[2].reason, "Read-only file system");
+    EXPECT_FALSE(heard_[2].since_start);
+    EXPECT_TRUE(watch.watching());
 }
 
 TEST_F(WatchedFolder, AFolderReadOnlyAtTheStartStaysSoAndIsNotWatched) {
