@@ -14,7 +14,7 @@ import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
 import { badgeTexts, watchSaveBadge } from '../support/saveBadge.mjs'
-import { readStorageJson, storedQueue } from '../support/stores.mjs'
+import { readStorage, readStorageJson, storedQueue } from '../support/stores.mjs'
 import { cachedNoteKey } from '../../frontend/core/storage.js'
 
 const NOT_SAVED_FULL = 'Not saved: the disk is full. The text stays here, and it is saved once there is room.'
@@ -34,6 +34,16 @@ const badgeShows = (main, text) => main.waitForFunction((wanted) => document.que
 /** Waits until the badge has shown `text` `times` times since it was first watched. */
 const badgeShowed = (main, text, times) =>
   main.waitForFunction(([wanted, count]) => window.__badges.filter((shown) => shown === wanted).length >= count, [text, times], { timeout })
+
+/** Waits until the engine's files of page storage hold `text` (an ASCII value is stored as it is). */
+async function untilOnDisk(data, text, timeoutMs = timeout) {
+  const deadline = Date.now() + timeoutMs
+  for (;;) {
+    if (data.storageFilesHold(text)) return
+    if (Date.now() > deadline) throw new Error(`page storage on disk never held ${text}`)
+    await new Promise((resolve) => setTimeout(resolve, 200))
+  }
+}
 
 /** A signed-in run on `home` with `note` open and its copy stored; `work(main)` runs in it. */
 async function signedInWithNote(home, account, note, work) {
@@ -105,7 +115,10 @@ test('online with a full data folder the saves reach the service, and after room
         await new Promise((resolve) => setTimeout(resolve, 1500))
       }
       assert.equal(service.data.notes.get(note.id).content, `<p>${typed}</p>`)
+      // Room again: the session stored before the disk filled reaches the disk this time.
+      const refreshToken = await readStorage(main, 'refresh_token')
       data.free()
+      await untilOnDisk(data, refreshToken)
     })
     const run = await launch({ home })
     try {

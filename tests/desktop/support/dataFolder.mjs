@@ -3,7 +3,7 @@
 // stop: read-only is a read-only bind mount. Every mount goes again in `unmount`, also after a
 // failure; the program using the folder must have ended first.
 import { execFileSync } from 'node:child_process'
-import { mkdirSync, rmSync } from 'node:fs'
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync } from 'node:fs'
 import path from 'node:path'
 
 const run = (command, args) => execFileSync(command, args, { stdio: ['ignore', 'pipe', 'pipe'] }).toString()
@@ -20,6 +20,13 @@ export function mountDataFolder(home, { sizeMiB = 64 } = {}) {
     folder,
     /** The web profile's storage, the folder the program watches. */
     storage: path.join(folder, 'webview'),
+    /** True when the engine's files of page storage hold `text` (in Latin-1, as it keeps ASCII). */
+    storageFilesHold(text) {
+      const leveldb = path.join(folder, 'webview', 'Local Storage', 'leveldb')
+      if (!existsSync(leveldb)) return false
+      const needle = Buffer.from(text, 'latin1')
+      return readdirSync(leveldb).some((name) => readFileSync(path.join(leveldb, name)).includes(needle))
+    },
     /** Takes every free byte. */
     fill() {
       try {
