@@ -96,6 +96,8 @@ constexpr AllowedCommandData kAllowedCommands[] = {
     {"plugin:notification|remove_active", 1},
     {"plugin:notification|request_permission", 2},
     {"plugin:notification|show", 1},
+    // page-storage
+    {"plugin:page-storage|status", 1},
     // core:path
     {"plugin:path|basename", 1},
     {"plugin:path|dirname", 1},

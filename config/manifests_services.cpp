@@ -1,7 +1,8 @@
 #include "manifests_table.h"
 
 // The manifests of the host services the program registers: autostart, dialog,
-// global shortcuts, notifications, process, shell opener and updater.
+// global shortcuts, notifications, the page storage's health, process, shell opener and
+// updater.
 
 namespace velnor::config {
 namespace {
@@ -49,6 +50,9 @@ constexpr std::string_view kNotificationDefaultSet[] = {"allow-is-permission-gra
                                                         "allow-create-channel",
                                                         "allow-permission-state"};
 
+constexpr std::string_view kPageStorageCommands[] = {"status"};
+constexpr std::string_view kPageStorageDefaultSet[] = {"allow-status"};
+
 constexpr std::string_view kProcessCommands[] = {"exit", "restart"};
 constexpr std::string_view kProcessDefaultSet[] = {"allow-exit", "allow-restart"};
 
@@ -75,6 +79,7 @@ constexpr ManifestData kServiceManifests[] = {
     {"dialog", kDialogCommands, kDialogDefaultSet, kDialogPermissions},
     {"global-shortcut", kGlobalShortcutCommands, {}},
     {"notification", kNotificationCommands, kNotificationDefaultSet},
+    {"page-storage", kPageStorageCommands, kPageStorageDefaultSet},
     {"process", kProcessCommands, kProcessDefaultSet},
     {"shell", kShellCommands, kShellDefaultSet},
     {"updater", kUpdaterCommands, kUpdaterDefaultSet},

@@ -15,6 +15,7 @@ import { createSyncDriver } from './core/notes/syncDriver.js'
 import { SYNC_DRIVER } from './core/notes/useBackgroundSync.js'
 import { registerUseApi } from './core/registries.js'
 import { createAppRouter, followReplacedNoteId } from './router.js'
+import { watchPageStorage } from './core/pageStorage.js'
 import { getServerBase } from './core/serverBase.js'
 import { StorageKeys, readText } from './core/storage.js'
 import { createAuthStore } from './core/stores/auth.js'
@@ -37,6 +38,8 @@ for (const font of ['1em "Inter Variable"', '1em primeicons']) document.fonts.lo
 if (readText(StorageKeys.accessToken)) warmUpCollation()
 
 registerUseApi(useApi)
+// Before anything is stored: whether it would reach the disk is the host's to say.
+void watchPageStorage()
 
 let router = null
 const useAuthStore = createAuthStore({

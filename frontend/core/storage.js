@@ -68,6 +68,29 @@ export function removeKey(key) {
   }
 }
 
+/**
+ * Writes every key again, removed and set to its value, so that the engine writes them all out
+ * once more: after a failed write-out it holds a value in memory only, and it writes nothing for
+ * a value set to what it holds already.
+ */
+export function writeAllAgain() {
+  const store = storage()
+  if (!store) return
+  try {
+    const entries = []
+    for (let i = 0; i < store.length; i += 1) {
+      const key = store.key(i)
+      if (key !== null) entries.push([key, store.getItem(key)])
+    }
+    for (const [key, value] of entries) {
+      store.removeItem(key)
+      if (value !== null) store.setItem(key, value)
+    }
+  } catch (error) {
+    console.error('Writing page storage out again failed:', error)
+  }
+}
+
 /** The characters a key holds in storage, its name included (as the engine counts its quota). */
 export function storedChars(key) {
   const text = readText(key)

@@ -4,6 +4,7 @@ import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 import { preparedPage } from './support/session.mjs'
+import { withoutPageStorageCalls } from './support/bridgeStub.mjs'
 import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
 import { fillStorage, measureStorageQuota } from '../support/fullStorage.mjs'
 import { readStorageJson } from '../support/stores.mjs'
@@ -20,7 +21,8 @@ async function quickNoteRoute(account, extraStorage = {}) {
   return { context, page }
 }
 
-const hostCalls = (page) => page.evaluate(() => window.__bridge.calls)
+// What the route asks of the host, without the storage questions every page of the app asks.
+const hostCalls = async (page) => withoutPageStorageCalls(await page.evaluate(() => window.__bridge.calls))
 const mark = () => bed.service.log.length
 const sent = (since) => bed.service.log.slice(since).filter((entry) => entry.method !== 'OPTIONS')
 
@@ -47,7 +49,7 @@ test('a quick note is filed in the Inbox through the store and the window is des
     await page.clock.runFor(599)
     assert.deepEqual(await hostCalls(page), [])
     await page.clock.runFor(1)
-    await page.waitForFunction(() => window.__bridge.calls.length > 0)
+    await page.waitForFunction(() => window.__bridge.calls.some((c) => c.key === 'plugin:window|destroy'))
     assert.deepEqual(await hostCalls(page), [{ key: 'plugin:window|destroy', args: { label: 'quick-note' } }])
   } finally {
     await context.close()

@@ -370,7 +370,8 @@ describe('reconnect probe', () => {
       const since = mark()
       await page.clock.runFor(30000)
       assert.equal(sent(since).filter((r) => r.path === '/api/health').length, 0)
-      assert.equal(await page.evaluate(() => window.__bridge.listeners.length), 0)
+      // The page's one listener left is the storage watch's, which lives as long as the page.
+      assert.deepEqual(await page.evaluate(() => window.__bridge.listeners.map((l) => l.event)), ['page-storage'])
     } finally {
       await context.close()
     }
@@ -385,7 +386,10 @@ describe('background sync', () => {
     const lastSync = () => page.locator('.sync-btn').getAttribute('title')
     try {
       const listen = await page.evaluate(() => window.__bridge.calls.filter((c) => c.key === 'listen'))
-      assert.deepEqual(listen, [{ key: 'listen', args: { event: 'tray-sync' } }])
+      assert.deepEqual(listen, [
+        { key: 'listen', args: { event: 'page-storage' } },
+        { key: 'listen', args: { event: 'tray-sync' } },
+      ])
 
       bed.service.setUnreachable(true)
       await page.evaluate(() => window.__bridgeDeliver('tray-sync', null))

@@ -79,5 +79,6 @@ test('the notes store writes its pending cached list before a restart', async ()
   await restart.restartApp()
   // The write was still waiting for its timer; the restart made it happen first.
   expect(JSON.parse(localStorage.getItem(StorageKeys.cachedNotes))).toEqual([])
-  expect(calls).toEqual(['plugin:process|restart'])
+  // The local change asked first whether the disk takes it.
+  expect(calls).toEqual(['plugin:page-storage|status', 'plugin:process|restart'])
 })

@@ -8,6 +8,7 @@
 import { systemClock } from '../clock.js'
 import { isRecord } from '../helpers.js'
 import { ExitStage, keepOnExit } from '../keepOnExit.js'
+import { reachesDisk } from '../pageStorage.js'
 import { cacheOwner, isFencedNote, onCacheOwnerChange } from './accountScope.js'
 import { noteCopies, storedCopyOrder, storedIdMap, storedList, storedQueue, storedRefused } from './cacheStorage.js'
 import { newerCopy } from './noteRecords.js'
@@ -54,7 +55,7 @@ export function createNoteCache() {
 
   // Stores the order of use, naming only copies that are still there.
   function storeOrder() {
-    if (touched.size === 0) return
+    if (touched.size === 0 || !reachesDisk()) return
     const present = new Set(noteCopies.ids())
     if (storedCopyOrder.write(currentOrder().filter((id) => present.has(id)))) touched.clear()
   }
@@ -83,6 +84,9 @@ export function createNoteCache() {
     const text = JSON.stringify(note)
     const chars = noteCopies.charsToStore(id, text)
     const holdsWork = unsent !== null || holdsUnsentWork(id)
+    // A copy the service can send again waits for a disk that takes it: each write the engine
+    // fails to write out brings it nearer to giving up the whole storage, session and queue too.
+    if (!holdsWork && !reachesDisk()) return false
     let written
     if (holdsWork) {
       const outcome = keptWrite(() => noteCopies.writeText(id, text), chars, [id, ...(unsent ?? [])], currentOrder)
@@ -238,7 +242,7 @@ export function createNoteCache() {
     removeCachedNote,
     readCachedList,
     /** Stores the whole list (a plain array: serialising a reactive proxy costs far more); true once stored. */
-    writeCachedList: (list) => storedList.write(list),
+    writeCachedList: (list) => reachesDisk() && storedList.write(list),
     /** True while storage holds a list: room for unsent work may have taken it. */
     listStored: () => storedList.chars() > 0,
   }

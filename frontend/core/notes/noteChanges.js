@@ -3,6 +3,7 @@
 // before the answer. `parts` are the store's state and helpers (notesStore.js).
 
 import { failureStatus } from '../httpError.js'
+import { checkPageStorage, notKeptOnDisk, reachesDisk } from '../pageStorage.js'
 import { keptForNextSignIn, sessionGeneration } from '../sessionEvents.js'
 import { STORAGE_FULL_ON_SWITCH, cacheOwner, setAsideChange } from './accountScope.js'
 import { savedRecord } from './noteAdoption.js'
@@ -17,9 +18,11 @@ export function noteChanges(parts) {
 
   /**
    * Keeps a change locally and queues it, the copy stored before the queue names it. Throws,
-   * changing nothing, when storage cannot keep it: then only the caller holds the change.
+   * changing nothing, when storage cannot keep it or the disk cannot take it (the engine would
+   * hold it in memory only): then only the caller holds the change.
    */
   function applyLocalChange(id, fields) {
+    if (!reachesDisk()) throw notKeptOnDisk()
     const merged = mergeLocalChange(parts.baseRecord(id), id, fields)
     if (!storeLocalChange(id, merged, enqueueLocalChange(readQueue(), id, { localOnly: isTemporaryId(id) }))) throw notKeptStorageFull()
     if (currentNote.value?.id === id) currentNote.value = merged
@@ -32,6 +35,7 @@ export function noteChanges(parts) {
   }
 
   function createLocally(fields) {
+    if (!reachesDisk()) throw notKeptOnDisk()
     const note = makeTemporaryNote(fields)
     if (!storeLocalChange(note.id, note, enqueue(readQueue(), { action: 'create', noteId: note.id }))) throw notKeptStorageFull()
     notes.value.push(note)
@@ -91,6 +95,7 @@ export function noteChanges(parts) {
     if (body.parent_id) body.parent_id = parts.local().resolve(body.parent_id)
     // A note inside a notebook that exists only here waits for its notebook in the queue.
     if (isTemporaryId(body.parent_id)) {
+      await checkPageStorage()
       const note = createLocally(body)
       replaySoon()
       return note
@@ -111,6 +116,7 @@ export function noteChanges(parts) {
       }
       // Offline whether or not storage can keep the note: the probe brings the service back.
       if (kind === 'unreachable') parts.goOffline()
+      await checkPageStorage()
       return createLocally(body)
     }
   }
@@ -131,6 +137,7 @@ export function noteChanges(parts) {
       const target = local.resolve(id)
       if (isTemporaryId(target) || local.isRefused(target) || parts.hasPendingMutation(target)) {
         // Queued changes go out in order, so this one follows them through the queue.
+        await checkPageStorage()
         const merged = applyLocalChange(target, fields)
         replaySoon()
         return merged
@@ -174,6 +181,7 @@ export function noteChanges(parts) {
         // A later save delivered all of it: this older one must not overwrite it.
         if (Object.keys(unsent).length === 0) return parts.baseRecord(target)
         if (kind === 'unreachable') parts.goOffline()
+        await checkPageStorage()
         return applyLocalChange(target, unsent)
       }
     } finally {

@@ -8,6 +8,7 @@
 import { ref } from 'vue'
 import { systemClock } from '../clock.js'
 import { listen as listenToHost } from '../nativeBridge.js'
+import { checkPageStorage, onPageStorageBack, reachesDisk } from '../pageStorage.js'
 
 export const BACKGROUND_SYNC_INTERVAL_MS = 60000
 export const RECONNECT_INTERVAL_MS = 10000
@@ -39,6 +40,7 @@ export function createSyncDriver({
   let replaying = null
   let replayAgain = false
   let unlisten = null
+  let stopDiskBack = null
   // A host listener that answers after `stop` no longer belongs to this run.
   let listenGeneration = 0
 
@@ -52,6 +54,9 @@ export function createSyncDriver({
       try {
         do {
           replayAgain = false
+          // What the replay delivers leaves the queue in storage alone: kept in memory only, it
+          // would be sent once more after a restart (a note created twice). It waits for the disk.
+          if (!reachesDisk(await checkPageStorage())) break
           await notes().syncOfflineMutations()
         } while (replayAgain)
       } finally {
@@ -163,6 +168,10 @@ export function createSyncDriver({
     }, BACKGROUND_SYNC_INTERVAL_MS)
     events.addEventListener('online', onOnline)
     if (isOnline() && notes().hasQueuedChanges()) void replay()
+    // The queue waited for the disk.
+    stopDiskBack = onPageStorageBack(() => {
+      if (notes().hasQueuedChanges()) void replay()
+    })
     void listenForTraySync(++listenGeneration)
   }
 
@@ -171,6 +180,8 @@ export function createSyncDriver({
     if (syncTimer !== null) clock.clearInterval(syncTimer)
     syncTimer = null
     events.removeEventListener('online', onOnline)
+    stopDiskBack?.()
+    stopDiskBack = null
     stopReconnectInterval()
     notes().stopReconnecting()
     listenGeneration += 1

@@ -5,6 +5,7 @@ import { computed, onBeforeUnmount, onMounted, ref, watch } from 'vue'
 import { errorText } from '../../core/httpError.js'
 import { ExitStage, keepOnExit } from '../../core/keepOnExit.js'
 import { isNotKept } from '../../core/notes/storageRoom.js'
+import { onPageStorageBack } from '../../core/pageStorage.js'
 import { isKeptForNextSignIn } from '../../core/sessionEvents.js'
 import { createAutosave } from './autosave.js'
 
@@ -107,12 +108,15 @@ export function useNoteSaving({ notes, shownId, fields, onSaved, flushEdits = ()
     }
   }
 
+  // What the disk could not take is still held here: it is stored now, without a keystroke.
+  const stopDiskBack = onPageStorageBack(() => void flush())
   const stopRestartFlush = keepOnExit(ExitStage.pages, { restart: flush })
   const stopPageHide = keepOnExit(ExitStage.pages, { pageHide: onPageHide })
   onMounted(() => document.addEventListener('keydown', onKeydown))
   onBeforeUnmount(() => {
     document.removeEventListener('keydown', onKeydown)
     stopRestartFlush()
+    stopDiskBack()
     clearTimeout(badgeTimer)
     engine.dispose()
     // Until the flushed saves are through, the page going away still keeps them.

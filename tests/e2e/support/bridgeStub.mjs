@@ -71,3 +71,7 @@ export function installBridgeStub() {
     return targets.length
   }
 }
+
+/** The calls in `calls` (as the stub records them) but the page's own questions about its storage. */
+export const withoutPageStorageCalls = (calls) =>
+  calls.filter((call) => call.key !== 'plugin:page-storage|status' && !(call.key === 'listen' && call.args?.event === 'page-storage'))

@@ -1,0 +1,28 @@
+#include "page_storage_service.h"
+
+#include <QWebEngineProfile>
+
+#include "app.h"
+#include "folder_facts.h"
+
+namespace velnor::shell {
+
+PageStorageService::PageStorageService() {
+    add_command("status", [this](App&, const ServiceCall&, CommandReply reply) {
+        reply(QJsonValue(health_message(watch_->folder(), watch_->health())));
+    });
+}
+
+void PageStorageService::attach(App& app) {
+    const std::string folder = app.profile()->persistentStoragePath().toStdString();
+    watch_ = std::make_unique<PageStorageWatch>(
+        folder, &read_folder_facts, [&app, folder](const PageStorageHealth& health) {
+            app.events().emit_event(kPageStorageEvent, health_message(folder, health));
+        });
+}
+
+std::unique_ptr<HostService> init_page_storage_plugin() {
+    return std::make_unique<PageStorageService>();
+}
+
+}  // namespace velnor::shell

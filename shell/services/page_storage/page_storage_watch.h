@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "page_storage_health.h"
+
+namespace velnor::shell {
+
+// Watches the folder of the page storage. The engine writes what a page stored only seconds
+// later, and never tells the page when that fails, so the host asks the file system: once a
+// second, and when a page asks (at most once per kFresh, so that a save costs no file-system
+// work). Every change is told, so that the pages hear when the folder can take writes again and
+// store anew what the engine failed to write out, also what they stored just before it filled.
+class PageStorageWatch : public QObject {
+  public:
+    using ReadFacts = std::function<FolderFacts(const std::string&)>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    using OnChange = std::function<void(const PageStorageHealth&)>;
+
+    static constexpr std::chrono::milliseconds kFresh{250};
+    static constexpr std::chrono::milliseconds kPoll{1000};
+
+    // Judges the folder at once: that is the health at the start, before the engine opens it.
+    PageStorageWatch(std::string folder, ReadFacts read, OnChange on_change,
+                     Clock clock = std::chrono::steady_clock::now, QObject* parent = nullptr);
+
+    // The health as of at most kFresh ago.
+    const PageStorageHealth& health();
+    [[nodiscard]] const std::string& folder() const { return folder_; }
+    [[nodiscard]] bool watching() const { return timer_.isActive(); }
+
+    // One round of the watch (the timer's); public so that a test can run it.
+    void poll();
+
+  private:
+    void refresh();
+
+    std::string folder_;
+    ReadFacts read_;
+    OnChange on_change_;
+    Clock clock_;
+    PageStorageHealth at_start_;
+    PageStorageHealth health_;
+    std::chrono::steady_clock::time_point checked_at_;
+    QTimer timer_;
+};
+
+}  // namespace velnor::shell

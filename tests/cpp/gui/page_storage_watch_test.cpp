@@ -1,0 +1,101 @@
+#include "services/page_storage/page_storage_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <vector>
+
+using velnor::shell::FolderFacts;
+using velnor::shell::PageStorageHealth;
+using velnor::shell::PageStorageState;
+using velnor::shell::PageStorageWatch;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr uint64_t kRoom = 4096ull * 1024 * 1024;
+const FolderFacts kRoomy{0, false, 0, kRoom};
+const FolderFacts kFull{0, false, 0, 0};
+const FolderFacts kReadOnly{0, true, EROFS, kRoom};
+
+// A folder whose facts the test sets, on a clock the test moves.
+class WatchedFolder : public ::testing::Test {
+  protected:
+    PageStorageWatch& start(FolderFacts at_start) {
+        facts_ = at_start;
+        watch_ = std::make_unique<PageStorageWatch>(
+            "/data/webview",
+            [this](const std::string& folder) {
+                EXPECT_EQ(folder, "/data/webview");
+                ++reads_;
+                return facts_;
+            },
+            [this](const PageStorageHealth& health) { heard_.push_back(health); },
+            [this] { return now_; });
+        return *watch_;
+    }
+
+    FolderFacts facts_;
+    int reads_ = 0;
+    std::vector<PageStorageHealth> heard_;
+    std::chrono::steady_clock::time_point now_{};
+    std::unique_ptr<PageStorageWatch> watch_;
+};
+
+}  // namespace
+
+TEST_F(WatchedFolder, AsksTheFileSystemAtMostOncePerFreshSpan) {
+    PageStorageWatch& watch = start(kRoomy);
+    EXPECT_EQ(reads_, 1);
+    now_ += PageStorageWatch::kFresh;
+    for (int save = 0; save < 50; ++save)
+        EXPECT_EQ(watch.health().state, PageStorageState::Writable);
+    EXPECT_EQ(reads_, 2);
+    now_ += PageStorageWatch::kFresh;
+    facts_ = kFull;
+    EXPECT_EQ(watch.health().state, PageStorageState::Full);
+    EXPECT_EQ(reads_, 3);
+}
+
+TEST_F(WatchedFolder, TellsEveryChangeAndOnlyChanges) {
+    PageStorageWatch& watch = start(kRoomy);
+    EXPECT_TRUE(watch.watching());
+    for (int round = 0; round < 5; ++round) {
+        now_ += PageStorageWatch::kPoll;
+        watch.poll();
+    }
+    EXPECT_TRUE(heard_.empty());
+    // The disk fills while nobody saves (the engine may still have to write the last save).
+    facts_ = kFull;
+    now_ += PageStorageWatch::kPoll;
+    watch.poll();
+    ASSERT_EQ(heard_.size(), 1u);
+    EXPECT_EQ(heard_[0].state, PageStorageState::Full);
+    now_ += 10min;
+    watch.poll();
+    EXPECT_EQ(heard_.size(), 1u);
+    facts_ = kRoomy;
+    watch.poll();
+    ASSERT_EQ(heard_.size(), 2u);
+    EXPECT_EQ(heard_[1], PageStorageHealth{});
+    facts_ = kReadOnly;
+    watch.poll();
+    ASSERT_EQ(heard_.size(), 3u);
+    EXPECT_EQ(heard_[2].reason, "Read-only file system");
+    EXPECT_FALSE(heard_[2].since_start);
+    EXPECT_TRUE(watch.watching());
+}
+
+TEST_F(WatchedFolder, AFolderReadOnlyAtTheStartStaysSoAndIsNotWatched) {
+    PageStorageWatch& watch = start(kReadOnly);
+    const PageStorageHealth& health = watch.health();
+    EXPECT_EQ(health.state, PageStorageState::NotWritable);
+    EXPECT_EQ(health.reason, "Read-only file system");
+    EXPECT_TRUE(health.since_start);
+    EXPECT_FALSE(watch.watching());
+    // Made writable later, the engine's storage is still the in-memory one of this run.
+    facts_ = kRoomy;
+    now_ += 1min;
+    EXPECT_TRUE(watch.health().since_start);
+    EXPECT_TRUE(heard_.empty());
+}
