@@ -23,7 +23,7 @@ const char* state_name(PageStorageState state) {
 
 }  // namespace
 
-PageStorageHealth judge_folder(const FolderFacts& facts) {
+PageStorageHealth judge_folder(const StorageFolderFacts& facts) {
     if (facts.stat_error != 0)
         return {PageStorageState::NotWritable, system_text(facts.stat_error), false};
     if (facts.read_only) return {PageStorageState::NotWritable, system_text(EROFS), false};
@@ -36,7 +36,8 @@ PageStorageHealth judge_folder(const FolderFacts& facts) {
     return {};
 }
 
-PageStorageHealth judge_page_storage(const PageStorageHealth& at_start, const FolderFacts& now) {
+PageStorageHealth judge_page_storage(const PageStorageHealth& at_start,
+                                     const StorageFolderFacts& now) {
     if (at_start.state != PageStorageState::Writable) {
         PageStorageHealth held = at_start;
         held.since_start = true;

@@ -7,7 +7,7 @@
 namespace velnor::shell {
 
 // What the file system says of the folder that holds the page storage, at one moment.
-struct FolderFacts {
+struct StorageFolderFacts {
     int stat_error = 0;       // errno of the file-system query, 0 when it answered
     bool read_only = false;   // the file system is mounted read-only
     int write_error = 0;      // errno of the write-access check, 0 when the folder may be written
@@ -29,11 +29,12 @@ struct PageStorageHealth {
 // rewrites its tables when it compacts them, and the page storage alone may hold 10 MiB.
 inline constexpr uint64_t kPageStorageMinFreeBytes = 16ull * 1024 * 1024;
 
-PageStorageHealth judge_folder(const FolderFacts& facts);
+PageStorageHealth judge_folder(const StorageFolderFacts& facts);
 
 // The health for this run: a folder that could not be written at the start stays so, because
 // the engine then keeps the page storage in memory only, whatever the folder does later.
-PageStorageHealth judge_page_storage(const PageStorageHealth& at_start, const FolderFacts& now);
+PageStorageHealth judge_page_storage(const PageStorageHealth& at_start,
+                                     const StorageFolderFacts& now);
 
 // What the pages are told: {state, folder, reason, sinceStart}.
 QJsonObject health_message(const std::string& folder, const PageStorageHealth& health);

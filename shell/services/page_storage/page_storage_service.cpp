@@ -3,7 +3,7 @@
 #include <QWebEngineProfile>
 
 #include "app.h"
-#include "folder_facts.h"
+#include "storage_folder_facts.h"
 
 namespace velnor::shell {
 
@@ -16,7 +16,7 @@ PageStorageService::PageStorageService() {
 void PageStorageService::attach(App& app) {
     const std::string folder = app.profile()->persistentStoragePath().toStdString();
     watch_ = std::make_unique<PageStorageWatch>(
-        folder, &read_folder_facts, [&app, folder](const PageStorageHealth& health) {
+        folder, &read_storage_folder_facts, [&app, folder](const PageStorageHealth& health) {
             app.events().emit_event(kPageStorageEvent, health_message(folder, health));
         });
 }

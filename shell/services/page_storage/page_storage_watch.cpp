@@ -9,7 +9,7 @@ PageStorageWatch::PageStorageWatch(std::string folder, ReadFacts read, OnChange 
       read_(std::move(read)),
       on_change_(std::move(on_change)),
       clock_(std::move(clock)) {
-    const FolderFacts first = read_(folder_);
+    const StorageFolderFacts first = read_(folder_);
     at_start_ = judge_folder(first);
     health_ = judge_page_storage(at_start_, first);
     checked_at_ = clock_();

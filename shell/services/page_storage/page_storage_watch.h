@@ -17,7 +17,7 @@ namespace velnor::shell {
 // store anew what the engine failed to write out, also what they stored just before it filled.
 class PageStorageWatch : public QObject {
   public:
-    using ReadFacts = std::function<FolderFacts(const std::string&)>;
+    using ReadFacts = std::function<StorageFolderFacts(const std::string&)>;
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     using OnChange = std::function<void(const PageStorageHealth&)>;
 

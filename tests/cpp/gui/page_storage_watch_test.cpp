@@ -5,23 +5,23 @@
 #include <cerrno>
 #include <vector>
 
-using velnor::shell::FolderFacts;
 using velnor::shell::PageStorageHealth;
 using velnor::shell::PageStorageState;
 using velnor::shell::PageStorageWatch;
+using velnor::shell::StorageFolderFacts;
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr uint64_t kRoom = 4096ull * 1024 * 1024;
-const FolderFacts kRoomy{0, false, 0, kRoom};
-const FolderFacts kFull{0, false, 0, 0};
-const FolderFacts kReadOnly{0, true, EROFS, kRoom};
+const StorageFolderFacts kRoomy{0, false, 0, kRoom};
+const StorageFolderFacts kFull{0, false, 0, 0};
+const StorageFolderFacts kReadOnly{0, true, EROFS, kRoom};
 
 // A folder whose facts the test sets, on a clock the test moves.
 class WatchedFolder : public ::testing::Test {
   protected:
-    PageStorageWatch& start(FolderFacts at_start) {
+    PageStorageWatch& start(StorageFolderFacts at_start) {
         facts_ = at_start;
         watch_ = std::make_unique<PageStorageWatch>(
             "/data/webview",
@@ -35,7 +35,7 @@ class WatchedFolder : public ::testing::Test {
         return *watch_;
     }
 
-    FolderFacts facts_;
+    StorageFolderFacts facts_;
     int reads_ = 0;
     std::vector<PageStorageHealth> heard_;
     std::chrono::steady_clock::time_point now_{};

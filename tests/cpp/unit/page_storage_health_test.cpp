@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "case_name.h"
-#include "services/page_storage/folder_facts.h"
+#include "services/page_storage/storage_folder_facts.h"
 
-using velnor::shell::FolderFacts;
 using velnor::shell::judge_folder;
 using velnor::shell::judge_page_storage;
 using velnor::shell::kPageStorageMinFreeBytes;
 using velnor::shell::PageStorageHealth;
 using velnor::shell::PageStorageState;
+using velnor::shell::StorageFolderFacts;
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr uint64_t kMiB = 1024 * 1024;
 
 struct FolderCase {
     const char* name;
-    FolderFacts facts;
+    StorageFolderFacts facts;
     PageStorageState state;
     const char* reason;
 };
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return velnor::test::case_name(info.index, info.param.name); });
 
 TEST(JudgePageStorage, AFolderThatCouldNotBeWrittenAtTheStartStaysSoForTheRun) {
-    const FolderFacts roomy{0, false, 0, 4096 * kMiB};
+    const StorageFolderFacts roomy{0, false, 0, 4096 * kMiB};
     const PageStorageHealth at_start = judge_folder({0, true, EROFS, 4096 * kMiB});
     const PageStorageHealth later = judge_page_storage(at_start, roomy);
     EXPECT_EQ(later.state, PageStorageState::NotWritable);
@@ -88,13 +88,14 @@ TEST(JudgePageStorage, AFolderWritableAtTheStartFollowsTheFolder) {
     EXPECT_EQ(judge_page_storage(at_start, {0, false, 0, 4096 * kMiB}), PageStorageHealth{});
 }
 
-TEST(FolderFacts, OfAMissingFolderNameTheSystemsReason) {
-    const FolderFacts facts = velnor::shell::read_folder_facts("/nonexistent/velnor/webview");
+TEST(StorageFolderFacts, OfAMissingFolderNameTheSystemsReason) {
+    const StorageFolderFacts facts =
+        velnor::shell::read_storage_folder_facts("/nonexistent/velnor/webview");
     EXPECT_EQ(facts.stat_error, ENOENT);
 }
 
-TEST(FolderFacts, OfAWritableFolderGiveItsFreeSpace) {
-    const FolderFacts facts = velnor::shell::read_folder_facts(::testing::TempDir());
+TEST(StorageFolderFacts, OfAWritableFolderGiveItsFreeSpace) {
+    const StorageFolderFacts facts = velnor::shell::read_storage_folder_facts(::testing::TempDir());
     EXPECT_EQ(facts.stat_error, 0);
     EXPECT_EQ(facts.write_error, 0);
     EXPECT_FALSE(facts.read_only);

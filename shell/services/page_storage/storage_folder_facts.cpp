@@ -1,4 +1,4 @@
-#include "folder_facts.h"
+#include "storage_folder_facts.h"
 
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 
 namespace velnor::shell {
 
-FolderFacts read_folder_facts(const std::string& folder) {
-    FolderFacts facts;
+StorageFolderFacts read_storage_folder_facts(const std::string& folder) {
+    StorageFolderFacts facts;
     struct statvfs vfs {};
     if (::statvfs(folder.c_str(), &vfs) != 0) {
         facts.stat_error = errno;

@@ -7,6 +7,6 @@
 namespace velnor::shell {
 
 // Asks the file system about `folder`: two system calls, no file written.
-FolderFacts read_folder_facts(const std::string& folder);
+StorageFolderFacts read_storage_folder_facts(const std::string& folder);
 
 }  // namespace velnor::shell
