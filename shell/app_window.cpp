@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -247,8 +246,8 @@ void AppWindow::bring_forward() {
     constexpr int kPageAnswerWaitMs = 150;
     show_window();
     auto focused = std::make_shared<bool>(false);
-    auto focus = [window = QPointer(this), focused] {
-        if (window && !std::exchange(*focused, true)) window->focus_window();
+    auto focus = [this, alive = std::weak_ptr(alive_), focused] {
+        if (!alive.expired() && !std::exchange(*focused, true)) focus_window();
     };
     page_->runJavaScript(QStringLiteral("window.dispatchEvent(new Event('bringforward'))"),
                          QWebEngineScript::MainWorld, [focus](const QVariant&) { focus(); });

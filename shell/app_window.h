@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "window_fit.h"
@@ -82,6 +83,9 @@ class AppWindow : public QWidget {
     bool centred_ = false;
     bool fit_pending_ = true;  // until the window manager's frame is known
     QMargins frame_;           // the window manager's frame, once known
+    // Gone as the window starts going, before its page: the page answers every script call still
+    // pending as it is destroyed, when this is no longer a window to focus.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace velnor::shell
