@@ -13,7 +13,7 @@ import { openNote, sendsQueueAtNextStart, typeAtEnd, waitForQueued } from './sup
 import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
-import { badgeTexts, watchSaveBadge } from '../support/saveBadge.mjs'
+import { badgeShows, badgeTexts, watchSaveBadge } from '../support/saveBadge.mjs'
 import { readStorage, readStorageJson, storedQueue } from '../support/stores.mjs'
 import { cachedNoteKey } from '../../frontend/core/storage.js'
 
@@ -28,9 +28,7 @@ before(async () => {
 })
 after(() => service?.close())
 
-const requestsSince = (since, filter) => service.requests(filter).filter((r) => service.log.indexOf(r) >= since)
-const putContents = (since, note) => requestsSince(since, { method: 'PUT', path: `/api/notes/${note.id}` }).map((r) => r.json.content)
-const badgeShows = (main, text) => main.waitForFunction((wanted) => document.querySelector('.save-badge')?.textContent.trim() === wanted, text, { timeout })
+const putContents = (since, note) => service.requestsSince(since, { method: 'PUT', path: `/api/notes/${note.id}` }).map((r) => r.json.content)
 /** Waits until the badge has shown `text` `times` times since it was first watched. */
 const badgeShowed = (main, text, times) =>
   main.waitForFunction(([wanted, count]) => window.__badges.filter((shown) => shown === wanted).length >= count, [text, times], { timeout })

@@ -9,7 +9,7 @@ import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
 import { fillStorage, measureStorageQuota, removeFiller } from '../support/fullStorage.mjs'
-import { badgeTexts, watchSaveBadge } from '../support/saveBadge.mjs'
+import { badgeShows, badgeTexts, watchSaveBadge } from '../support/saveBadge.mjs'
 import { readStorage, readStorageJson, storedQueue } from '../support/stores.mjs'
 import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 
@@ -24,10 +24,8 @@ before(async () => {
 })
 after(() => service?.close())
 
-const requestsSince = (since, filter) => service.requests(filter).filter((r) => service.log.indexOf(r) >= since)
 const copyOf = (main, id) => readStorageJson(main, cachedNoteKey(id))
-const badgeShows = (main, text) => main.waitForFunction((wanted) => document.querySelector('.save-badge')?.textContent.trim() === wanted, text, { timeout })
-const putContents = (since, note) => requestsSince(since, { method: 'PUT', path: `/api/notes/${note.id}` }).map((r) => r.json.content)
+const putContents = (since, note) => service.requestsSince(since, { method: 'PUT', path: `/api/notes/${note.id}` }).map((r) => r.json.content)
 
 /**
  * A first run of the program signed in to `account` with `note` open and the account's list
@@ -103,7 +101,7 @@ test('storage filled to within a few characters by copies of opened notes: an of
     },
     async (since, main) => {
       assert.deepEqual(putContents(since, note), ['<p>start offline words</p>'])
-      const posts = requestsSince(since, { method: 'POST', path: '/api/notes' })
+      const posts = service.requestsSince(since, { method: 'POST', path: '/api/notes' })
       assert.deepEqual(
         posts.map((r) => [r.json.title, r.json.content]),
         [[OFFLINE_NOTE.title, OFFLINE_NOTE.content]],

@@ -45,7 +45,6 @@ test("the engine runs with prompt page-storage writes, the program's switch befo
 
 const OFFLINE_NOTE = { title: 'Written offline', text: 'made while the service was down', content: '<p>made while the service was down</p>' }
 
-const requestsSince = (since, filter) => service.requests(filter).filter((r) => service.log.indexOf(r) >= since)
 const sleepUntil = (at) => new Promise((r) => setTimeout(r, Math.max(0, at - Date.now())))
 // The contents of the account's notes on the service that carry the offline note's title.
 const madeOffline = (account) => service.notesOf(account.email).filter((n) => n.title === OFFLINE_NOTE.title).map((n) => n.content)
@@ -73,7 +72,7 @@ const cases = [
     onDisk: (storage, { id }) =>
       queue(storage).some((e) => e.action === 'update' && e.noteId === id) && noteCopy(storage, id)?.content === '<p>start online offline words</p>',
     delivered(account, note, since) {
-      const puts = requestsSince(since, { method: 'PUT', path: `/api/notes/${note.id}` })
+      const puts = service.requestsSince(since, { method: 'PUT', path: `/api/notes/${note.id}` })
       assert.deepEqual(
         puts.map((r) => r.json.content),
         ['<p>start online offline words</p>'],
@@ -86,7 +85,7 @@ const cases = [
     work: makeNoteOffline,
     onDisk: offlineNoteOnDisk,
     delivered(account, note, since) {
-      const posts = requestsSince(since, { method: 'POST', path: '/api/notes' })
+      const posts = service.requestsSince(since, { method: 'POST', path: '/api/notes' })
       assert.deepEqual(
         posts.map((r) => [r.json.title, r.json.content]),
         [[OFFLINE_NOTE.title, OFFLINE_NOTE.content]],
@@ -202,7 +201,7 @@ test('a kill while the replay sends a creation that the service still makes: the
       slow.remove()
     }
     await waitFor(() => madeOffline(account).length === 1, 'the service to make the note the killed program asked for', 10000).catch((error) => {
-      const posts = requestsSince(since, { method: 'POST', path: '/api/notes' }).map((r) => r.body)
+      const posts = service.requestsSince(since, { method: 'POST', path: '/api/notes' }).map((r) => r.body)
       throw new Error(`${error.message}; the service holds ${madeOffline(account).length} such notes after ${JSON.stringify(posts)}`)
     })
 
@@ -212,7 +211,7 @@ test('a kill while the replay sends a creation that the service still makes: the
       await waitForQueueSent(third.main)
       await third.main.getByRole('button', { name: 'New Note', exact: true }).waitFor({ timeout: 20000 })
       // The replay found the note the cut-short request made and took it for its own.
-      assert.deepEqual(requestsSince(thirdSince, { method: 'POST', path: '/api/notes' }), [])
+      assert.deepEqual(service.requestsSince(thirdSince, { method: 'POST', path: '/api/notes' }), [])
       assert.deepEqual(madeOffline(account), [OFFLINE_NOTE.content])
       const listed = await readState(third.main, ({ notes }, title) => notes.notes.filter((n) => n.title === title).map((n) => n.id), OFFLINE_NOTE.title)
       assert.deepEqual(

@@ -13,7 +13,6 @@ import { sharedTestBed } from './support/setup.mjs'
 const bed = sharedTestBed()
 
 const since = () => bed.service.log.length
-const requestsSince = (mark, filter) => bed.service.requests(filter).filter((entry) => bed.service.log.indexOf(entry) >= mark)
 
 /** The app signed in as `account` with the assistant open; `consented` skips the dialog. */
 async function openAssistant(account, { consented = true, storage = {} } = {}) {
@@ -55,7 +54,7 @@ describe('chat panel', () => {
       await dialog.getByRole('button', { name: 'Not now' }).click()
       await dialog.waitFor({ state: 'hidden' })
       assert.equal(await page.getByPlaceholder('Ask about your notes…').inputValue(), 'hello')
-      assert.equal(requestsSince(mark, { path: '/api/ai/chat' }).length, 0)
+      assert.equal(bed.service.requestsSince(mark, { path: '/api/ai/chat' }).length, 0)
 
       await page.getByPlaceholder('Ask about your notes…').press('Control+Enter')
       await dialog.getByRole('button', { name: 'Continue' }).click()
@@ -147,12 +146,12 @@ describe('chat panel', () => {
       await question.getByText('Delete this conversation?').waitFor()
       await question.getByRole('button', { name: 'No' }).click()
       await question.waitFor({ state: 'hidden' })
-      assert.equal(requestsSince(mark, { method: 'DELETE' }).length, 0)
+      assert.equal(bed.service.requestsSince(mark, { method: 'DELETE' }).length, 0)
 
       await page.getByRole('button', { name: 'Delete conversation' }).click()
       await question.getByRole('button', { name: 'Yes' }).click()
       await page.getByText('No conversations yet.').waitFor()
-      assert.equal(requestsSince(mark, { method: 'DELETE' })[0].path, '/api/ai/conversations/c-del')
+      assert.equal(bed.service.requestsSince(mark, { method: 'DELETE' })[0].path, '/api/ai/conversations/c-del')
     } finally {
       await context.close()
     }
@@ -177,7 +176,7 @@ describe('agent view', () => {
       await box.getByRole('button', { name: 'Working…' }).waitFor()
       assert.equal(await box.getByRole('button', { name: 'Reject' }).isDisabled(), true)
       await page.waitForTimeout(200)
-      assert.equal(requestsSince(mark, { path: /\/events$/ }).length, 0)
+      assert.equal(bed.service.requestsSince(mark, { path: /\/events$/ }).length, 0)
     } finally {
       await context.close()
     }
@@ -223,8 +222,8 @@ describe('agent view', () => {
       await page.locator('.agent-narrative strong', { hasText: 'Meeting' }).waitFor()
       await bed.service.waitForRequest({ method: 'GET', path: '/api/tags' }, { since: mark })
       await page.waitForTimeout(200)
-      assert.equal(requestsSince(mark, { method: 'GET', path: '/api/notes' }).length, 1)
-      assert.equal(requestsSince(mark, { method: 'GET', path: '/api/tags' }).length, 1)
+      assert.equal(bed.service.requestsSince(mark, { method: 'GET', path: '/api/notes' }).length, 1)
+      assert.equal(bed.service.requestsSince(mark, { method: 'GET', path: '/api/tags' }).length, 1)
       assert.equal(await page.getByRole('button', { name: 'Run (Ctrl+Enter)' }).isDisabled(), true)
 
       // A run without a succeeded action reloads nothing; the finished run becomes a turn.
@@ -234,7 +233,7 @@ describe('agent view', () => {
       await page.locator('.agent-turn .agent-instruction', { hasText: 'Make a meeting note' }).waitFor()
       await page.locator('.agent-end', { hasText: 'Run finished: completed' }).waitFor()
       await page.waitForTimeout(200)
-      assert.equal(requestsSince(next, { method: 'GET', path: '/api/notes' }).length, 0)
+      assert.equal(bed.service.requestsSince(next, { method: 'GET', path: '/api/notes' }).length, 0)
     } finally {
       await context.close()
     }
@@ -284,12 +283,12 @@ describe('agent view', () => {
       const mark = since()
       await page.getByRole('button', { name: 'Delete session' }).click()
       await page.getByRole('alertdialog').getByRole('button', { name: 'No' }).click()
-      assert.equal(requestsSince(mark, { method: 'DELETE' }).length, 0)
+      assert.equal(bed.service.requestsSince(mark, { method: 'DELETE' }).length, 0)
       await page.getByRole('button', { name: 'Delete session' }).click()
       await page.getByRole('alertdialog').getByRole('button', { name: 'Yes' }).click()
       await page.getByText('Let the agent work on your notes.').waitFor()
       assert.equal(await page.getByText('Old instruction').count(), 0)
-      assert.equal(requestsSince(mark, { method: 'DELETE' })[0].path, '/api/ai/agent/sessions/s-gone')
+      assert.equal(bed.service.requestsSince(mark, { method: 'DELETE' })[0].path, '/api/ai/agent/sessions/s-gone')
     } finally {
       await context.close()
     }
@@ -303,11 +302,11 @@ describe('agent view', () => {
       const mark = since()
       await page.getByRole('tab', { name: 'Agent' }).click()
       await page.getByText('Still working').waitFor()
-      assert.equal(requestsSince(mark, { path: '/api/ai/agent/runs/r-live/events' })[0].query.after, '0')
+      assert.equal(bed.service.requestsSince(mark, { path: '/api/ai/agent/runs/r-live/events' })[0].query.after, '0')
       await page.keyboard.press('Control+j')
       await page.keyboard.press('Control+j')
       await page.getByText('Still working').waitFor()
-      assert.equal(requestsSince(mark, { method: 'GET', path: '/api/ai/agent/runs' }).length, 1)
+      assert.equal(bed.service.requestsSince(mark, { method: 'GET', path: '/api/ai/agent/runs' }).length, 1)
     } finally {
       await context.close()
     }

@@ -32,7 +32,6 @@ const agentView = (page) =>
   page.evaluate(() => JSON.parse(JSON.stringify({ ...agent, state: agent.state })))
 const ask = (page, text) => page.evaluate((question) => chat.sendMessage(question), text)
 const since = () => bed.service.log.length
-const requestsSince = (mark, filter) => bed.service.requests(filter).filter((entry) => bed.service.log.indexOf(entry) >= mark)
 
 describe('chat', () => {
   const refusals = [
@@ -52,8 +51,8 @@ describe('chat', () => {
         assert.equal(state.error, error)
         assert.equal(state.isStreaming, false)
         assert.deepEqual(state.messages.map((m) => [m.role, m.content]), [['user', 'hello']])
-        assert.equal(requestsSince(mark, { path: '/api/auth/refresh' }).length, 0)
-        assert.equal(requestsSince(mark, { path: '/api/ai/chat' }).length, 1)
+        assert.equal(bed.service.requestsSince(mark, { path: '/api/auth/refresh' }).length, 0)
+        assert.equal(bed.service.requestsSince(mark, { path: '/api/ai/chat' }).length, 1)
       } finally {
         await context.close()
       }
@@ -73,7 +72,7 @@ describe('chat', () => {
       })
       const mark = since()
       await ask(page, 'hello')
-      const [first] = requestsSince(mark, { path: '/api/ai/chat' })
+      const [first] = bed.service.requestsSince(mark, { path: '/api/ai/chat' })
       assert.deepEqual(first.json, { message: 'hello', conversation_id: null })
       assert.match(first.headers.authorization, /^Bearer /)
       assert.equal(first.headers['content-type'], 'application/json')
@@ -89,7 +88,7 @@ describe('chat', () => {
       await page.waitForFunction(() => chat.state.conversations.length === 1 && chat.state.status?.used === 1)
 
       await ask(page, 'more')
-      assert.equal(requestsSince(mark, { path: '/api/ai/chat' })[1].json.conversation_id, 'c1')
+      assert.equal(bed.service.requestsSince(mark, { path: '/api/ai/chat' })[1].json.conversation_id, 'c1')
       state = await chatState(page)
       assert.equal(state.messages[2].conversation_id, 'c1')
       assert.equal('citations' in state.messages[3], false)
@@ -165,7 +164,7 @@ describe('chat', () => {
       await ask(page, 'second')
       held.release()
       await page.evaluate(() => window.first)
-      assert.equal(requestsSince(mark, { path: '/api/ai/chat' }).length, 1)
+      assert.equal(bed.service.requestsSince(mark, { path: '/api/ai/chat' }).length, 1)
       assert.deepEqual((await chatState(page)).messages.map((m) => m.content), ['first', ''])
     } finally {
       await context.close()
@@ -198,7 +197,7 @@ describe('chat', () => {
       assert.deepEqual([state.currentConversationId, state.messages, state.conversations.map((c) => c.id)], [null, [], ['c-other']])
       const mark = since()
       await ask(page, 'new one')
-      assert.equal(requestsSince(mark, { path: '/api/ai/chat' })[0].json.conversation_id, null)
+      assert.equal(bed.service.requestsSince(mark, { path: '/api/ai/chat' })[0].json.conversation_id, null)
     } finally {
       await context.close()
     }
@@ -250,7 +249,7 @@ describe('a slow reply feeds only the view it was asked in', () => {
 
         const mark = since()
         await page.evaluate(() => chat.sendMessage('next question'))
-        assert.equal(requestsSince(mark, { path: '/api/ai/chat' })[0].json.conversation_id, conversationId)
+        assert.equal(bed.service.requestsSince(mark, { path: '/api/ai/chat' })[0].json.conversation_id, conversationId)
       } finally {
         await context.close()
       }
@@ -274,7 +273,7 @@ describe('agent', () => {
       })
       const mark = since()
       const runId = await page.evaluate(() => agent.createRun('  Tidy my notes  '))
-      const [create] = requestsSince(mark, { method: 'POST', path: '/api/ai/agent/runs' })
+      const [create] = bed.service.requestsSince(mark, { method: 'POST', path: '/api/ai/agent/runs' })
       assert.deepEqual(Object.keys(create.json), ['instruction', 'idempotency_key'])
       assert.equal(create.json.instruction, '  Tidy my notes  ')
       assert.match(create.json.idempotency_key, UUID_V4)
@@ -283,7 +282,7 @@ describe('agent', () => {
       await page.waitForFunction(() => agent.agentStatus?.used === 1)
 
       await page.evaluate((id) => agent.streamRun(id), runId)
-      const [events] = requestsSince(mark, { path: `/api/ai/agent/runs/${runId}/events` })
+      const [events] = bed.service.requestsSince(mark, { path: `/api/ai/agent/runs/${runId}/events` })
       assert.equal(events.query.after, '0')
       assert.equal(events.headers.accept, 'text/event-stream')
       assert.match(events.headers.authorization, /^Bearer /)
@@ -292,7 +291,7 @@ describe('agent', () => {
       assert.deepEqual([view.state.runState, view.state.terminal, view.state.narrative, view.state.lastEventSequence], ['completed', true, 'All **done**', 4])
 
       const second = await page.evaluate(() => agent.createRun('And tag them'))
-      const body = requestsSince(mark, { method: 'POST', path: '/api/ai/agent/runs' })[1].json
+      const body = bed.service.requestsSince(mark, { method: 'POST', path: '/api/ai/agent/runs' })[1].json
       assert.equal(body.conversation_id, view.sessionId)
       assert.notEqual(body.idempotency_key, create.json.idempotency_key)
       view = await agentView(page)
@@ -311,7 +310,7 @@ describe('agent', () => {
       const mark = since()
       assert.equal(await page.evaluate(() => agent.createRun(` ${'x'.repeat(8001)} `)), null)
       assert.equal((await agentView(page)).agentError, 'Instruksi terlalu panjang (maks 8000 karakter).')
-      assert.equal(requestsSince(mark, { method: 'POST', path: '/api/ai/agent/runs' }).length, 0)
+      assert.equal(bed.service.requestsSince(mark, { method: 'POST', path: '/api/ai/agent/runs' }).length, 0)
       assert.ok(await page.evaluate(() => agent.createRun(` ${'x'.repeat(8000)}\n`)))
       assert.equal((await agentView(page)).agentError, null)
     } finally {
@@ -343,7 +342,7 @@ describe('agent', () => {
 
       const mark = since()
       await page.evaluate((id) => agent.approveRun(id).then(() => { window.following = agent.streamRun(id) }), runId)
-      const [approve] = requestsSince(mark, { method: 'POST', path: `/api/ai/agent/runs/${runId}/approve` })
+      const [approve] = bed.service.requestsSince(mark, { method: 'POST', path: `/api/ai/agent/runs/${runId}/approve` })
       assert.equal(approve.body, '{}')
       const stream = await bed.service.waitForRequest({ path: `/api/ai/agent/runs/${runId}/events` }, { since: mark })
       assert.equal(stream.query.after, '3')
@@ -365,8 +364,8 @@ describe('agent', () => {
       await page.evaluate((id) => agent.streamRun(id), runId)
       const mark = since()
       await page.evaluate((id) => agent.rejectRun(id), runId)
-      assert.equal(requestsSince(mark, { method: 'POST', path: `/api/ai/agent/runs/${runId}/reject` })[0].body, '{}')
-      assert.equal(requestsSince(mark, { path: `/api/ai/agent/runs/${runId}/events` }).length, 0)
+      assert.equal(bed.service.requestsSince(mark, { method: 'POST', path: `/api/ai/agent/runs/${runId}/reject` })[0].body, '{}')
+      assert.equal(bed.service.requestsSince(mark, { path: `/api/ai/agent/runs/${runId}/events` }).length, 0)
       await page.evaluate((id) => agent.rejectRun(id), runId)
       assert.equal((await agentView(page)).agentError, 'HTTP 409')
     } finally {
@@ -392,12 +391,12 @@ describe('agent', () => {
       ai.addRun({ id: 'r-done', state: 'completed', conversationId: 's1', instruction: 'newest' })
       const mark = since()
       assert.equal(await page.evaluate(() => agent.recoverActiveRun()), 'r-exec')
-      assert.equal(requestsSince(mark, { path: '/api/ai/agent/runs' })[0].query.limit, '5')
+      assert.equal(bed.service.requestsSince(mark, { path: '/api/ai/agent/runs' })[0].query.limit, '5')
       let view = await agentView(page)
       assert.deepEqual([view.currentRunId, view.sessionId, view.currentInstruction, view.state.runState, view.state.proposedActionCount], ['r-exec', 's1', 'Move notes', 'executing', 1])
       assert.deepEqual(view.state.proposedActions, [{ sequence: 1, tool: 'move_note', risk: 'mutation', preview: { to: 'Meeting' }, expectedVersion: null }])
       await page.evaluate(() => agent.streamRun('r-exec'))
-      assert.equal(requestsSince(mark, { path: '/api/ai/agent/runs/r-exec/events' })[0].query.after, '0')
+      assert.equal(bed.service.requestsSince(mark, { path: '/api/ai/agent/runs/r-exec/events' })[0].query.after, '0')
       view = await agentView(page)
       assert.deepEqual(view.state.timeline.map((item) => item.text), ['Moving'])
 
@@ -475,14 +474,14 @@ describe('agent', () => {
       // A stream of a run that is not on view opens nothing.
       const mark = since()
       await page.evaluate((id) => agent.streamRun(id), r1)
-      assert.equal(requestsSince(mark, { path: `/api/ai/agent/runs/${r1}/events` }).length, 0)
+      assert.equal(bed.service.requestsSince(mark, { path: `/api/ai/agent/runs/${r1}/events` }).length, 0)
 
       const view = await agentView(page)
       assert.equal(view.currentRunId, r2)
       assert.deepEqual(view.state.timeline.map((item) => item.type), ['approval_required'])
       assert.deepEqual(view.state.proposedActions.map((action) => action.preview), [{ tag: 'r2' }])
       await page.evaluate(() => agent.approveRun(agent.currentRunId))
-      assert.equal(requestsSince(mark, { method: 'POST', path: /\/approve$/ })[0].path, `/api/ai/agent/runs/${r2}/approve`)
+      assert.equal(bed.service.requestsSince(mark, { method: 'POST', path: /\/approve$/ })[0].path, `/api/ai/agent/runs/${r2}/approve`)
     } finally {
       await context.close()
     }

@@ -200,6 +200,8 @@ export async function startFakeNotesService({
 
     /** Logged requests (preflights left out unless asked for), optionally filtered. */
     requests: (filter) => log.filter(requestMatches(filter)),
+    /** The same, of those logged since the log held `since` entries. */
+    requestsSince: (since, filter) => log.slice(since).filter(requestMatches(filter)),
     clearLog: () => {
       log.length = 0
     },

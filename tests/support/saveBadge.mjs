@@ -14,3 +14,7 @@ export function watchSaveBadge(page) {
 
 /** The texts the badge has shown since `watchSaveBadge`, in turn, without its empty moments. */
 export const badgeTexts = (page) => page.evaluate(() => window.__badges.filter((text) => text !== ''))
+
+/** Waits until the badge shows `text`. */
+export const badgeShows = (page, text, { timeout = 30000 } = {}) =>
+  page.waitForFunction((wanted) => document.querySelector('.save-badge')?.textContent.trim() === wanted, text, { timeout })
