@@ -5,6 +5,7 @@ import { existsSync, readFileSync } from 'node:fs'
 import path from 'node:path'
 import { launch, makeHome, invoke, pagesButQuickNote, processTree, startEnvironment } from './support/harness.mjs'
 import { PROGRAM_VERSION } from '../support/programVersion.mjs'
+import { untilExited } from './support/exits.mjs'
 
 function x11Window(title) {
   const ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).toString().trim().split('\n')
@@ -50,7 +51,7 @@ test('main window serves the embedded start page at the app origin', async () =>
 })
 
 // Writes a key in one run of the program, ends it with SIGTERM and reads the key in the next
-// run. `beforeWrite(first, home)` may give a promise `done` that the end waits for.
+// run. `beforeWrite(first, home)` may give `done`, a wait that the end waits on.
 async function storageKeptOverRestart(beforeWrite = async () => ({})) {
   const home = makeHome()
   try {
@@ -59,7 +60,7 @@ async function storageKeptOverRestart(beforeWrite = async () => ({})) {
       const { done } = await beforeWrite(first, home)
       await first.main.evaluate(() => localStorage.setItem('persist-check', 'kept'))
       await first.close()
-      await done
+      await done?.()
     } finally {
       await first.close()
     }
@@ -96,7 +97,7 @@ test('local storage written just before the end is there in the next run, though
       tracer.once('error', reject)
       tracer.once('exit', () => reject(Object.assign(new Error(`strace did not attach: ${said}`), { said })))
     })
-    return { done: new Promise((resolve) => tracer.once('exit', resolve)) }
+    return { done: () => untilExited(tracer, 'strace to end with the program it slowed') }
   }
   try {
     assert.equal(await storageKeptOverRestart(slowDisk), 'kept')

@@ -11,6 +11,7 @@ import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
 import { readStorage } from '../support/stores.mjs'
 import { StorageKeys } from '../../frontend/core/storage.js'
+import { untilExited } from './support/exits.mjs'
 
 let service
 let tray
@@ -59,7 +60,7 @@ test('typing, then "Exit" from the tray within the pause: the next start sends t
     service.when({ method: 'PUT', path: `/api/notes/${note.id}`, times: 1 }).hang()
     await typeAtEnd(first.main, ' before exit')
     await chooseTrayMenuItem(icon, 4)
-    assert.equal((await first.child.exited).code, 0)
+    assert.equal((await untilExited(first.child, 'the program to end on the tray\'s Quit')).code, 0)
   } finally {
     await first.close()
     // A save the pause began is left hanging with the program gone; the next start's goes through.

@@ -5,6 +5,7 @@ import path from 'node:path'
 import { launch, makeHome, invoke, runToEnd, VELNOR_BIN, pagesButQuickNote, waitFor } from './support/harness.mjs'
 import { watchStartupMessages } from './support/x11.mjs'
 import { PROGRAM_VERSION } from '../support/programVersion.mjs'
+import { untilExited } from './support/exits.mjs'
 
 
 test('a second start hands over to the running instance, ends the launch feedback begun for it and exits 0', async () => {
@@ -31,7 +32,7 @@ test('after the running instance is killed, a new start runs normally', async ()
   try {
     const first = await launch({ home })
     first.child.kill('SIGKILL')
-    await first.child.exited
+    await untilExited(first.child, 'the killed instance to end')
     await first.browser.close().catch(() => {})
 
     const next = await launch({ home })

@@ -13,6 +13,7 @@ import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { invoke, launch, makeHome, processTree } from './support/harness.mjs'
 import { settingsFolder, showSettings, signInMain, writeSettingsFiles } from './support/settings.mjs'
 import { fillDisk, readOnly, smallDisk, unmountAll } from './support/smallDisk.mjs'
+import { untilExited } from './support/exits.mjs'
 
 let service
 before(async () => {
@@ -166,13 +167,12 @@ for (const point of KILL_POINTS) {
         const args = point.strace.map((arg) => arg.replace('{folder}', settingsFolder(home)))
         // Only the UI thread, where the command runs: strace without -f stays on the one thread.
         const tracer = spawn('strace', ['-o', '/dev/null', ...args, '-p', String(app.child.pid)], { stdio: ['ignore', 'ignore', 'pipe'] })
-        const traced = new Promise((resolve) => tracer.once('exit', resolve))
         await waitForLineOf(tracer.stderr, /attached/)
         const engine = processTree(app.child.pid)
         void invoke(app.main, 'set_quick_note_shortcut', { shortcut: values.new }).catch(() => {})
-        const ended = await app.child.exited
+        const ended = await untilExited(app.child, `the program to be killed while ${point.step}`)
         assert.equal(ended.signal, 'SIGKILL')
-        await traced
+        await untilExited(tracer, 'strace to end with the program it traced')
         for (const { pid } of engine) {
           try {
             process.kill(pid, 'SIGKILL')

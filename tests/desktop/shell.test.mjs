@@ -17,6 +17,7 @@ import { startTrayHost, trayIconCenter, clickTrayIcon, chooseTrayMenuItem } from
 import { focusedWindowName } from './support/windows.mjs'
 import { watchFirstFrames } from './support/x11.mjs'
 import { PROGRAM_VERSION } from '../support/programVersion.mjs'
+import { untilExited } from './support/exits.mjs'
 
 let tray
 before(async () => {
@@ -88,7 +89,7 @@ test('tray menu: Sync Now, New Note and Exit', async () => {
     await waitFor(() => focusedWindowName() === 'Quick Note', 'the quick-note window to take the focus')
 
     await chooseTrayMenuItem(icon, 4)
-    const { code } = await app.child.exited
+    const { code } = await untilExited(app.child, 'the program to end on the tray\'s Quit')
     assert.equal(code, 0)
   } finally {
     await app.close()
@@ -132,7 +133,7 @@ test('restart leaves exactly one instance, the new one, serving its window', asy
     const before = instancesOf(home)
     assert.deepEqual(before, [app.child.pid])
     assert.deepEqual(await invoke(app.main, 'plugin:process|restart'), { value: null })
-    assert.equal((await app.child.exited).code, 0)
+    assert.equal((await untilExited(app.child, 'the program to end for its restart')).code, 0)
     await app.browser.close().catch(() => {})
 
     await waitFor(() => instancesOf(home).length === 1, 'the successor to start')

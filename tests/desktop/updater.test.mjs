@@ -5,6 +5,7 @@ import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { VELNOR_BIN, successorVersion, instancesOf, invoke, launch, makeHome, waitFor } from './support/harness.mjs'
 import { PROGRAM_VERSION } from '../support/programVersion.mjs'
+import { untilExited } from './support/exits.mjs'
 
 test('after an install replaced the program file, a restart runs the new file as the one instance', async () => {
   const folder = mkdtempSync(path.join(tmpdir(), 'velnor-install-'))
@@ -44,7 +45,7 @@ test('after an install replaced the program file, a restart runs the new file as
     renameSync(staged, bin)
 
     assert.deepEqual(await invoke(app.main, 'plugin:process|restart'), { value: null })
-    assert.equal((await app.child.exited).code, 0)
+    assert.equal((await untilExited(app.child, 'the program to end for its restart')).code, 0)
     await app.browser.close().catch(() => {})
     await waitFor(() => instancesOf(home).length === 1, 'the successor to start', 20000)
     successor = instancesOf(home)

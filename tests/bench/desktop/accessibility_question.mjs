@@ -9,22 +9,20 @@ import { spawn, execFileSync } from 'node:child_process'
 import path from 'node:path'
 import { makeHome } from '../../desktop/support/harness.mjs'
 import { privateBus } from '../../desktop/support/sessionBus.mjs'
+import { untilExited } from '../../desktop/support/exits.mjs'
 
 const questions = Number(process.argv[2] || 20)
 const BIN = process.env.VELNOR_QUESTION_BIN || path.resolve('build/tests/bench/desktop/velnor_bench_accessibility_question')
 
-function ask(env) {
-  return new Promise((resolve, reject) => {
-    const started = performance.now()
-    const child = spawn(BIN, [String(questions)], { env, stdio: ['ignore', 'pipe', 'inherit'] })
-    let out = ''
-    child.stdout.on('data', (d) => (out += d))
-    child.once('exit', (code) => {
-      if (code !== 0) return reject(new Error(`exited with ${code}`))
-      const rows = out.trim().split('\n').map((line) => line.split(' '))
-      resolve({ wall: performance.now() - started, first: Number(rows[0][1]), rest: rows.slice(1).map((r) => Number(r[1])), answers: [...new Set(rows.map((r) => r[2]))] })
-    })
-  })
+async function ask(env) {
+  const started = performance.now()
+  const child = spawn(BIN, [String(questions)], { env, stdio: ['ignore', 'pipe', 'inherit'] })
+  let out = ''
+  child.stdout.on('data', (d) => (out += d))
+  const { code } = await untilExited(child, 'the questions to the desktop to end', 120000)
+  if (code !== 0) throw new Error(`exited with ${code}`)
+  const rows = out.trim().split('\n').map((line) => line.split(' '))
+  return { wall: performance.now() - started, first: Number(rows[0][1]), rest: rows.slice(1).map((r) => Number(r[1])), answers: [...new Set(rows.map((r) => r[2]))] }
 }
 
 const median = (xs) => {

@@ -4,6 +4,7 @@
 import path from 'node:path'
 import { chromium } from 'playwright-core'
 import { freePort, launch, makeHome, startProgram, waitForPage } from '../../desktop/support/harness.mjs'
+import { stopChild } from '../../desktop/support/exits.mjs'
 import { BARE_PROGRAM_ENV } from './bareProgram.mjs'
 
 const calls = Number(process.argv[2] || 3000)
@@ -42,8 +43,7 @@ async function bare() {
     await browser.close().catch(() => {})
     return result
   } finally {
-    child.kill('SIGTERM')
-    await child.exited
+    await stopChild(child, 'the program')
     home.remove()
   }
 }

@@ -17,6 +17,7 @@ import { chromium } from 'playwright-core'
 import { startFakeNotesService } from '../../fake-notes-service/server.mjs'
 import { addAccount, sessionStorageFor } from '../../support/accounts.mjs'
 import { freePort, isMainPage, makeHome, processTree, startProgram, waitForCdp, waitForPage, VELNOR_BIN } from '../../desktop/support/harness.mjs'
+import { stopChild } from '../../desktop/support/exits.mjs'
 import { BARE_PROGRAM_ENV } from './bareProgram.mjs'
 import { noteOfSize } from '../support/noteContent.mjs'
 import { untilState, writeStorage } from '../../support/stores.mjs'
@@ -118,8 +119,7 @@ async function withProgram(bin, home, work) {
     return await work({ browser, page, child })
   } finally {
     await browser?.close().catch(() => {})
-    if (child.exitCode === null) child.kill('SIGTERM')
-    await child.exited
+    await stopChild(child, 'the program')
   }
 }
 

@@ -3,6 +3,7 @@
 //   xvfb-run -a node tests/bench/desktop/second_start.mjs [runs]
 import { spawn } from 'node:child_process'
 import { launch, makeHome, programEnv, VELNOR_BIN } from '../../desktop/support/harness.mjs'
+import { untilExited } from '../../desktop/support/exits.mjs'
 
 const runs = Number(process.argv[2] || 15)
 const home = makeHome('velnor-bench-')
@@ -11,9 +12,7 @@ const times = []
 try {
   for (let i = 0; i < runs; i++) {
     const t0 = performance.now()
-    const code = await new Promise((resolve) => {
-      spawn(VELNOR_BIN, [], { env: programEnv(home), stdio: 'ignore' }).on('exit', resolve)
-    })
+    const { code } = await untilExited(spawn(VELNOR_BIN, [], { env: programEnv(home), stdio: 'ignore' }), 'the second start to end')
     if (code !== 0) throw new Error(`second start exited ${code}`)
     times.push(performance.now() - t0)
   }

@@ -2,6 +2,7 @@
 // fake notes service as a new account holding `notes`, on the home page once its list has come.
 import { chromium } from 'playwright-core'
 import { freePort, isMainPage, makeHome, preparePage, startProgram, waitForCdp, waitForPage } from '../../desktop/support/harness.mjs'
+import { stopChild } from '../../desktop/support/exits.mjs'
 import { signInMain } from '../../desktop/support/settings.mjs'
 import { addAccount } from '../../support/accounts.mjs'
 
@@ -23,8 +24,7 @@ export async function startSignedIn(service, bin, notes = [{ title: 'Plan', cont
     },
     async stop() {
       await program.detach()
-      child.kill('SIGTERM')
-      await child.exited
+      await stopChild(child, 'the program')
       home.remove()
     },
   }

@@ -5,6 +5,7 @@ import { mkdirSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { chromium } from 'playwright-core'
 import { freePort, isMainPage, makeHome, startProgram, waitForPage, VELNOR_BIN } from '../../desktop/support/harness.mjs'
+import { stopChild } from '../../desktop/support/exits.mjs'
 import { BARE_PROGRAM_ENV } from './bareProgram.mjs'
 
 const runs = Number(process.argv[2] || 9)
@@ -37,8 +38,7 @@ async function measure(bin, readStamp, args = [], startMinimized = false) {
     return stamp - t0
   } finally {
     await browser?.close().catch(() => {})
-    child.kill('SIGTERM')
-    await child.exited
+    await stopChild(child, 'the program')
     home.remove()
   }
 }

@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os'
 import path from 'node:path'
 import assert from 'node:assert/strict'
 import { chromium } from 'playwright-core'
+import { stopChild, untilExited } from './exits.mjs'
 
 export const VELNOR_BIN = process.env.VELNOR_BIN || path.resolve('build/src/velnor')
 
@@ -109,7 +110,6 @@ export function startProgram({ home, args = [], env = {}, port, bin = VELNOR_BIN
   child.output = ''
   child.stdout.on('data', (d) => (child.output += d))
   child.stderr.on('data', (d) => (child.output += d))
-  child.exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })))
   return child
 }
 
@@ -139,26 +139,20 @@ export async function launch({ home = makeHome(), args = [], env = {}, bin } = {
     waitForPage: (match, timeoutMs) => waitForPage(context, match, timeoutMs),
     async close() {
       await browser.close().catch(() => {})
-      if (child.exitCode === null && child.signalCode === null) {
-        child.kill('SIGTERM')
-        const timer = setTimeout(() => child.kill('SIGKILL'), 5000)
-        await child.exited
-        clearTimeout(timer)
-      }
+      await stopChild(child, 'the program')
     },
   }
 }
 
 // Runs the program to its end on `home` (a second start ends at once), with `env` added to its
 // environment; gives its exit code and output.
-export function runToEnd(home, args = [], env = {}) {
-  return new Promise((resolve) => {
-    const child = spawn(VELNOR_BIN, args, { env: programEnv(home, env), stdio: ['ignore', 'pipe', 'pipe'] })
-    let output = ''
-    child.stdout.on('data', (d) => (output += d))
-    child.stderr.on('data', (d) => (output += d))
-    child.on('exit', (code) => resolve({ code, output }))
-  })
+export async function runToEnd(home, args = [], env = {}) {
+  const child = spawn(VELNOR_BIN, args, { env: programEnv(home, env), stdio: ['ignore', 'pipe', 'pipe'] })
+  child.output = ''
+  child.stdout.on('data', (d) => (child.output += d))
+  child.stderr.on('data', (d) => (child.output += d))
+  const { code } = await untilExited(child, `the program run to its end with ${JSON.stringify(args)}`, 30000)
+  return { code, output: child.output }
 }
 
 // A page of the window "main": any page of the app origin but the quick-note page.
@@ -226,7 +220,7 @@ export async function killProgramTree(child) {
       // ended already
     }
   }
-  return child.exited
+  return untilExited(child, 'the killed program to end')
 }
 
 // Stops the one thread `tid` (a ptrace stop; the process's other threads run on) for `ms`;
@@ -247,7 +241,7 @@ libc.ptrace(17, tid, None, None)  # PTRACE_DETACH
 `
 export async function stopThreadFor(tid, ms) {
   const stopper = spawn('python3', ['-c', THREAD_STOPPER, String(tid), String(ms / 1000)], { stdio: ['ignore', 'pipe', 'pipe'] })
-  const resumed = new Promise((resolve) => stopper.once('exit', resolve))
+  const resumed = untilExited(stopper, 'the stopped thread to go on', ms + 20000)
   try {
     await waitForLine(stopper, /stopped/)
   } catch (error) {

@@ -4,6 +4,7 @@ import { execFileSync, spawn } from 'node:child_process'
 import { existsSync, readFileSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { waitFor, waitForLine } from './harness.mjs'
+import { stopChild } from './exits.mjs'
 
 const RECORDING_SERVER = path.join(process.env.VELNOR_BUILD_DIR || 'build', 'tests/recording_notification_server')
 
@@ -65,9 +66,7 @@ export async function privateBus(home) {
         notifications: () => calls('Notify'),
         closed: () => calls('CloseNotification').map((call) => call.id),
         async stop() {
-          const exited = new Promise((r) => server.once('exit', r))
-          server.kill('SIGTERM')
-          await exited
+          await stopChild(server, 'the notification server')
         },
       }
     },

@@ -1,6 +1,7 @@
 // A tray host for desktop tests (trayer docks XEmbed icons at the top right) and a way
 // to click the program's icon in it.
 import { spawn, execFileSync } from 'node:child_process'
+import { stopChild } from './exits.mjs'
 
 export async function startTrayHost() {
   const child = spawn(
@@ -11,8 +12,7 @@ export async function startTrayHost() {
   await new Promise((r) => setTimeout(r, 500))
   return {
     stop: async () => {
-      child.kill('SIGTERM')
-      await new Promise((r) => child.once('exit', r))
+      await stopChild(child, 'trayer')
     },
   }
 }

@@ -1,5 +1,6 @@
 import { execFileSync, spawn } from 'node:child_process'
 import { waitForLine } from './harness.mjs'
+import { untilExited } from './exits.mjs'
 
 // The start of a Python script that talks to the X server through plain ctypes on libX11,
 // so no Python package is needed: `x` is the library, `d` the open display, and
@@ -49,9 +50,8 @@ export async function grabKey(keysym, modifiers, env = process.env) {
   const { child } = await startClient(GRABBER, /grabbed/, { env, args: [keysym, String(modifiers)], stdin: 'pipe' })
   return {
     async release() {
-      const exited = new Promise((r) => child.once('exit', r))
       child.stdin.end()
-      await exited
+      await untilExited(child, `the grab of ${keysym} to be let go`)
     },
   }
 }
@@ -249,17 +249,14 @@ export async function watchFirstFrames(name, env = process.env) {
     env,
     args: [name, '30'],
   })
-  const frames = new Promise((resolve, reject) => {
-    child.once('exit', (code) => {
-      const lines = printed().split('\n')
-      if (code !== 0 || !lines.includes('painted')) return reject(new Error(`${name}: ${printed()}`))
-      resolve(
-        lines
-          .map((line) => /^frame (\d+) ([\d.]+) ([0-9a-f]{6})$/.exec(line))
-          .filter(Boolean)
-          .map(([, atMs, white, corner]) => ({ atMs: Number(atMs), white: Number(white), corner: `#${corner}` })),
-      )
-    })
+  // The watcher gives up by itself after its 30 s; the limit here is for one that hangs.
+  const frames = untilExited(child, `the watch of the first frames of ${name}`, 40000).then(({ code }) => {
+    const lines = printed().split('\n')
+    if (code !== 0 || !lines.includes('painted')) throw new Error(`${name}: ${printed()}`)
+    return lines
+      .map((line) => /^frame (\d+) ([\d.]+) ([0-9a-f]{6})$/.exec(line))
+      .filter(Boolean)
+      .map(([, atMs, white, corner]) => ({ atMs: Number(atMs), white: Number(white), corner: `#${corner}` }))
   })
   return { frames, stop: () => child.kill('SIGTERM') }
 }

@@ -2,6 +2,7 @@
 // real window manager (openbox, or mutter) and a panel that reserves its strip of the screen
 // (trayer's strut) where a test asks for them.
 import { execFileSync, spawn } from 'node:child_process'
+import { ended, stopChild } from './exits.mjs'
 
 // The poll helper lives in the harness, which loads the browser driver (most of a second): only
 // the window manager and the panel wait on it, so a run that wants a bare server never loads it.
@@ -34,7 +35,6 @@ export async function startXServer(size) {
     children.push(child)
     return child
   }
-  const ended = (child) => child.exitCode !== null || child.signalCode !== null
   // mutter wants a session bus; one of its own ends with the server's other helpers.
   let bus
   const startMutter = async () => {
@@ -83,14 +83,7 @@ export async function startXServer(size) {
     workArea: () => workArea(run),
     // Waits only for what still runs, and kills what does not end on SIGTERM within 5 s.
     async stop() {
-      for (const child of children.reverse()) {
-        if (ended(child)) continue
-        const exited = new Promise((r) => child.once('exit', r))
-        child.kill('SIGTERM')
-        const late = setTimeout(() => child.kill('SIGKILL'), 5000)
-        await exited
-        clearTimeout(late)
-      }
+      for (const child of children.reverse()) await stopChild(child, `the X server's helper ${child.spawnfile}`)
     },
   }
 }
