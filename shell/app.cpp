@@ -7,7 +7,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <memory>
 #include <utility>
 
@@ -48,8 +47,7 @@ App::App(config::AppContext context, StateRegistry states,
             page_command_services_.emplace(service->name(), commands);
         service->attach(*this);
     }
-    page_scripts_ = make_page_scripts();
-    profile_->scripts()->insert(page_scripts_);
+    page_scripts_ = std::make_unique<PageScripts>(profile_, make_page_scripts());
 }
 
 App::~App() {
@@ -73,32 +71,6 @@ QList<QWebEngineScript> App::make_page_scripts() const {
                 QString("velnor-%1-%2").arg(QString::fromStdString(service->name())).arg(n++),
                 source));
     return scripts;
-}
-
-// The scripts go to the profile, whose pages are all the program's own, and not to each page.
-// Given to each page, Qt WebEngine 6.4 ran them again in a later window that the same renderer
-// served, once more for windows closed before it (the bridge up to five times in one document
-// over fifteen quick notes opened and closed); given to the profile, they run once a document.
-// But the engine hands the profile's scripts to a render process host once, and a host outlives
-// its process: the process it starts again after a crash gets none, so every page it serves from
-// then on would have no bridge. From the first end of a render process on, the scripts go to
-// each page instead; all of them run again harmlessly. A page's own scripts reach a new process
-// only when they are given once its frame lives there (given while the process is gone, they are
-// lost), so a page whose process ended first loads something small and then gets them anew.
-void App::page_made(QWebEnginePage* page) {
-    if (scripts_per_page_) page->scripts().insert(page_scripts_);
-}
-
-void App::renew_page_scripts(QWebEnginePage* page) {
-    page->scripts().clear();
-    page->scripts().insert(page_scripts_);
-}
-
-void App::page_process_ended() {
-    if (std::exchange(scripts_per_page_, true)) return;
-    // Every page of the program shares one render process (the engine runs one process per
-    // site), so every other page has lost its process too and renews its scripts itself.
-    profile_->scripts()->clear();
 }
 
 void App::handle_page_call(PageCall call, CommandReply reply) {

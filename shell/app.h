@@ -15,12 +15,12 @@
 #include "bridge/page_call.h"
 #include "event_hub.h"
 #include "host_service.h"
+#include "page_end/page_scripts.h"
 #include "page_ports.h"
 #include "state_registry.h"
 #include "window_manager.h"
 
 class QWebEngineProfile;
-class QWebEnginePage;
 
 namespace velnor::shell {
 
@@ -54,12 +54,8 @@ class App : public QObject {
     [[nodiscard]] const QStringList& arguments() const { return arguments_; }
     [[nodiscard]] const std::string& ipc_invoke_key() const { return ipc_invoke_key_; }
 
-    // The page scripts (the bridge and the services' scripts) for a page of a window: once it
-    // exists, and again once it has loaded in a new render process after its own ended.
-    void page_made(QWebEnginePage* page);
-    void renew_page_scripts(QWebEnginePage* page);
-    // A page's render process ended: the scripts can no longer come from the profile.
-    void page_process_ended();
+    // The page scripts (the bridge and the services' scripts) of the windows' pages.
+    [[nodiscard]] PageScripts& page_scripts() { return *page_scripts_; }
 
     // The check and dispatch of one call from a page; `reply` runs at most once, and not at
     // all for a call without the run's key.
@@ -90,10 +86,7 @@ class App : public QObject {
     EventHub events_;
     std::string ipc_invoke_key_;
     bool restart_requested_ = false;
-    // The bridge, then every service's page scripts, for every page.
-    QList<QWebEngineScript> page_scripts_;
-    // Whether they go to each page instead of the profile (since a render process ended).
-    bool scripts_per_page_ = false;
+    std::unique_ptr<PageScripts> page_scripts_;
 
     [[nodiscard]] QList<QWebEngineScript> make_page_scripts() const;
 };

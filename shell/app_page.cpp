@@ -3,13 +3,11 @@
 #include <QColor>
 #include <QTimer>
 #include <QUrl>
-#include <QWebEngineHistory>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-#include <utility>
 
 #include "app_origin.h"
-#include "ended_page.h"
+#include "page_end/page_recovery.h"
 
 namespace velnor::shell {
 namespace {
@@ -40,8 +38,8 @@ class ForwardingPage : public QWebEnginePage {
 
 }  // namespace
 
-AppPage::AppPage(PagePorts ports, QWebEngineProfile* profile, QObject* parent)
-    : QWebEnginePage(profile, parent), ports_(ports) {
+AppPage::AppPage(PagePorts ports, QWebEngineProfile* profile, PageScripts& scripts, QObject* parent)
+    : QWebEnginePage(profile, parent), ports_(ports), recovery_(new PageRecovery(this, scripts)) {
     // What the view shows until the page paints, white by default: the page's own first
     // background instead, so that a window never flashes white before a dark page.
     setBackgroundColor(QColor(QRgb(VELNOR_PAGE_BACKGROUND)));
@@ -51,45 +49,10 @@ AppPage::AppPage(PagePorts ports, QWebEngineProfile* profile, QObject* parent)
     // here are the app's own origin only, and Chromium's default permissions policy keeps
     // the async clipboard from cross-origin frames.
     settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
-    connect(
-        this, &QWebEnginePage::renderProcessTerminated, this,
-        [this](RenderProcessTerminationStatus status, int) { on_render_process_ended(status); });
-    connect(this, &QWebEnginePage::loadFinished, this, &AppPage::on_load_finished);
-}
-
-void AppPage::on_render_process_ended(RenderProcessTerminationStatus status) {
-    if (status == NormalTerminationStatus) return;
-    if (!recovering_ && !ends_.gave_up()) retry_url_ = url().isEmpty() ? requestedUrl() : url();
-    after_end_ = ends_.record(PageEnds::Clock::now());
-    recovering_ = true;
-    emit process_ended();
-    // Loading anything from inside the termination signal is too early for the engine. The
-    // page's scripts are given anew only once a first, empty page lives in the new process.
-    QTimer::singleShot(0, this, [this] {
-        if (after_end_ == AfterPageEnd::Reload)
-            load(QUrl(QStringLiteral("about:blank")));
-        else
-            setHtml(ended_page_html(retry_url_), retry_url_);
-    });
-}
-
-void AppPage::on_load_finished(bool ok) {
-    // Only a load that succeeded tells that the page lives in a new process: the load that was
-    // under way when the process ended may still report its failure.
-    if (!ok || !std::exchange(recovering_, false)) return;
-    emit live_again();
-    if (after_end_ != AfterPageEnd::Reload) return;
-    // Back to the entry that ended, which keeps the page's history as a reload does.
-    if (history()->canGoBack())
-        triggerAction(Back);
-    else
-        load(retry_url_);
 }
 
 bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
-    // The plain page's "Try again": the page that kept ending gets a fresh count.
-    if (ends_.gave_up() && is_main_frame && type == NavigationTypeLinkClicked && is_app_origin(url))
-        ends_.reset();
+    recovery_->navigation_accepted(url, type, is_main_frame);
     if (is_app_origin(url) || url.scheme() == "about" || url.scheme() == "data" ||
         url.scheme() == "blob")
         return true;

@@ -2,10 +2,12 @@
 
 #include <QWebEnginePage>
 
-#include "page_ends.h"
 #include "page_ports.h"
 
 namespace velnor::shell {
+
+class PageRecovery;
+class PageScripts;
 
 // A page of one of the program's windows: it stays on the app origin. Links and
 // window.open to outside http(s), mailto and tel addresses go to the system opener; a
@@ -17,14 +19,7 @@ namespace velnor::shell {
 class AppPage : public QWebEnginePage {
     Q_OBJECT
   public:
-    AppPage(PagePorts ports, QWebEngineProfile* profile, QObject* parent);
-
-  signals:
-    // The page's render process ended other than normally.
-    void process_ended();
-    // After that, the page has loaded something small in a new process and is about to go back
-    // to where it was: the moment its page scripts reach the new process.
-    void live_again();
+    AppPage(PagePorts ports, QWebEngineProfile* profile, PageScripts& scripts, QObject* parent);
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
@@ -35,14 +30,8 @@ class AppPage : public QWebEnginePage {
                           const QString& default_text, QString* result) override;
 
   private:
-    void on_render_process_ended(RenderProcessTerminationStatus status);
-    void on_load_finished(bool ok);
-
     PagePorts ports_;
-    PageEnds ends_;
-    AfterPageEnd after_end_ = AfterPageEnd::Reload;
-    bool recovering_ = false;  // from an end until the first load in the new process
-    QUrl retry_url_;           // where the page was when its process ended
+    PageRecovery* recovery_;
 };
 
 }  // namespace velnor::shell

@@ -176,15 +176,12 @@ void AppWindow::refit_once_framed() {
 // The view with its page and bridge, and the program's context menu.
 void AppWindow::make_web_view() {
     view_ = new QWebEngineView(this);
-    page_ = new AppPage(app_.page_ports(), app_.profile(), view_);
+    page_ = new AppPage(app_.page_ports(), app_.profile(), app_.page_scripts(), view_);
     auto* channel = new QWebChannel(page_);
     channel->registerObject(QStringLiteral("velnorBridge"),
                             new BridgeEndpoint(app_, label_, page_));
     channel->registerObject(QStringLiteral("velnorChannels"), new PageChannels(page_));
     page_->setWebChannel(channel);
-    app_.page_made(page_);
-    connect(page_, &AppPage::process_ended, this, [this] { app_.page_process_ended(); });
-    connect(page_, &AppPage::live_again, this, [this] { app_.renew_page_scripts(page_); });
     view_->setPage(page_);
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, view_, [this](const QPoint& at) {

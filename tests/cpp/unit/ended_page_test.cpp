@@ -1,4 +1,4 @@
-#include "ended_page.h"
+#include "page_end/ended_page.h"
 
 #include <gtest/gtest.h>
 

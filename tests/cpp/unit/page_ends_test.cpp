@@ -1,4 +1,4 @@
-#include "page_ends.h"
+#include "page_end/page_ends.h"
 
 #include <gtest/gtest.h>
 
