@@ -23,6 +23,7 @@
 #include "executable_path.h"
 #include "fatal.h"
 #include "paths/base_directory_resolver.h"
+#include "program_options.h"
 #include "quit_on_signal.h"
 #include "scene_graph.h"
 #include "window_icon.h"
@@ -31,13 +32,13 @@ namespace velnor::shell {
 
 AppBuilder::AppBuilder(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 
-namespace {
-
 QStringList raw_arguments(int argc, char** argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     return args;
 }
+
+namespace {
 
 Result<QWebEngineProfile*> make_profile(const std::string& identifier,
                                         const assets::AssetTable& assets) {
@@ -69,12 +70,11 @@ Result<QWebEngineProfile*> make_profile(const std::string& identifier,
 // the X connection or the old sockets.
 Result<void> start_successor(const QStringList& arguments) {
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-    QStringList args = arguments.mid(1);
-    // A restart is the user's own start, not a logon start: it must not hide "main".
-    args.removeAll(QStringLiteral("--autostart"));
+    // A restart is the user's own start: not a logon start that hides "main", nor one for a
+    // quick note.
     QProcess successor;
     successor.setProgram(executable_path());
-    successor.setArguments(args);
+    successor.setArguments(without_program_options(arguments));
     if (!successor.startDetached())
         return Error{"cannot start " + successor.program().toStdString() + ": " +
                      successor.errorString().toStdString()};

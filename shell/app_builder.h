@@ -45,6 +45,9 @@ class AppBuilder {
     PagePorts page_ports_;
 };
 
+// The process's arguments as the program path and texts, before Qt takes its own from them.
+[[nodiscard]] QStringList raw_arguments(int argc, char** argv);
+
 // Runs the services' pre-GUI step (a second start ends here), then makes the GUI
 // application, the web profile and the App.
 Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext context);

@@ -6,6 +6,7 @@
 
 #include "app.h"
 #include "call_args.h"
+#include "desktop_shortcut.h"
 #include "quick_note_window.h"
 #include "services/global_shortcut/global_shortcut_service.h"
 #include "services/notification/notification_service.h"
@@ -70,10 +71,17 @@ void get_quick_note_shortcut(shell::App& app, const ProgramServices&, const Call
 
 void get_quick_note_shortcut_status(shell::App& app, const ProgramServices&, const CallArgs&,
                                     CommandReply& reply) {
-    const std::optional<std::string> failure = app.get_app_state<ShortcutStatus>().failure();
-    reply(QJsonValue(QJsonObject{
-        {"active", !failure},
-        {"error", failure ? QJsonValue(QString::fromStdString(*failure)) : QJsonValue()}}));
+    const ShortcutStatus::Snapshot status = app.get_app_state<ShortcutStatus>().snapshot();
+    const auto text_or_null = [](const std::optional<std::string>& text) {
+        return text ? QJsonValue(QString::fromStdString(*text)) : QJsonValue();
+    };
+    // `desktopTrigger`: what the desktop reports in force while it holds the shortcut; `command`:
+    // what to bind in the desktop's own settings where it lets no program set one.
+    reply(QJsonValue(
+        QJsonObject{{"active", !status.failure},
+                    {"error", text_or_null(status.failure)},
+                    {"desktopTrigger", text_or_null(status.desktop_trigger)},
+                    {"command", status.no_portal ? QJsonValue(kQuickNoteCommand) : QJsonValue()}}));
 }
 
 void set_quick_note_shortcut(shell::App& app, const ProgramServices& services, const CallArgs& args,
@@ -83,6 +91,8 @@ void set_quick_note_shortcut(shell::App& app, const ProgramServices& services, c
     const std::string new_text = text->toStdString();
     const std::string current_text = app.get_app_state<ShortcutConfig>().shortcut();
 
+    if (services.road == shell::ShortcutRoad::DesktopPortal)
+        return set_shortcut_through_desktop(app, services, new_text, reply);
     auto wanted = shell::parse_shortcut_text(new_text);
     if (!wanted) return reply(Error{"Invalid shortcut format: " + wanted.error()});
 

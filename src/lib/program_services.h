@@ -1,6 +1,9 @@
 #pragma once
 
+#include "services/global_shortcut/shortcut_road.h"
+
 namespace velnor::shell {
+class DesktopShortcutService;
 class GlobalShortcutService;
 class NotificationService;
 }  // namespace velnor::shell
@@ -8,10 +11,12 @@ class NotificationService;
 namespace velnor {
 
 // The host services the program's own commands and its setup work with, handed to them
-// where run adds the services.
+// where run adds the services, and the road the quick-note shortcut takes in this session.
 struct ProgramServices {
     shell::GlobalShortcutService& shortcuts;
     shell::NotificationService& notifications;
+    shell::DesktopShortcutService& desktop_shortcuts;
+    shell::ShortcutRoad road = shell::ShortcutRoad::X11Grab;
 };
 
 }  // namespace velnor

@@ -2,15 +2,19 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "app_builder.h"
+#include "command_line.h"
 #include "commands.h"
 #include "context_thread.h"
 #include "fatal.h"
 #include "services/autostart/autostart_service.h"
 #include "services/dialog/dialog_service.h"
 #include "services/fs/fs_service.h"
+#include "services/global_shortcut/desktop_shortcut_service.h"
 #include "services/global_shortcut/global_shortcut_service.h"
 #include "services/notification/notification_service.h"
 #include "services/opener/opener_service.h"
@@ -18,6 +22,7 @@
 #include "services/process/process_service.h"
 #include "services/single_instance/single_instance_service.h"
 #include "services/updater/updater_service.h"
+#include "settings_files.h"
 #include "settings_state.h"
 #include "setup.h"
 #include "shortcut_notice.h"
@@ -25,8 +30,38 @@
 #include "window_handlers.h"
 
 namespace velnor {
+namespace {
+
+// Answers --help, --version and an unknown option of the program's own; gives the exit code
+// when the start ends here, before it touches a running instance or opens a window.
+std::optional<int> answer_without_starting(const CommandLine& command_line) {
+    switch (command_line.action) {
+        case StartAction::PrintHelp:
+            std::fputs(usage_text().c_str(), stdout);
+            return 0;
+        case StartAction::PrintVersion:
+            std::printf("%s %s\n", config::kProductName, config::kVersion);
+            return 0;
+        case StartAction::Refuse:
+            std::fprintf(stderr, "%s\n", refusal_text(command_line).c_str());
+            return 2;
+        case StartAction::Run:
+            break;
+    }
+    return std::nullopt;
+}
+
+void make_main_hidden(config::AppContext& context) {
+    for (config::WindowSettings& window : context.configuration.app.window_list)
+        if (window.label == "main") window.visible = false;
+}
+
+}  // namespace
 
 int run(int& argc, char** argv, RunSeams seams) {
+    const CommandLine command_line = parse_command_line(shell::raw_arguments(argc, argv));
+    if (auto code = answer_without_starting(command_line)) return *code;
+
     // Chromium refuses to start as root unless its sandbox is off.
     if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     shell::AppBuilder builder(argc, argv);
@@ -43,8 +78,10 @@ int run(int& argc, char** argv, RunSeams seams) {
     builder.add_plugin(shell::init_updater_plugin());
     builder.add_plugin(shell::init_process_plugin());
     builder.add_plugin(shell::init_page_storage_plugin());
+    auto& desktop_shortcuts = builder.add_plugin(shell::init_desktop_shortcut_plugin());
     builder.set_page_ports({&dialogs, &opener});
-    const ProgramServices program{shortcuts, notifications};
+    const ProgramServices program{shortcuts, notifications, desktop_shortcuts,
+                                  shell::session_shortcut_road()};
 
     // The defaults hold until setup has read the settings files.
     builder.register_app_state(
@@ -58,10 +95,14 @@ int run(int& argc, char** argv, RunSeams seams) {
                                           shell::CommandReply& reply) {
         return dispatch_command(app, program, name, args, reply);
     });
-    builder.set_setup([program](shell::App& app) { return setup_app(app, program); });
-
     config::AppContext context = build_context_on_thread(
         [] { return config::build_app_context(assets::embedded_asset_table()); });
+
+    const StartRequest start{
+        command_line, read_start_minimized(settings_file_path(context.configuration.identifier,
+                                                              kStartMinimizedSetting))};
+    if (starts_hidden(start)) make_main_hidden(context);
+    builder.set_setup([program, start](shell::App& app) { return setup_app(app, program, start); });
 
     auto app = shell::build_app(std::move(builder), std::move(context));
     if (!app) shell::fatal("error while running Velnor desktop application: " + app.error());

@@ -14,7 +14,12 @@
 namespace velnor {
 
 std::filesystem::path settings_file_path(const shell::App& app, const SettingsFile& setting) {
-    auto folder = shell::app_data_folder(app.context().configuration.identifier);
+    return settings_file_path(app.context().configuration.identifier, setting);
+}
+
+std::filesystem::path settings_file_path(const std::string& identifier,
+                                         const SettingsFile& setting) {
+    auto folder = shell::app_data_folder(identifier);
     if (!folder) shell::fatal("cannot resolve the settings folder: " + folder.error());
     return std::filesystem::path(QFile::encodeName(*folder).toStdString()) / setting.file;
 }

@@ -30,6 +30,9 @@ inline constexpr SettingsFile kStartMinimizedSetting{"start_minimized.txt", "fal
 // folder.
 [[nodiscard]] std::filesystem::path settings_file_path(const shell::App& app,
                                                        const SettingsFile& setting);
+// The same, for the program of `identifier` before the application exists.
+[[nodiscard]] std::filesystem::path settings_file_path(const std::string& identifier,
+                                                       const SettingsFile& setting);
 
 // A settings file holds a few bytes; one larger than this is no file the program wrote.
 inline constexpr qint64 kMaxSettingsFileBytes = 64 * 1024;

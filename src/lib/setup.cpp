@@ -22,16 +22,15 @@ shell::AppWindow* require_main_window(shell::App& app) {
 
 }  // namespace
 
-bool has_autostart_flag(const QStringList& arguments) {
-    return arguments.contains(QStringLiteral("--autostart"), Qt::CaseSensitive);
+bool starts_hidden(const StartRequest& start) {
+    return start.command_line.quick_note || (start.start_minimized && start.command_line.autostart);
 }
 
 shell::AppWindow* get_main_window(shell::App& app) { return app.windows().find_window("main"); }
 
-Result<void> setup_app(shell::App& app, const ProgramServices& services) {
-    const bool start_minimized =
-        read_start_minimized(settings_file_path(app, kStartMinimizedSetting));
-    app.get_app_state<StartupConfig>().set_start_minimized(start_minimized);
+Result<void> setup_app(shell::App& app, const ProgramServices& services,
+                       const StartRequest& start) {
+    app.get_app_state<StartupConfig>().set_start_minimized(start.start_minimized);
 
     const std::string shortcut_text = read_shortcut(settings_file_path(app, kShortcutSetting));
     app.get_app_state<ShortcutConfig>().set_shortcut(shortcut_text);
@@ -44,14 +43,15 @@ Result<void> setup_app(shell::App& app, const ProgramServices& services) {
     main->set_window_event_handler(
         [main](shell::WindowEvent& event) { on_main_window_event(main, event); });
 
+    if (start.command_line.quick_note) {
+        open_quick_note_window(app);
+        return {};
+    }
     // The first quick-note window is made ready once the main page has loaded, so it takes
     // nothing from the start and the first press shows a ready page.
     QObject::connect(
         main->page(), &QWebEnginePage::loadFinished, &app,
         [&app] { prepare_quick_note_window(app); }, Qt::SingleShotConnection);
-
-    if (start_minimized && has_autostart_flag(app.arguments()))
-        require_main_window(app)->hide_window();
     return {};
 }
 

@@ -22,11 +22,16 @@ class ShortcutNotice {
 
     // Tells that `text` could not be registered for `cause`, in place of any notice told before.
     void tell(const std::string& text, const std::string& cause);
+    // Tells that the desktop lets no program set a global shortcut, and that a key bound there to
+    // `command` opens the quick note. Told once per run, at start.
+    void tell_no_portal(const std::string& command);
     // Takes the notice off the screen; one still on its way is withdrawn once the server has
     // numbered it.
     void withdraw();
 
   private:
+    void show(const shell::Notification& notice);
+
     shell::NotificationService& notifications_;
     std::optional<shell::NotificationId> shown_;
     // Grows at every tell and withdraw, so that an answer to an earlier tell is known as stale.
@@ -36,5 +41,7 @@ class ShortcutNotice {
 // The notice's text: the shortcut text and the registration's error text.
 [[nodiscard]] shell::Notification shortcut_not_active_notification(const std::string& text,
                                                                    const std::string& cause);
+// The notice where the desktop has no shortcut portal: the command to bind there instead.
+[[nodiscard]] shell::Notification no_shortcut_portal_notification(const std::string& command);
 
 }  // namespace velnor

@@ -1,6 +1,8 @@
 #include "window_handlers.h"
 
 #include "app.h"
+#include "command_line.h"
+#include "quick_note_window.h"
 
 namespace velnor {
 
@@ -18,8 +20,12 @@ void show_main_window(shell::App& app) {
     main->focus_window();
 }
 
-void on_second_instance(shell::App& app, const QStringList&, const QString&) {
-    show_main_window(app);
+void on_second_instance(shell::App& app, const QStringList& arguments, const QString&) {
+    // An --autostart among them hides nothing: only the start that makes "main" hides it.
+    if (parse_command_line(arguments).quick_note)
+        open_quick_note_window(app);
+    else
+        show_main_window(app);
 }
 
 }  // namespace velnor

@@ -14,7 +14,8 @@ class App;
 // "main" is never closed, only hidden.
 void on_main_window_event(shell::AppWindow* main, shell::WindowEvent& event);
 
-// A second start brings "main" back; its arguments are not used.
+// A second start brings "main" back, or opens the quick note for --quick-note and leaves "main"
+// as it is; its other arguments and its working directory are not used.
 void on_second_instance(shell::App& app, const QStringList& arguments,
                         const QString& working_directory);
 

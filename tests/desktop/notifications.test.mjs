@@ -8,7 +8,7 @@ import { addAccount } from '../support/accounts.mjs'
 import { invoke, launch, makeHome, NOTHING_ABOUT_RENDERING, waitFor } from './support/harness.mjs'
 import { privateBus } from './support/sessionBus.mjs'
 import { showSettings, signInMain } from './support/settings.mjs'
-import { CONTROL_MASK, grabKey } from './support/x11.mjs'
+import { CONTROL_MASK, grabKey, keyGrabbedElsewhere } from './support/x11.mjs'
 
 let service
 before(async () => {
@@ -30,6 +30,37 @@ test('send_notification reaches the notification server on the session bus', asy
     )
     await waitFor(() => seen.text.includes('string "Saved"') && seen.text.includes('string "To Inbox"'),
       'the Notify call on the bus')
+  } finally {
+    await app?.close()
+    bus.stop()
+    home.remove()
+  }
+})
+
+test('a Wayland session without a shortcut portal, the program on XWayland: never active, no X grab, the command to bind told once', async () => {
+  const home = makeHome()
+  const bus = await privateBus(home)
+  let app
+  try {
+    await bus.startNotificationServer()
+    const seen = bus.watchNotifications()
+    // Qt on this X server, in a session that says it is a Wayland one; nothing on the bus
+    // offers the shortcut portal.
+    const session = { DBUS_SESSION_BUS_ADDRESS: bus.address, XDG_SESSION_TYPE: 'wayland', WAYLAND_DISPLAY: 'wayland-velnor-none', QT_QPA_PLATFORM: 'xcb' }
+    app = await launch({ home, env: session })
+    const reason = "this desktop does not let programs set a global shortcut. Add one in the desktop's keyboard settings that runs velnor --quick-note"
+    const notActive = { value: { active: false, error: reason, desktopTrigger: null, command: 'velnor --quick-note' } }
+    await waitFor(async () => (await invoke(app.main, 'get_quick_note_shortcut_status')).value.command !== null, 'the desktop to answer')
+    assert.deepEqual(await invoke(app.main, 'get_quick_note_shortcut_status'), notActive)
+    assert.equal(keyGrabbedElsewhere('space', CONTROL_MASK).taken, false, 'no X grab on XWayland')
+    assert.deepEqual(await invoke(app.main, 'set_quick_note_shortcut', { shortcut: 'Ctrl+Alt+K' }), {
+      rejected: `Failed to register shortcut: ${reason}`,
+    })
+    assert.deepEqual(await invoke(app.main, 'get_quick_note_shortcut_status'), notActive)
+    await waitFor(() => seen.text.includes('velnor --quick-note'), 'the notice on the bus')
+    const told = seen.text.split('string "Quick-note shortcut not active"').length - 1
+    assert.equal(told, 1, 'told once')
+    assert.doesNotMatch(seen.text, /Choose another shortcut/)
   } finally {
     await app?.close()
     bus.stop()
@@ -130,7 +161,7 @@ test('a shortcut another program holds at start is told once, shown as not activ
     execFileSync('xdotool', ['key', 'ctrl+alt+j'])
     await main.getByText('Shortcut updated to Ctrl+Alt+J').waitFor()
     await inactive.waitFor({ state: 'detached' })
-    assert.deepEqual(await invoke(main, 'get_quick_note_shortcut_status'), { value: { active: true, error: null } })
+    assert.deepEqual(await invoke(main, 'get_quick_note_shortcut_status'), { value: { active: true, error: null, desktopTrigger: null, command: null } })
     await waitFor(() => server.closed().length > 0, 'the CloseNotification call')
     assert.deepEqual(server.closed(), [told.id])
     assert.equal(server.notifications().length, 1, 'told once')

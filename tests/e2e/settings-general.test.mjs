@@ -250,6 +250,52 @@ describe('quick-note shortcut', () => {
     }
   })
 
+  const desktopCases = [
+    {
+      name: 'the desktop holds the shortcut on the keys asked for',
+      status: { active: true, error: null, desktopTrigger: 'Ctrl+Space', command: null },
+      line: 'The desktop holds this shortcut: Ctrl+Space is in force.',
+    },
+    {
+      name: 'the desktop keeps its own choice',
+      status: { active: true, error: null, desktopTrigger: 'Meta+N', command: null },
+      line: "The desktop holds this shortcut and keeps its own choice: Meta+N is in force. Change it in the desktop's shortcut settings.",
+    },
+    {
+      name: 'the desktop has no shortcut portal',
+      status: {
+        active: false,
+        error: "this desktop does not let programs set a global shortcut. Add one in the desktop's keyboard settings that runs velnor --quick-note",
+        desktopTrigger: null,
+        command: 'velnor --quick-note',
+      },
+      line: null,
+    },
+  ]
+  for (const { name, status, line } of desktopCases) {
+    test(`in a Wayland session: ${name}`, async () => {
+      const { context: own, page: shown } = await openSettings(bed, addAccount(bed.service), {
+        answers: { get_quick_note_shortcut: 'Ctrl+Space', get_quick_note_shortcut_status: status },
+      })
+      try {
+        const desktop = shown.locator('.shortcut-desktop')
+        const command = shown.locator('.shortcut-command code')
+        if (line) {
+          await desktop.getByText(line).waitFor()
+          assert.equal(await shown.locator('.shortcut-inactive').count(), 0)
+          assert.equal(await command.count(), 0)
+        } else {
+          await shown.locator('.shortcut-inactive').getByText(`This shortcut is not active: ${status.error}`).waitFor()
+          assert.equal(await command.textContent(), 'velnor --quick-note')
+          assert.equal(await desktop.count(), 0)
+          assert.doesNotMatch(await shown.locator('.settings-card', { hasText: 'Quick Note Shortcut' }).innerText(), /Choose another shortcut/)
+        }
+      } finally {
+        await own.close()
+      }
+    })
+  }
+
   test('reset registers Ctrl+Space', async () => {
     await record(['Control+Alt+K'])
     await clearHostCalls(page)

@@ -7,7 +7,7 @@ import { spawnSync } from 'node:child_process'
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
-import { BUILD_DIR, ENTRY, entryKeys, execProgram, install } from './installedEntry.mjs'
+import { BUILD_DIR, ENTRY, entryGroups, execProgram, install } from './installedEntry.mjs'
 
 const ICON_SIZES = [32, 48, 128, 256]
 const INSTALLED = ['bin/velnor', ENTRY, ...ICON_SIZES.map((s) => `share/icons/hicolor/${s}x${s}/apps/com.velnor.desktop.png`)]
@@ -42,7 +42,8 @@ for (const { name, folder } of PREFIXES) {
       assert.ok(statSync(program).mode & 0o111, 'the program is executable')
       assert.equal(statSync(program).size, statSync(path.join(BUILD_DIR, 'src/velnor')).size)
 
-      const keys = entryKeys(prefix)
+      const groups = entryGroups(prefix)
+      const keys = groups['Desktop Entry']
       assert.equal(keys.Type, 'Application')
       assert.equal(keys.Name, 'Velnor')
       assert.equal(execProgram(keys.Exec), program)
@@ -52,6 +53,11 @@ for (const { name, folder } of PREFIXES) {
       assert.equal(keys.StartupWMClass, 'Velnor')
       // A launcher shows launch feedback until the program's window is up; the program ends it.
       assert.equal(keys.StartupNotify, 'true')
+      // The launcher's "New Note" for the entry, where desktops give no global shortcut.
+      assert.equal(keys.Actions, 'new-note;')
+      assert.deepEqual(Object.keys(groups), ['Desktop Entry', 'Desktop Action new-note'])
+      assert.equal(groups['Desktop Action new-note'].Name, 'New Note')
+      assert.equal(groups['Desktop Action new-note'].Exec, `${keys.Exec} --quick-note`)
       const validated = spawnSync('desktop-file-validate', [path.join(prefix, ENTRY)], { encoding: 'utf8' })
       assert.equal(validated.error, undefined, 'desktop-file-validate runs (package desktop-file-utils)')
       assert.deepEqual([validated.status, validated.stdout + validated.stderr], [0, ''])
@@ -69,8 +75,9 @@ test('a staged install (DESTDIR) names the program at its final place', () => {
   try {
     install('/opt/velnor', { DESTDIR: stage })
     assert.deepEqual(filesUnder(path.join(stage, 'opt/velnor')).sort(), [...INSTALLED].sort())
-    const keys = entryKeys(path.join(stage, 'opt/velnor'))
-    assert.equal(execProgram(keys.Exec), '/opt/velnor/bin/velnor')
+    const groups = entryGroups(path.join(stage, 'opt/velnor'))
+    assert.equal(execProgram(groups['Desktop Entry'].Exec), '/opt/velnor/bin/velnor')
+    assert.equal(groups['Desktop Action new-note'].Exec, '/opt/velnor/bin/velnor --quick-note')
   } finally {
     rmSync(stage, { recursive: true, force: true })
   }

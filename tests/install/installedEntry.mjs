@@ -13,12 +13,22 @@ export function install(prefix, env = {}) {
   execFileSync('cmake', ['--install', BUILD_DIR, '--prefix', prefix], { env: { ...process.env, ...env }, stdio: 'pipe' })
 }
 
-/** The keys of the entry's one group, from the entry file under `root`. */
-export function entryKeys(root) {
+/** The keys of each group of the entry file under `root`, by the group's name. */
+export function entryGroups(root) {
   const lines = readFileSync(path.join(root, ENTRY), 'utf8').split('\n').filter((line) => line !== '')
   assert.equal(lines[0], '[Desktop Entry]')
-  return Object.fromEntries(lines.slice(1).map((line) => [line.slice(0, line.indexOf('=')), line.slice(line.indexOf('=') + 1)]))
+  const groups = {}
+  let keys
+  for (const line of lines) {
+    const group = /^\[(.*)\]$/.exec(line)
+    if (group) groups[group[1]] = keys = {}
+    else keys[line.slice(0, line.indexOf('='))] = line.slice(line.indexOf('=') + 1)
+  }
+  return groups
 }
+
+/** The keys of the entry's main group. */
+export const entryKeys = (root) => entryGroups(root)['Desktop Entry']
 
 /** The program an Exec value of one argument runs: the string value's escapes undone, then the argument's quoting. */
 export function execProgram(value) {

@@ -41,7 +41,17 @@ export function createGeneralState({ auth, router, updater }) {
     version: '',
     server: { current: serverBase, field: serverBase, message: null },
     // `inactive`: why the host could not register the shown shortcut; null while it is registered.
-    shortcut: { value: DEFAULT_SHORTCUT, recording: false, liveText: '', message: null, inactive: null },
+    // `desktopTrigger`: what the desktop reports in force while it holds the shortcut (a Wayland
+    // session); `command`: what to bind in the desktop's settings where it lets no program set one.
+    shortcut: {
+      value: DEFAULT_SHORTCUT,
+      recording: false,
+      liveText: '',
+      message: null,
+      inactive: null,
+      desktopTrigger: null,
+      command: null,
+    },
     startup: { autostart: false, startMinimized: false, message: null },
     update: { checking: false, result: null, version: '' },
     licences: { open: false, loading: false, failed: false, text: '' },
@@ -72,9 +82,13 @@ export function createGeneralState({ auth, router, updater }) {
     try {
       const status = await invoke('get_quick_note_shortcut_status')
       shortcut.inactive = status?.active === false ? String(status.error) : null
+      shortcut.desktopTrigger = typeof status?.desktopTrigger === 'string' ? status.desktopTrigger : null
+      shortcut.command = typeof status?.command === 'string' ? status.command : null
     } catch {
       // A host that cannot say leaves nothing shown.
       shortcut.inactive = null
+      shortcut.desktopTrigger = null
+      shortcut.command = null
     }
   }
 

@@ -19,6 +19,7 @@
 #include "asset_table.h"
 #include "global_shortcut_fake.h"
 #include "notification_fake.h"
+#include "services/global_shortcut/desktop_shortcut_service.h"
 #include "services/global_shortcut/global_shortcut_service.h"
 #include "services/notification/notification_service.h"
 #include "settings_state.h"
@@ -66,8 +67,11 @@ class Commands : public testing::Test {
             shell::init_notification_plugin(std::move(notification_backend));
         auto shortcut_service = shell::init_global_shortcut_plugin(std::move(shortcut_backend));
         shortcuts_ = shortcut_service.get();
-        program_.emplace(ProgramServices{*shortcut_service, *notification_service});
+        auto desktop_shortcuts = shell::init_desktop_shortcut_plugin();
+        program_.emplace(
+            ProgramServices{*shortcut_service, *notification_service, *desktop_shortcuts});
         std::vector<std::unique_ptr<shell::HostService>> services;
+        services.push_back(std::move(desktop_shortcuts));
         services.push_back(std::move(notification_service));
         services.push_back(std::move(shortcut_service));
 
@@ -128,8 +132,16 @@ class Commands : public testing::Test {
         EXPECT_EQ(a.replies, 1);
         return a.value.value_or(QJsonValue()).toObject();
     }
-    static QJsonObject inactive(const char* cause) { return {{"active", false}, {"error", cause}}; }
-    const QJsonObject active{{"active", true}, {"error", QJsonValue()}};
+    static QJsonObject inactive(const char* cause) {
+        return {{"active", false},
+                {"error", cause},
+                {"desktopTrigger", QJsonValue()},
+                {"command", QJsonValue()}};
+    }
+    const QJsonObject active{{"active", true},
+                             {"error", QJsonValue()},
+                             {"desktopTrigger", QJsonValue()},
+                             {"command", QJsonValue()}};
 
     static void expect_error(const Answer& a, const std::string& text) {
         EXPECT_TRUE(a.handled);

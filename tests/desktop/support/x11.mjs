@@ -260,3 +260,32 @@ export async function watchFirstFrames(name, env = process.env) {
   })
   return { frames, stop: () => child.kill('SIGTERM') }
 }
+
+// Prints the name of each top-level window as it is mapped, one a line. The windows must be
+// children of the root: a bare server, no window manager's frame around them.
+const MAP_WATCHER = `${XLIB_PRELUDE}
+x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+x.XSelectInput(d, x.XDefaultRootWindow(d), 1 << 19)  # SubstructureNotifyMask
+x.XSync(d, 0)
+print('watching', flush=True)
+event = ctypes.create_string_buffer(192)
+while True:
+    x.XNextEvent(d, event)
+    raw = event.raw
+    if int.from_bytes(raw[0:4], 'little') != 19:  # MapNotify
+        continue
+    name = ctypes.c_char_p()
+    x.XFetchName(d, int.from_bytes(raw[40:48], 'little'), ctypes.byref(name))
+    print((name.value or b'').decode(errors='replace'), flush=True)
+`
+
+/** Watches top-level windows being mapped on the display; `mapped()` gives their names so far. */
+export async function watchMappedWindows(env = process.env) {
+  const { child, printed } = await startClient(MAP_WATCHER, /watching/, { env })
+  return {
+    mapped: () => printed().split('\n').filter(Boolean),
+    stop: () => child.kill('SIGTERM'),
+  }
+}
