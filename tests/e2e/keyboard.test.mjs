@@ -116,8 +116,9 @@ test('on the note page Tab goes through the sidebar, the top bar and the title t
     await page.goto(`${bed.appUrl}/notes/${note.id}`)
     await page.locator('.note-tags .tag-chip').waitFor()
     await page.locator('.notes-area .tree-row').first().waitFor()
-    // Opened, the notebook and the tag list show their rows to the keyboard too.
-    await page.locator('.notebook-row .row-label', { hasText: 'Projects' }).focus()
+    // Opened, the notebook and the tag list show their rows to the keyboard too; the notes tree
+    // is one stop, the item last focused in it.
+    await page.locator('.notebook-row[aria-label="Projects"]').focus()
     await page.keyboard.press('Enter')
     await page.locator('.notebook-notes .note-row').waitFor()
     await page.locator('.tag-section-toggle').focus()
@@ -135,8 +136,11 @@ test('on the note page Tab goes through the sidebar, the top bar and the title t
     const parts = stops.map((stop) => stop.part).filter((part, index, all) => part !== all[index - 1])
     assert.deepEqual(parts, ['sidebar', 'top bar', 'body', 'editor'])
     const names = (part) => stops.filter((stop) => stop.part === part).map((stop) => stop.name)
-    for (const name of ['Velnor', 'Search (Ctrl+K)', 'New Note', 'Plan', 'Projects', 'New note in notebook', 'Delete notebook', 'Ideas', 'Trash', 'Tags', 'Add tag', 'work', 'Edit tag', 'Delete tag', 'Account settings', 'Settings']) {
+    for (const name of ['Velnor', 'Search (Ctrl+K)', 'New Note', 'Projects', 'Tags', 'Add tag', 'work', 'Edit tag', 'Delete tag', 'Account settings', 'Settings']) {
       assert.ok(names('sidebar').includes(name), `the sidebar stops hold "${name}": ${names('sidebar').join(', ')}`)
+    }
+    for (const name of ['Plan', 'Ideas', 'Trash', 'New note in notebook', 'Delete notebook']) {
+      assert.ok(!names('sidebar').includes(name), `the tree's other items are no stops: ${names('sidebar').join(', ')}`)
     }
     assert.deepEqual(names('top bar'), ['Home', 'Toggle Markdown source', 'Toggle attachments panel', 'Pin', 'Share', 'Export', 'Delete'])
     // Tab in the title hands the caret to the editor, past the tags; Shift+Tab goes back to them.

@@ -39,7 +39,7 @@ async function layoutWith(build = () => ({}), { path = '/', clock = false, init 
 const labels = (page) => page.locator('.notes-area .section-label').allTextContents()
 const rowLabels = (locator) => locator.locator('.row-label').allTextContents()
 const notebookRow = (page, title) => page.locator('.notebook-row', { has: page.locator('.row-label', { hasText: title }) })
-const rootRow = (page, id) => page.locator(`.notes-area > .note-row[draggable="true"][data-note-id="${id}"]`)
+const rootRow = (page, id) => page.locator(`.pages-group > .note-row[draggable="true"][data-note-id="${id}"]`)
 const action = (page, label) => page.locator('.actions .action').filter({ has: page.getByText(label, { exact: true }) })
 const currentPath = (page) => page.evaluate(() => window.location.pathname)
 
@@ -115,9 +115,11 @@ describe('sidebar lists', () => {
       assert.deepEqual(await rowLabels(page.locator('.note-row:has(.pinned-icon)')), ['Pinned root', 'Pinned in work'])
       assert.equal(await page.locator('.note-row:has(.recent-icon)').count(), 3)
       // Root notes: the pinned one is not among them.
-      const rootRows = page.locator('.notes-area > .note-row[draggable="true"]')
+      const rootRows = page.locator('.pages-group > .note-row[draggable="true"]')
       assert.deepEqual(await rowLabels(rootRows), [made.markup.title])
-      assert.equal(await rootRows.getAttribute('title'), made.markup.title)
+      // The tooltip shows a long title in full; the item's name is said once, from its label.
+      assert.equal(await rootRows.locator('.row-face').getAttribute('title'), made.markup.title)
+      assert.equal(await rootRows.getAttribute('aria-label'), made.markup.title)
       assert.equal(await page.locator('.notes-area b, .notes-area img').count(), 0)
 
       // A notebook row toggles and never navigates; its pinned note is listed inside too.
@@ -145,7 +147,7 @@ describe('sidebar lists', () => {
     // The tree's rows at its first render, before any later step could add to them.
     const firstRows = () => {
       new MutationObserver((_, observer) => {
-        const rows = document.querySelectorAll('.notes-area > .notebook-row, .notes-area > .note-row[draggable="true"]').length
+        const rows = document.querySelectorAll('.pages-group > .notebook-item, .pages-group > .note-row[draggable="true"]').length
         if (rows === 0) return
         window.__firstTreeRows = rows
         observer.disconnect()
@@ -161,9 +163,9 @@ describe('sidebar lists', () => {
     try {
       // Rows are at least 30 px high.
       assert.equal(await page.evaluate(() => window.__firstTreeRows), Math.ceil(page.viewportSize().height / 30))
-      await page.waitForFunction(() => document.querySelectorAll('.notes-area > .note-row[draggable="true"]').length === 230)
+      await page.waitForFunction(() => document.querySelectorAll('.pages-group > .note-row[draggable="true"]').length === 230)
       assert.equal(await page.locator('.notebook-row').count(), 20)
-      assert.equal(await page.locator('.notes-area > .note-row[draggable="true"] .row-label').last().textContent(), 'Root 229')
+      assert.equal(await page.locator('.pages-group > .note-row[draggable="true"] .row-label').last().textContent(), 'Root 229')
     } finally {
       await context.close()
     }
@@ -182,10 +184,10 @@ describe('sidebar lists', () => {
         },
         made.note.id,
       )
-      const row = page.locator('.notes-area > .note-row[draggable="true"]', { hasText: 'Refused one' })
+      const row = page.locator('.pages-group > .note-row[draggable="true"]', { hasText: 'Refused one' })
       await row.locator('.refused-mark').waitFor()
       assert.equal(await row.locator('.pi-exclamation-circle').getAttribute('title'), 'Note is locked')
-      assert.equal(await row.getAttribute('title'), 'Refused one')
+      assert.equal(await row.locator('.row-face').getAttribute('title'), 'Refused one')
       assert.equal(await page.locator('.refused-mark').count(), 2, 'the root row and the recent row')
     } finally {
       await context.close()
