@@ -121,7 +121,9 @@ test("the desktop's accessibility switch on: a screen reader finds the sign-in f
       const sidebar = named(tree, () => true, 'Sidebar')
       const title = named(tree, isField, 'Title')
       const body = findNodes(tree, (node) => isField(node) && node !== title && /Alpha.*beta/s.test(node.text ?? ''))[0]
-      const listed = sidebar && ['Plan', 'Ideas'].every((name) => named(sidebar, (node) => node.role === 'link', name))
+      const notesTree = sidebar && named(sidebar, (node) => node.role === 'tree', 'Notes')
+      // Qt's bridge gives the engine's tree items the table-cell role.
+      const listed = notesTree && ['Plan', 'Ideas'].every((name) => named(notesTree, (node) => node.role === 'table cell', name))
       return listed && title && body && { title, body }
     }, "the sidebar's notes, the title field \"Title\" and the editor holding the note")
     assert.equal(page.title.text, note.title)

@@ -8,6 +8,7 @@ import { execFileSync } from 'node:child_process'
 import { instancesOf, invoke, launch, makeHome, runToEnd, successorVersion, waitFor } from './support/harness.mjs'
 import { quickNotePage } from './support/quickNote.mjs'
 import { focusedWindowName } from './support/windows.mjs'
+import { untilExited } from './support/exits.mjs'
 import { watchMappedWindows } from './support/x11.mjs'
 import { PROGRAM_VERSION } from '../support/programVersion.mjs'
 
@@ -85,7 +86,7 @@ test('the command line: --help, --version, an unknown option, --quick-note with 
 
     // The successor of a --quick-note start is a start by hand: "main" shown, no quick note.
     assert.deepEqual(await invoke(app.main, 'plugin:process|restart'), { value: null })
-    assert.equal((await app.child.exited).code, 0)
+    assert.equal((await untilExited(app.child, 'the program to end for its restart')).code, 0)
     await app.browser.close().catch(() => {})
     await waitFor(() => instancesOf(home).length === 1, 'the successor to start')
     successor = instancesOf(home)
