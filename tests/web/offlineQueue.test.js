@@ -31,7 +31,7 @@ describe('what a failed replayed entry means', () => {
     ['create', 408, 'stop', 'request timeout'],
     ['update', 429, 'stop', 'too many requests'],
     ['create', 409, 'refuse', 'a creation the store treats as refused'],
-    ['update', 409, 'drop', 'a stale update: the service record stands'],
+    ['update', 409, 'resolve', 'a stale update: both texts kept, the queued one sent again'],
     ['update', 404, 'refuse', 'an update of a note gone from the service'],
     ['create', 422, 'refuse', 'a creation the service cannot accept'],
     ['update', 403, 'refuse', 'a forbidden update'],

@@ -143,6 +143,7 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
       }
     }
 
+    /** Reads a note as the open one; answers the service's record, or null when it was not read. */
     async function fetchNote(id) {
       const generation = sessionGeneration()
       const target = local.resolve(id)
@@ -152,39 +153,55 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
       try {
         if (isTemporaryId(target)) {
           currentNote.value = localCopy(target)
-          return
+          return null
         }
         try {
           const fetched = await endpoints().get(target)
-          if (generation !== sessionGeneration()) return
+          if (generation !== sessionGeneration()) return null
           const record = adopt(fetched)
           if (stillAsked()) currentNote.value = record
           offline.value = false
           // Off the way to the note's first paint; nothing typed waits for it.
           writeCachedNoteSoon(target, record)
+          return record
         } catch (error) {
-          if (generation !== sessionGeneration()) return
+          if (generation !== sessionGeneration()) return null
           if (stillAsked()) currentNote.value = readCachedNote(target) ?? listEntry(target) ?? null
           noteFailure(error)
+          return null
         }
       } finally {
         loading.value = false
       }
     }
 
-    /** A note that is not open, read again after a conflict; `currentNote` stays as it is. */
+    /**
+     * A note that is not open, read again after a conflict; `currentNote` stays as it is. Answers
+     * the service's record, or null when it was not read.
+     */
     async function refreshEntry(id) {
       const generation = sessionGeneration()
       try {
         const fetched = await endpoints().get(id)
-        if (generation !== sessionGeneration()) return
+        if (generation !== sessionGeneration()) return null
         const record = adopt(fetched)
         replaceEntry(record)
         writeCachedNote(id, record)
         writeList()
+        return record
       } catch (error) {
         if (generation === sessionGeneration()) noteFailure(error)
+        return null
       }
+    }
+
+    /** The notes that the latest conflicts kept the service's text in, for the one message naming them. */
+    const conflictCopies = ref([])
+    function announceConflictCopies(copies) {
+      if (copies.length > 0) conflictCopies.value = copies.map((copy) => ({ id: copy.id, title: copy.title }))
+    }
+    function dismissConflictCopies() {
+      conflictCopies.value = []
     }
 
     async function ensureInbox() {
@@ -297,10 +314,11 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
       refreshEntry,
       notifySync,
       notifyNoteIdReplaced,
+      announceConflictCopies,
     }
     const { createNote, updateNote, keepUnsent, deleteNote } = noteChanges(parts)
 
-    const syncOfflineMutations = () => replay.replay(replayPort(parts))
+    const syncOfflineMutations = () => replay.replay(replayPort(parts, { createNote }))
 
     /** One health probe while offline; the first success ends the offline state. */
     async function checkConnection() {
@@ -339,6 +357,8 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
       reconnecting,
       reconnected,
       refusedNotes,
+      conflictCopies,
+      dismissConflictCopies,
       fetchNotes,
       fetchNote,
       createNote,
@@ -378,8 +398,12 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
     store.currentNote = null
     store.noteTree = []
     store.offline = false
+    store.dismissConflictCopies()
   })
-  onSessionCleared(() => useStore().stopReconnecting())
+  onSessionCleared(() => {
+    useStore().stopReconnecting()
+    useStore().dismissConflictCopies()
+  })
   defineNotesStore = useStore
   return useStore
 }
