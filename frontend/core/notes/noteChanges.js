@@ -202,7 +202,10 @@ export function noteChanges(parts) {
    */
   async function keepServiceText(fields, service, editBase, conflict) {
     const { copy } = resolveConflict({ saving: fields, service, base: editBase })
-    if (copy) parts.announceConflictCopies([await createNote(copy)])
+    if (copy) {
+      const kept = await createNote(copy)
+      parts.announceConflictCopies([{ id: kept.id, title: kept.title, noteId: service.id }])
+    }
     conflict.serviceText = { title: service.title, content: service.content }
   }
 

@@ -195,10 +195,20 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
       }
     }
 
-    /** The notes that the latest conflicts kept the service's text in, for the one message naming them. */
+    /**
+     * The notes that conflicts kept the service's text in, each {id, title, noteId} (`noteId`: the
+     * note it was kept from), named in one message until it is dismissed.
+     */
     const conflictCopies = ref([])
     function announceConflictCopies(copies) {
-      if (copies.length > 0) conflictCopies.value = copies.map((copy) => ({ id: copy.id, title: copy.title }))
+      const shown = conflictCopies.value.filter((held) => !copies.some((copy) => copy.id === held.id))
+      if (copies.length > 0) conflictCopies.value = [...shown, ...copies.map(({ id, title, noteId }) => ({ id, title, noteId }))]
+    }
+    // A copy made offline, and the note it was kept from, go on under their service ids.
+    function renameInConflictCopies(temporaryId, serviceId) {
+      const renamed = (id) => (id === temporaryId ? serviceId : id)
+      if (!conflictCopies.value.some((copy) => copy.id === temporaryId || copy.noteId === temporaryId)) return
+      conflictCopies.value = conflictCopies.value.map((copy) => ({ ...copy, id: renamed(copy.id), noteId: renamed(copy.noteId) }))
     }
     function dismissConflictCopies() {
       conflictCopies.value = []
@@ -313,7 +323,10 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
       fetchNote,
       refreshEntry,
       notifySync,
-      notifyNoteIdReplaced,
+      notifyNoteIdReplaced: (temporaryId, serviceId) => {
+        renameInConflictCopies(temporaryId, serviceId)
+        notifyNoteIdReplaced(temporaryId, serviceId)
+      },
       announceConflictCopies,
     }
     const { createNote, updateNote, keepUnsent, deleteNote } = noteChanges(parts)

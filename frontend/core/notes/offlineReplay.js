@@ -94,7 +94,8 @@ async function keepServiceText(port, api, noteId, queued, copies) {
   const { send, copy } = resolveConflict({ saving: pick(queued, ['title', 'content']), service })
   if (copy) {
     try {
-      copies.push(await port.keepConflictCopy(copy))
+      const kept = await port.keepConflictCopy(copy)
+      copies.push({ id: kept.id, title: kept.title, noteId })
     } catch (error) {
       return { failure: error, outcome: 'refuse' }
     }
