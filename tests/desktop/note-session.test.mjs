@@ -11,6 +11,7 @@ import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { verifyAccessToken } from '../fake-notes-service/tokens.mjs'
 import { formatDateTime } from '../../frontend/core/dateFormat.js'
 import { addAccount } from '../support/accounts.mjs'
+import { changeOnOtherDevice, isFromOtherDevice } from '../support/otherDevice.mjs'
 import { storedQueue, withStores } from '../support/stores.mjs'
 
 let service
@@ -82,16 +83,6 @@ test('a session revoked while a save is on its way: the words reach the service 
   }
 })
 
-/** The other device: changes the note through the service's API with the version it reads first. */
-async function changeElsewhere(account, id, fields) {
-  const session = service.data.issueSession(account.user, { deviceName: 'Phone', deviceType: 'mobile' })
-  const headers = { Authorization: `Bearer ${session.access_token}`, 'Content-Type': 'application/json', 'X-Device': 'phone' }
-  const current = await (await fetch(`${service.url}/api/notes/${id}`, { headers })).json()
-  const answer = await fetch(`${service.url}/api/notes/${id}`, { method: 'PUT', headers, body: JSON.stringify({ ...fields, version: current.version }) })
-  assert.equal(answer.status, 200)
-  return answer.json()
-}
-
 test('a save answered 409 after another device renamed the note shows that rename; after a suspend, a body rewritten elsewhere is kept as a copy', async () => {
   const account = addAccount(service)
   const note = service.data.makeNote(account.user.id, { title: 'Plan', content: '<p>start</p>' })
@@ -117,14 +108,14 @@ test('a save answered 409 after another device renamed the note shows that renam
     const held = service.when({ method: 'PUT', path: `/api/notes/${note.id}`, times: 1 }).hang()
     await typeAtEnd(app.main, ' laptop')
     await service.waitForRequest({ method: 'PUT', path: `/api/notes/${note.id}` }, { since: suspended, timeoutMs: timeout })
-    const phone = await changeElsewhere(account, note.id, { content: '<p>the phone\'s paragraph</p>' })
+    const phone = await changeOnOtherDevice(service, account, note.id, { content: '<p>the phone\'s paragraph</p>' })
     service.expireAccessTokens()
     held.release({ status: 401, body: { error: 'Token expired' } })
     const banner = app.main.locator('.conflict-banner')
     await banner.waitFor({ timeout })
     await waitFor(() => service.data.notes.get(note.id).content === '<p>start mine laptop</p>', 'the laptop\'s text saved', timeout)
     const saveSteps = (r) => r.path === `/api/notes/${note.id}` || r.path === '/api/auth/refresh' || (r.method === 'POST' && r.path === '/api/notes')
-    const fromLaptop = service.log.slice(suspended).filter((r) => r.method !== 'OPTIONS' && r.headers['x-device'] !== 'phone' && saveSteps(r))
+    const fromLaptop = service.log.slice(suspended).filter((r) => r.method !== 'OPTIONS' && !isFromOtherDevice(r) && saveSteps(r))
     assert.deepEqual(
       fromLaptop.map((r) => `${r.method} ${r.path} ${r.status}`),
       [

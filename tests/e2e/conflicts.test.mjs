@@ -2,31 +2,24 @@
 // in the offline replay, and says so once. The other device is a second session of the same
 // account that changes the note through the fake service's API, with the version it holds.
 import assert from 'node:assert/strict'
-import { after, afterEach, before, describe, test } from 'node:test'
+import { describe, test } from 'node:test'
 import { formatDateTime } from '../../frontend/core/dateFormat.js'
 import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 import { addAccount } from '../support/accounts.mjs'
+import { changeOnOtherDevice, isFromOtherDevice } from '../support/otherDevice.mjs'
 import { readState, readStorageJson, untilState, untilStored, withStores, writeStorage } from '../support/stores.mjs'
 import { editorHtml, openNotePage, savesSettled, typeInBody } from './support/notePageApp.mjs'
-import { startTestBed } from './support/setup.mjs'
+import { sharedTestBed } from './support/setup.mjs'
 import { sentSince, stoppedClockApp } from './support/syncApp.mjs'
 
-let bed
-before(async () => {
-  bed = await startTestBed()
-})
-after(() => bed?.close())
-afterEach(() => {
-  bed.service.setUnreachable(false)
-  bed.service.switches.clear()
-})
+const bed = sharedTestBed()
 
 const mark = () => bed.service.log.length
 const stored = (id) => bed.service.data.notes.get(id)
 const banner = (page) => page.locator('.conflict-banner')
 const queueOf = (page) => readStorageJson(page, StorageKeys.offlineMutations)
 /** What the page sent since log position `since`: the phone's requests left out. */
-const pageSent = (since) => sentSince(bed.service, since).filter((r) => r.headers['x-device'] !== 'phone')
+const pageSent = (since) => sentSince(bed.service, since).filter((r) => !isFromOtherDevice(r))
 
 /** A note in a notebook of the account, both on the service. */
 function noteInNotebook(data, userId, fields = {}) {
@@ -34,15 +27,7 @@ function noteInNotebook(data, userId, fields = {}) {
   return { notebook, note: data.makeNote(userId, { title: 'Plan', content: '<p>start</p>', parent_id: notebook.id, ...fields }) }
 }
 
-/** The phone: changes the note through the service's API with the version it reads first. */
-async function changeOnPhone(account, id, fields) {
-  const session = bed.service.data.issueSession(account.user, { deviceName: 'Phone', deviceType: 'mobile' })
-  const headers = { Authorization: `Bearer ${session.access_token}`, 'Content-Type': 'application/json', 'X-Device': 'phone' }
-  const current = await (await fetch(`${bed.service.url}/api/notes/${id}`, { headers })).json()
-  const answer = await fetch(`${bed.service.url}/api/notes/${id}`, { method: 'PUT', headers, body: JSON.stringify({ ...fields, version: current.version }) })
-  assert.equal(answer.status, 200)
-  return answer.json()
-}
+const changeOnPhone = (account, id, fields) => changeOnOtherDevice(bed.service, account, id, fields)
 
 /** The notes of the account whose title names them a conflict copy of `title`. */
 const copiesOf = (account, title) =>
