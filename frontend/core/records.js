@@ -36,4 +36,4 @@
  * @typedef {{error: 'device_limit_reached', device_mgmt_token: string, devices: Device[],
  *   max_devices: number}} DeviceLimitError
  */
-/** @typedef {{action: 'create'|'update', noteId: string}} OfflineMutation */
+/** @typedef {{action: 'create'|'update', noteId: string, version?: number}} OfflineMutation */

@@ -1,6 +1,7 @@
 // The note page inside the real program when the session or the note changes under it: a
-// session revoked while a save is on its way keeps the words for the account that typed them,
-// and a conflict after another device's rename shows that rename in the title field.
+// session revoked while a save is on its way keeps the words for the account that typed them;
+// a conflict after another device's rename shows that rename in the title field; and a save
+// after a suspend, into a body the other device rewrote, keeps both texts on the service.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { launch, makeHome, waitFor } from './support/harness.mjs'
@@ -8,7 +9,9 @@ import { openNote, typeAtEnd, waitForQueueSent } from './support/notePage.mjs'
 import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { verifyAccessToken } from '../fake-notes-service/tokens.mjs'
+import { formatDateTime } from '../../frontend/core/dateFormat.js'
 import { addAccount } from '../support/accounts.mjs'
+import { changeOnOtherDevice, isFromOtherDevice } from '../support/otherDevice.mjs'
 import { storedQueue, withStores } from '../support/stores.mjs'
 
 let service
@@ -80,7 +83,7 @@ test('a session revoked while a save is on its way: the words reach the service 
   }
 })
 
-test('a save answered 409 after another device renamed the note: the title field shows that rename', async () => {
+test('a save answered 409 after another device renamed the note shows that rename; after a suspend, a body rewritten elsewhere is kept as a copy', async () => {
   const account = addAccount(service)
   const note = service.data.makeNote(account.user.id, { title: 'Plan', content: '<p>start</p>' })
   const home = makeHome()
@@ -98,6 +101,38 @@ test('a save answered 409 after another device renamed the note: the title field
     const stored = service.data.notes.get(note.id)
     assert.deepEqual([stored.title, stored.content], ['Their title', '<p>start mine</p>'])
     assert.equal(await app.main.locator('.note-editor .ProseMirror').textContent(), 'start mine')
+
+    // The laptop sleeps with a word not yet saved; meanwhile the phone rewrites the body and the
+    // access token runs out. Woken, the save goes: PUT 401, refresh, PUT 409, GET, the copy, PUT 200.
+    const suspended = service.log.length
+    const held = service.when({ method: 'PUT', path: `/api/notes/${note.id}`, times: 1 }).hang()
+    await typeAtEnd(app.main, ' laptop')
+    await service.waitForRequest({ method: 'PUT', path: `/api/notes/${note.id}` }, { since: suspended, timeoutMs: timeout })
+    const phone = await changeOnOtherDevice(service, account, note.id, { content: '<p>the phone\'s paragraph</p>' })
+    service.expireAccessTokens()
+    held.release({ status: 401, body: { error: 'Token expired' } })
+    const banner = app.main.locator('.conflict-banner')
+    await banner.waitFor({ timeout })
+    await waitFor(() => service.data.notes.get(note.id).content === '<p>start mine laptop</p>', 'the laptop\'s text saved', timeout)
+    const saveSteps = (r) => r.path === `/api/notes/${note.id}` || r.path === '/api/auth/refresh' || (r.method === 'POST' && r.path === '/api/notes')
+    const fromLaptop = service.log.slice(suspended).filter((r) => r.method !== 'OPTIONS' && !isFromOtherDevice(r) && saveSteps(r))
+    assert.deepEqual(
+      fromLaptop.map((r) => `${r.method} ${r.path} ${r.status}`),
+      [
+        `PUT /api/notes/${note.id} 401`,
+        'POST /api/auth/refresh 200',
+        `PUT /api/notes/${note.id} 409`,
+        `GET /api/notes/${note.id} 200`,
+        'POST /api/notes 201',
+        `PUT /api/notes/${note.id} 200`,
+      ],
+    )
+    const copies = service.data.notesOf(account.user.id).filter((n) => n.title.startsWith('Their title (conflict, '))
+    assert.deepEqual(copies.map((n) => n.content), ['<p>the phone\'s paragraph</p>'])
+    assert.equal(copies[0].title, `Their title (conflict, ${formatDateTime(phone.updated_at)})`)
+    assert.equal((await banner.innerText()).trim(), `This note was also changed elsewhere. The other version is kept as "${copies[0].title}".`)
+    await banner.getByRole('link', { name: copies[0].title }).click()
+    await app.main.waitForFunction(() => document.querySelector('.note-editor .ProseMirror')?.textContent === "the phone's paragraph", null, { timeout })
   } finally {
     await app.close()
     home.remove()

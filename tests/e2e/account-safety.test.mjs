@@ -121,7 +121,7 @@ describe('accounts that follow each other', () => {
 
       await withStores(page, ({ auth }) => auth.logout())
       await signInThroughStore(page, first)
-      assert.deepEqual(await queueOf(page), ids.map((noteId) => ({ action: 'update', noteId })))
+      assert.deepEqual(await queueOf(page), ids.map((noteId) => ({ action: 'update', noteId, version: 1 })))
       for (const id of ids) {
         assert.equal((await withStores(page, ({ notes }, noteId) => notes.getCachedNoteData(noteId), id)).content, big(id))
       }

@@ -196,7 +196,7 @@ describe('a note answered with another note fails its read', () => {
       const saved = await withStores(page, ({ notes }, id) => notes.updateNote(id, { content: '<p>alpha, edited</p>' }), a.id)
       rule.remove()
       assert.deepEqual([saved.id, saved.content], [a.id, '<p>alpha, edited</p>'])
-      assert.deepEqual(await readStorageJson(page, StorageKeys.offlineMutations), [{ action: 'update', noteId: a.id }])
+      assert.deepEqual(await readStorageJson(page, StorageKeys.offlineMutations), [{ action: 'update', noteId: a.id, version: a.version }])
       const copy = await readStorageJson(page, cachedNoteKey(a.id))
       assert.deepEqual([copy.id, copy.title, copy.content], [a.id, 'Alpha', '<p>alpha, edited</p>'])
 

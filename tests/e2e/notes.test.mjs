@@ -164,7 +164,7 @@ describe('offline', () => {
       expectations(offline.list)
       const queue = [
         { action: 'create', noteId: offline.created.id },
-        { action: 'update', noteId: note.id },
+        { action: 'update', noteId: note.id, version: note.version },
       ]
       assert.deepEqual(await queueOf(page), queue)
 
@@ -333,7 +333,7 @@ describe('accounts', () => {
       await waitForPath(page, '/login')
       await signInThroughStore(page, first.account)
       assert.deepEqual(await queueOf(page), [
-        { action: 'update', noteId: note.id },
+        { action: 'update', noteId: note.id, version: note.version },
         { action: 'create', noteId: temp.id },
       ])
       assert.equal((await readStorageJson(page, cachedNoteKey(note.id))).content, '<p>first account, offline</p>')

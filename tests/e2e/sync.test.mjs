@@ -326,7 +326,7 @@ describe('reconnect probe', () => {
       assert.match(made.id, /^temp_/)
       assert.deepEqual(await queueOf(page), [
         { action: 'create', noteId: made.id },
-        { action: 'update', noteId: kept.id },
+        { action: 'update', noteId: kept.id, version: kept.version },
       ])
       await banner.getByText('You are offline — viewing cached data').waitFor()
 
@@ -429,7 +429,7 @@ describe('background sync', () => {
       const requests = sent(since)
       assert.ok(requests.some((r) => r.method === 'GET' && r.path === '/api/tags'))
       assert.equal(requests.filter((r) => r.method === 'GET' && r.path === `/api/notes/${open.id}`).length, 0)
-      assert.deepEqual(await queueOf(page), [{ action: 'update', noteId: open.id }])
+      assert.deepEqual(await queueOf(page), [{ action: 'update', noteId: open.id, version: open.version }])
       assert.equal(await readState(page, ({ notes }) => notes.currentNote.content), '<p>pending</p>')
     } finally {
       await context.close()

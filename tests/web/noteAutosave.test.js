@@ -107,8 +107,18 @@ describe('the save path', () => {
       saved: 1,
     },
     {
-      name: 'two conflicts in a row: the failure shows and the fields wait for the next edit',
+      name: 'two conflicts in a row: sent a third time, and saved',
       answers: [conflict(), conflict()],
+      async run({ engine }) {
+        engine.schedule('a', { title: 'Mine' })
+        await pause(1000)
+      },
+      sent: [{ title: 'Mine' }, { title: 'Mine' }, { title: 'Mine' }],
+      saved: 1,
+    },
+    {
+      name: 'four conflicts in a row: the failure shows and the fields wait for the next edit',
+      answers: [conflict(), conflict(), conflict(), conflict()],
       async run({ engine, seen }) {
         engine.schedule('a', { title: 'Mine' })
         await pause(1000)
@@ -117,7 +127,7 @@ describe('the save path', () => {
         engine.schedule('a', { content: '<p>more</p>' })
         await pause(1000)
       },
-      sent: [{ title: 'Mine' }, { title: 'Mine' }, { title: 'Mine', content: '<p>more</p>' }],
+      sent: [{ title: 'Mine' }, { title: 'Mine' }, { title: 'Mine' }, { title: 'Mine' }, { title: 'Mine', content: '<p>more</p>' }],
       failed: 1,
       saved: 1,
     },

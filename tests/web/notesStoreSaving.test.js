@@ -11,6 +11,7 @@ let answers
 const api = {
   get: (path) => answers.get(path),
   put: (path, body) => answers.put(path, body),
+  post: (path, body) => answers.post(path, body),
   del: async () => null,
 }
 
@@ -18,7 +19,7 @@ beforeEach(async () => {
   vi.resetModules()
   localStorage.clear()
   setActivePinia(createPinia())
-  answers = { get: async () => null, put: async () => null }
+  answers = { get: async () => null, put: async () => null, post: async (_path, body) => ({ id: 'copy', version: 1, ...body }) }
   const notes = await import('../../frontend/core/notes/notesStore.js')
   notes.createNotesStore({ useApi: () => api, getServerBase: () => 'http://127.0.0.1:9' })
   useNotesStore = notes.useNotesStore
@@ -28,8 +29,8 @@ const record = (id, fields = {}) => ({ id, title: id, content: '', type: 'note',
 const queue = () => JSON.parse(localStorage.getItem(StorageKeys.offlineMutations) ?? '[]')
 
 test.each([
-  ['reports the conflict after reading the newer copy', { reportConflict: true }, 'rejects'],
-  ['answers the newer copy as before', {}, 'answers'],
+  ['reports the conflict after reading the newer copy and keeping its text as a new note', { reportConflict: true }, 'rejects'],
+  ['answers the newer copy as before, and sends nothing more', {}, 'answers'],
 ])('a conflict on the open note %s', async (_name, options, outcome) => {
   const store = useNotesStore()
   const newer = record('n1', { content: '<p>theirs</p>', version: 5 })
@@ -39,12 +40,21 @@ test.each([
   answers.put = async () => {
     throw new HttpError(409, { error: 'Version conflict' })
   }
+  const posted = []
+  const post = answers.post
+  answers.post = (path, body) => {
+    posted.push(body)
+    return post(path, body)
+  }
   const saved = store.updateNote('n1', { content: '<p>mine</p>' }, options)
-  if (outcome === 'rejects') await expect(saved).rejects.toMatchObject({ status: 409 })
+  if (outcome === 'rejects') await expect(saved).rejects.toMatchObject({ status: 409, serviceText: { title: 'n1', content: '<p>theirs</p>' } })
   else await expect(saved).resolves.toMatchObject({ version: 5 })
   expect(store.currentNote).toMatchObject({ content: '<p>theirs</p>', version: 5 })
   expect(store.saving).toBe(false)
   expect(queue()).toEqual([])
+  const copies = outcome === 'rejects' ? [{ title: 'n1 (conflict, Jan 1, 2026, 10:00 AM)', content: '<p>theirs</p>' }] : []
+  expect(posted.map(({ title, content }) => ({ title, content }))).toEqual(copies)
+  expect(store.conflictCopies.map((copy) => copy.title)).toEqual(copies.map((copy) => copy.title))
 })
 
 test('a read of a note answered after another note was asked for does not become the open note', async () => {
@@ -66,7 +76,8 @@ test('fields kept at the page going away are a queued change, on disk at once', 
   const store = useNotesStore()
   store.notes = [record('n1', { content: '<p>old</p>' })]
   store.keepUnsent('n1', { title: 'Typed', content: '<p>typed</p>' })
-  expect(queue()).toEqual([{ action: 'update', noteId: 'n1' }])
+  // With the version the edit started from, so that a change made elsewhere meanwhile is seen.
+  expect(queue()).toEqual([{ action: 'update', noteId: 'n1', version: 1 }])
   expect(JSON.parse(localStorage.getItem(cachedNoteKey('n1')))).toMatchObject({ title: 'Typed', content: '<p>typed</p>' })
   expect(JSON.parse(localStorage.getItem(StorageKeys.cachedNotes))[0]).toMatchObject({ title: 'Typed' })
 })

@@ -1,9 +1,10 @@
 import { describe, expect, test } from 'vitest'
-import { enqueue, enqueueLocalChange, replayFailureOutcome, sanitizeQueue, settleEntry } from '../../frontend/core/notes/offlineQueue.js'
+import { enqueue, enqueueLocalChange, rebaseEntry, replayFailureOutcome, sanitizeQueue, settleEntry } from '../../frontend/core/notes/offlineQueue.js'
 import { fieldsNotDeliveredLater, isOlderRevision } from '../../frontend/core/notes/noteRecords.js'
 
 const create = (noteId) => ({ action: 'create', noteId })
 const update = (noteId) => ({ action: 'update', noteId })
+const updateFrom = (noteId, version) => ({ action: 'update', noteId, version })
 
 describe('queue rules', () => {
   test.each([
@@ -16,6 +17,12 @@ describe('queue rules', () => {
     ['a settled entry leaves, the others keep their order', [create('t'), update('a'), update('b')], (q) => settleEntry(q, 'a'), [create('t'), update('b')]],
     ['a creation changed meanwhile becomes an update of the new id in its place', [create('t'), update('a')], (q) => settleEntry(q, 't', update('n')), [update('n'), update('a')]],
     ['settling a note that is not queued changes nothing', [update('a')], (q) => settleEntry(q, 'x'), [update('a')]],
+    ['an update keeps the version its edit started from', [], (q) => enqueueLocalChange(q, 'n', { localOnly: false, version: 3 }), [updateFrom('n', 3)]],
+    ['a later edit keeps the first edit\'s version', [updateFrom('n', 3)], (q) => enqueueLocalChange(q, 'n', { localOnly: false, version: 5 }), [updateFrom('n', 3)]],
+    ['a later edit of an update queued without a version stays without', [update('n')], (q) => enqueueLocalChange(q, 'n', { localOnly: false, version: 5 }), [update('n')]],
+    ['a creation keeps no version', [], (q) => enqueueLocalChange(q, 't', { localOnly: true, version: 1 }), [create('t')]],
+    ['a rebased update starts from the version given', [create('t'), updateFrom('n', 3)], (q) => rebaseEntry(q, 'n', 7), [create('t'), updateFrom('n', 7)]],
+    ['a creation changed meanwhile becomes an update from the created version', [create('t')], (q) => settleEntry(q, 't', updateFrom('n', 1)), [updateFrom('n', 1)]],
   ])('%s', (_name, queue, change, expected) => {
     expect(change(queue)).toEqual(expected)
   })
@@ -31,7 +38,7 @@ describe('what a failed replayed entry means', () => {
     ['create', 408, 'stop', 'request timeout'],
     ['update', 429, 'stop', 'too many requests'],
     ['create', 409, 'refuse', 'a creation the store treats as refused'],
-    ['update', 409, 'drop', 'a stale update: the service record stands'],
+    ['update', 409, 'resolve', 'a stale update: both texts kept, the queued one sent again'],
     ['update', 404, 'refuse', 'an update of a note gone from the service'],
     ['create', 422, 'refuse', 'a creation the service cannot accept'],
     ['update', 403, 'refuse', 'a forbidden update'],
@@ -72,5 +79,12 @@ test('whatever storage held becomes a queue of well-formed entries, one per note
   expect(sanitizeQueue([create('a'), { action: 'delete', noteId: 'b' }, update('a'), null, { action: 'update' }, update('c')])).toEqual([
     create('a'),
     update('c'),
+  ])
+  // A version is kept only where it can be one.
+  expect(sanitizeQueue([updateFrom('a', 4), updateFrom('b', '4'), updateFrom('c', 0), { ...create('d'), version: 2 }])).toEqual([
+    updateFrom('a', 4),
+    update('b'),
+    update('c'),
+    create('d'),
   ])
 })

@@ -39,7 +39,8 @@ test('a creation answered while its note was changed keeps the change where stor
 
   expect(JSON.parse(localStorage.getItem(cachedNoteKey('n1'))).content).toBe(typed.content)
   expect(localStorage.getItem(cachedNoteKey('temp_1'))).toBeNull()
-  expect(JSON.parse(localStorage.getItem(StorageKeys.offlineMutations))).toEqual([{ action: 'update', noteId: 'n1' }])
+  // The change typed meanwhile starts from the version just created.
+  expect(JSON.parse(localStorage.getItem(StorageKeys.offlineMutations))).toEqual([{ action: 'update', noteId: 'n1', version: 1 }])
 })
 
 test('a change refused for good stays queued until storage keeps its refusal, so that its copy cannot go', () => {

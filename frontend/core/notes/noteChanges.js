@@ -6,6 +6,7 @@ import { failureStatus } from '../httpError.js'
 import { checkPageStorage, notKeptOnDisk, reachesDisk } from '../pageStorage.js'
 import { keptForNextSignIn, sessionGeneration } from '../sessionEvents.js'
 import { STORAGE_FULL_ON_SWITCH, cacheOwner, setAsideChange } from './accountScope.js'
+import { resolveConflict } from './conflictRule.js'
 import { savedRecord } from './noteAdoption.js'
 import { readQueue, writeQueue } from './noteCache.js'
 import { fieldsNotDeliveredLater, isTemporaryId, makeTemporaryNote, mergeLocalChange } from './noteRecords.js'
@@ -24,7 +25,8 @@ export function noteChanges(parts) {
   function applyLocalChange(id, fields) {
     if (!reachesDisk()) throw notKeptOnDisk()
     const merged = mergeLocalChange(parts.baseRecord(id), id, fields)
-    if (!storeLocalChange(id, merged, enqueueLocalChange(readQueue(), id, { localOnly: isTemporaryId(id) }))) throw notKeptStorageFull()
+    const queue = enqueueLocalChange(readQueue(), id, { localOnly: isTemporaryId(id), version: merged.version })
+    if (!storeLocalChange(id, merged, queue)) throw notKeptStorageFull()
     if (currentNote.value?.id === id) currentNote.value = merged
     parts.replaceEntry(merged)
     parts.writeList()
@@ -126,10 +128,12 @@ export function noteChanges(parts) {
    * were refused) the change is kept locally and queued; a refusal of the change itself is
    * thrown. A save that fails after a later save of the note succeeded keeps only the fields
    * the later one did not deliver. After a version conflict the service's copy is read
-   * again; with `reportConflict` the conflict is then thrown, so that the caller can send
-   * its fields once more against that copy.
+   * again; with `reportConflict` the caller sends its fields once more against that copy:
+   * where they would write over the service's text, that text is first kept as a new note
+   * (`base`: the title and content the caller's edit started from, when it knows them), and
+   * the conflict is thrown carrying the service's text as `serviceText`, the base of a next try.
    */
-  async function updateNote(id, fields, { reportConflict = false } = {}) {
+  async function updateNote(id, fields, { reportConflict = false, base: editBase = null } = {}) {
     saving.value = true
     const generation = sessionGeneration()
     try {
@@ -171,9 +175,11 @@ export function noteChanges(parts) {
           console.warn('Version conflict on note', id, '— re-fetching server state')
           // Read as the open note only while no other note is being opened.
           const open = currentNote.value?.id === target && (parts.local().latestFetchTarget ?? target) === target
-          if (open) await parts.fetchNote(target)
-          else await parts.refreshEntry(target)
-          if (reportConflict) throw error
+          const service = open ? await parts.fetchNote(target) : await parts.refreshEntry(target)
+          if (reportConflict) {
+            if (service) await keepServiceText(fields, service, editBase, error)
+            throw error
+          }
           return open ? currentNote.value : (parts.listEntry(target) ?? currentNote.value)
         }
         if (kind === 'refused') throw error
@@ -187,6 +193,20 @@ export function noteChanges(parts) {
     } finally {
       saving.value = false
     }
+  }
+
+  /**
+   * Before a save writes over the service's newer record: keeps its text as a new note where
+   * saving `fields` would lose it, and says so. A copy the service refuses is thrown: then
+   * nothing is written over.
+   */
+  async function keepServiceText(fields, service, editBase, conflict) {
+    const { copy } = resolveConflict({ saving: fields, service, base: editBase })
+    if (copy) {
+      const kept = await createNote(copy)
+      parts.announceConflictCopies([{ id: kept.id, title: kept.title, noteId: service.id }])
+    }
+    conflict.serviceText = { title: service.title, content: service.content }
   }
 
   /**

@@ -143,6 +143,7 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
       }
     }
 
+    /** Reads a note as the open one; answers the service's record, or null when it was not read. */
     async function fetchNote(id) {
       const generation = sessionGeneration()
       const target = local.resolve(id)
@@ -152,39 +153,65 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
       try {
         if (isTemporaryId(target)) {
           currentNote.value = localCopy(target)
-          return
+          return null
         }
         try {
           const fetched = await endpoints().get(target)
-          if (generation !== sessionGeneration()) return
+          if (generation !== sessionGeneration()) return null
           const record = adopt(fetched)
           if (stillAsked()) currentNote.value = record
           offline.value = false
           // Off the way to the note's first paint; nothing typed waits for it.
           writeCachedNoteSoon(target, record)
+          return record
         } catch (error) {
-          if (generation !== sessionGeneration()) return
+          if (generation !== sessionGeneration()) return null
           if (stillAsked()) currentNote.value = readCachedNote(target) ?? listEntry(target) ?? null
           noteFailure(error)
+          return null
         }
       } finally {
         loading.value = false
       }
     }
 
-    /** A note that is not open, read again after a conflict; `currentNote` stays as it is. */
+    /**
+     * A note that is not open, read again after a conflict; `currentNote` stays as it is. Answers
+     * the service's record, or null when it was not read.
+     */
     async function refreshEntry(id) {
       const generation = sessionGeneration()
       try {
         const fetched = await endpoints().get(id)
-        if (generation !== sessionGeneration()) return
+        if (generation !== sessionGeneration()) return null
         const record = adopt(fetched)
         replaceEntry(record)
         writeCachedNote(id, record)
         writeList()
+        return record
       } catch (error) {
         if (generation === sessionGeneration()) noteFailure(error)
+        return null
       }
+    }
+
+    /**
+     * The notes that conflicts kept the service's text in, each {id, title, noteId} (`noteId`: the
+     * note it was kept from), named in one message until it is dismissed.
+     */
+    const conflictCopies = ref([])
+    function announceConflictCopies(copies) {
+      const shown = conflictCopies.value.filter((held) => !copies.some((copy) => copy.id === held.id))
+      if (copies.length > 0) conflictCopies.value = [...shown, ...copies.map(({ id, title, noteId }) => ({ id, title, noteId }))]
+    }
+    // A copy made offline, and the note it was kept from, go on under their service ids.
+    function renameInConflictCopies(temporaryId, serviceId) {
+      const renamed = (id) => (id === temporaryId ? serviceId : id)
+      if (!conflictCopies.value.some((copy) => copy.id === temporaryId || copy.noteId === temporaryId)) return
+      conflictCopies.value = conflictCopies.value.map((copy) => ({ ...copy, id: renamed(copy.id), noteId: renamed(copy.noteId) }))
+    }
+    function dismissConflictCopies() {
+      conflictCopies.value = []
     }
 
     async function ensureInbox() {
@@ -296,11 +323,15 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
       fetchNote,
       refreshEntry,
       notifySync,
-      notifyNoteIdReplaced,
+      notifyNoteIdReplaced: (temporaryId, serviceId) => {
+        renameInConflictCopies(temporaryId, serviceId)
+        notifyNoteIdReplaced(temporaryId, serviceId)
+      },
+      announceConflictCopies,
     }
     const { createNote, updateNote, keepUnsent, deleteNote } = noteChanges(parts)
 
-    const syncOfflineMutations = () => replay.replay(replayPort(parts))
+    const syncOfflineMutations = () => replay.replay(replayPort(parts, { createNote }))
 
     /** One health probe while offline; the first success ends the offline state. */
     async function checkConnection() {
@@ -339,6 +370,8 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
       reconnecting,
       reconnected,
       refusedNotes,
+      conflictCopies,
+      dismissConflictCopies,
       fetchNotes,
       fetchNote,
       createNote,
@@ -378,8 +411,12 @@ export function createNotesStore({ useApi, getServerBase, notifySync = () => {},
     store.currentNote = null
     store.noteTree = []
     store.offline = false
+    store.dismissConflictCopies()
   })
-  onSessionCleared(() => useStore().stopReconnecting())
+  onSessionCleared(() => {
+    useStore().stopReconnecting()
+    useStore().dismissConflictCopies()
+  })
   defineNotesStore = useStore
   return useStore
 }

@@ -7,6 +7,13 @@ import { failureStatus } from '../httpError.js'
 
 export const hasEntryFor = (queue, noteId) => queue.some((entry) => entry.noteId === noteId)
 
+const isVersion = (value) => Number.isInteger(value) && value > 0
+
+// An entry as stored: an update keeps the version its edit started from, when it has one.
+function entryOf({ action, noteId, version }) {
+  return action === 'update' && isVersion(version) ? { action, noteId, version } : { action, noteId }
+}
+
 /**
  * Adds an entry, replacing any entry of the same note and moving it to the end.
  * @param {OfflineMutation[]} queue
@@ -14,17 +21,25 @@ export const hasEntryFor = (queue, noteId) => queue.some((entry) => entry.noteId
  * @returns {OfflineMutation[]}
  */
 export function enqueue(queue, entry) {
-  return [...queue.filter((other) => other.noteId !== entry.noteId), { action: entry.action, noteId: entry.noteId }]
+  return [...queue.filter((other) => other.noteId !== entry.noteId), entryOf(entry)]
 }
 
 /**
  * Queues a local change of a note. A note that exists only locally keeps (or gets) a "create"
- * entry, which carries every later change with it; any other note gets an "update".
+ * entry, which carries every later change with it; any other note gets an "update", which keeps
+ * the `version` its first queued edit started from (so the service can tell that the note changed
+ * meanwhile). An update queued without one stays without: it is sent as it always was.
  */
-export function enqueueLocalChange(queue, noteId, { localOnly }) {
+export function enqueueLocalChange(queue, noteId, { localOnly, version }) {
   const pending = queue.find((entry) => entry.noteId === noteId)
   if (pending?.action === 'create') return queue
-  return enqueue(queue, { action: localOnly ? 'create' : 'update', noteId })
+  if (localOnly) return enqueue(queue, { action: 'create', noteId })
+  return enqueue(queue, { action: 'update', noteId, version: pending ? pending.version : version })
+}
+
+/** The queue with the note's update now based on `version` (the service's answer it holds). */
+export function rebaseEntry(queue, noteId, version) {
+  return queue.map((entry) => (entry.noteId === noteId && entry.action === 'update' ? entryOf({ ...entry, version }) : entry))
 }
 
 /**
@@ -35,7 +50,7 @@ export function settleEntry(queue, noteId, replacement = null) {
   if (!replacement) return queue.filter((entry) => entry.noteId !== noteId)
   const settled = []
   for (const entry of queue) {
-    if (entry.noteId === noteId) settled.push({ action: replacement.action, noteId: replacement.noteId })
+    if (entry.noteId === noteId) settled.push(entryOf(replacement))
     else if (entry.noteId !== replacement.noteId) settled.push(entry)
   }
   return settled
@@ -48,15 +63,16 @@ export function settleEntry(queue, noteId, replacement = null) {
  *   queued and the replay of its kind stops;
  * - "transient": answered, but the same change may go through later (401, 408, 429, and any
  *   other status outside 400-499): as "unreachable" for the replay;
- * - "conflict": 409, a stale version: a stale update leaves the queue and the service's record
- *   stands ("drop"); a creation is refused for good, as the store treats a create;
+ * - "conflict": 409, a stale version: a stale update is settled by the conflict rule, which keeps
+ *   the service's text as a copy and sends the queued one again ("resolve"); a creation is
+ *   refused for good, as the store treats a create;
  * - "refused": turned down for good (any other 4xx): the entry leaves the queue and its note
  *   stays, marked with the service's text ("refuse").
  */
 const FAILURES = {
   unreachable: { create: 'stop', update: 'stop' },
   transient: { create: 'stop', update: 'stop' },
-  conflict: { create: 'refuse', update: 'drop' },
+  conflict: { create: 'refuse', update: 'resolve' },
   refused: { create: 'refuse', update: 'refuse' },
 }
 
@@ -83,7 +99,7 @@ export function sanitizeQueue(value) {
     if (!entry || (entry.action !== 'create' && entry.action !== 'update')) continue
     if (typeof entry.noteId !== 'string' || seen.has(entry.noteId)) continue
     seen.add(entry.noteId)
-    queue.push({ action: entry.action, noteId: entry.noteId })
+    queue.push(entryOf(entry))
   }
   return queue
 }

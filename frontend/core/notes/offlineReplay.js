@@ -10,6 +10,7 @@ import { errorText, failureStatus } from '../httpError.js'
 import { sessionGeneration } from '../sessionEvents.js'
 import { runExclusive } from './accountScope.js'
 import { findCreatedNote } from './createdNoteLookup.js'
+import { resolveConflict } from './conflictRule.js'
 import { CREATE_FIELDS, UPDATE_FIELDS, isTemporaryId, pick } from './noteRecords.js'
 import { replayFailureOutcome } from './offlineQueue.js'
 
@@ -28,6 +29,10 @@ function acrossWindows(task) {
  *   store the service's answer and take the entry out of the queue;
  * - `refuse(id, text, changedMeanwhile)`: the entry leaves the queue, its note stays with `syncError`;
  * - `settle(id, changedMeanwhile)`: the entry leaves the queue;
+ * - `keepConflictCopy(fields)`: makes the note that keeps the service's text after a conflict
+ *   (queued like any creation when the service cannot take it; a refusal is thrown);
+ *   `rebase(id, version)`: the queued update now starts from that version;
+ * - `announceConflictCopies(copies)`: the one message naming the copies a replay made;
  * - `reportUnreachable(error)`, `finished()`.
  * The store reports every local change through `noteChangedLocally`, so that a change made while
  * its note's request is on its way is not lost; `running()` answers the replay running now, or null.
@@ -36,7 +41,8 @@ export function createOfflineReplay() {
   let running = null
   // Whether to run once more, and the entry whose request is on its way with whether its note
   // changed locally meanwhile.
-  const run = { again: false, inFlight: null }
+  // The copies made for conflicts in this run, named together in one message at its end.
+  const run = { again: false, inFlight: null, copies: [] }
 
   function replay(port) {
     if (running) {
@@ -66,6 +72,71 @@ export function createOfflineReplay() {
 const NEXT = 'next'
 const STOP = 'stop'
 
+// A note changed elsewhere again and again while its update goes out: after this many conflicts
+// in one replay the entry waits for the next one.
+const MAX_CONFLICTS = 3
+
+const updateBody = (copy, version) => (version ? { ...pick(copy, UPDATE_FIELDS), version } : pick(copy, UPDATE_FIELDS))
+
+/**
+ * After a conflict on a queued update: the service's text is kept as a copy where the queued one
+ * would write over it, and the entry is based on the service's version. Answers {version}, or
+ * {failure, outcome}: "stop" when the service could not be read, "refuse" when it refused the
+ * copy, so that nothing is written over.
+ */
+async function keepServiceText(port, api, noteId, queued, copies) {
+  let service
+  try {
+    service = await api.get(noteId)
+  } catch (error) {
+    return { failure: error, outcome: 'stop' }
+  }
+  const { send, copy } = resolveConflict({ saving: pick(queued, ['title', 'content']), service })
+  if (copy) {
+    try {
+      const kept = await port.keepConflictCopy(copy)
+      copies.push({ id: kept.id, title: kept.title, noteId })
+    } catch (error) {
+      return { failure: error, outcome: 'refuse' }
+    }
+  }
+  port.rebase(noteId, send.version)
+  return { version: send.version }
+}
+
+/**
+ * Sends a queued update with the version its edit started from, so that a note changed elsewhere
+ * meanwhile is answered with a conflict; an entry queued without one goes out as the queued state
+ * alone. After a conflict it goes again against the service's version. Answers {answer}, or
+ * {failure, outcome} with what becomes of the entry ("later": it stays queued).
+ */
+async function sendUpdate(port, api, entry, queued, copies) {
+  let copy = queued
+  let version = entry.version
+  for (let conflicts = 0; ; conflicts += 1) {
+    try {
+      return { answer: await api.update(entry.noteId, updateBody(copy, version)) }
+    } catch (error) {
+      const outcome = replayFailureOutcome('update', failureStatus(error))
+      if (outcome !== 'resolve') return { failure: error, outcome }
+      if (conflicts === MAX_CONFLICTS) return { failure: error, outcome: 'later' }
+      const kept = await keepServiceText(port, api, entry.noteId, copy, copies)
+      if (kept.failure) return kept
+      version = kept.version
+      // What was typed while the conflict was dealt with goes out too.
+      copy = port.localCopy(entry.noteId) ?? copy
+    }
+  }
+}
+
+async function sendCreate(api, body) {
+  try {
+    return { answer: await api.create(body) }
+  } catch (error) {
+    return { failure: error, outcome: replayFailureOutcome('create', failureStatus(error)) }
+  }
+}
+
 function creationBody(port, copy) {
   const body = pick(copy, CREATE_FIELDS)
   const parentId = port.resolveId(copy.parent_id)
@@ -91,19 +162,12 @@ async function replayEntry(run, port, api, entry, lookup) {
       port.adoptCreated(noteId, made, false)
       return NEXT
     }
-    send = () => api.create(body)
+    send = () => sendCreate(api, body)
   } else {
-    // No version: the queued state is what the user last saw and wrote.
-    send = () => api.update(noteId, pick(copy, UPDATE_FIELDS))
+    send = () => sendUpdate(port, api, entry, copy, run.copies)
   }
   run.inFlight = { noteId, changed: false }
-  let answer
-  let failure = null
-  try {
-    answer = await send()
-  } catch (error) {
-    failure = error
-  }
+  const { answer, failure, outcome } = await send()
   const { changed } = run.inFlight
   run.inFlight = null
   if (changed) run.again = true
@@ -113,13 +177,12 @@ async function replayEntry(run, port, api, entry, lookup) {
     else port.adoptUpdated(noteId, answer, changed)
     return NEXT
   }
-  const outcome = replayFailureOutcome(action, failureStatus(failure))
   if (outcome === 'stop') {
     port.reportUnreachable(failure)
     return STOP
   }
   if (outcome === 'refuse') port.refuse(noteId, errorText(failure, 'Refused by the server'), changed)
-  else port.settle(noteId, changed)
+  // Otherwise ("later") the entry stays queued for the next replay.
   return NEXT
 }
 
@@ -139,6 +202,7 @@ async function replayOnce(run, port) {
   // Nothing goes out with the session of another account, or with none.
   const generation = sessionGeneration()
   const api = port.endpoints()
+  run.copies = []
   try {
     for (const action of ['create', 'update']) {
       let lookup = null
@@ -156,6 +220,7 @@ async function replayOnce(run, port) {
     }
   } finally {
     run.inFlight = null
+    port.announceConflictCopies(run.copies)
     port.finished()
   }
 }

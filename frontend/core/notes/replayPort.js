@@ -4,9 +4,10 @@
 
 import { readQueue, recordIdMapping, writeQueue } from './noteCache.js'
 import { refusedRecord, replayedRecord } from './noteAdoption.js'
-import { settleEntry } from './offlineQueue.js'
+import { rebaseEntry, settleEntry } from './offlineQueue.js'
 
-export function replayPort(parts) {
+/** `createNote` is the store's: a copy kept after a conflict is made like any note. */
+export function replayPort(parts, { createNote } = {}) {
   const { notes, currentNote, offline } = parts.state
   const { readCachedNote, writeCachedNote, removeCachedNote } = parts.cache
 
@@ -31,7 +32,7 @@ export function replayPort(parts) {
       if (copy?.parent_id === temporaryId) writeCachedNote(noteId, { ...copy, parent_id: created.id })
     }
     // Typed while the creation was on its way: that change still has to go out.
-    const followUp = changedMeanwhile ? { action: 'update', noteId: created.id } : null
+    const followUp = changedMeanwhile ? { action: 'update', noteId: created.id, version: created.version } : null
     writeQueue(settleEntry(queue, temporaryId, followUp))
     removeCachedNote(temporaryId)
 
@@ -54,7 +55,8 @@ export function replayPort(parts) {
   function adoptUpdated(id, answer, changedMeanwhile) {
     const record = replayedRecord(answer, changedMeanwhile, changedMeanwhile ? parts.localCopy(id) : null)
     writeCachedNote(id, record)
-    if (!changedMeanwhile) writeQueue(settleEntry(readQueue(), id))
+    // Changed meanwhile: that change now starts from the version just saved.
+    writeQueue(changedMeanwhile ? rebaseEntry(readQueue(), id, answer.version) : settleEntry(readQueue(), id))
     parts.replaceEntry(record)
     if (currentNote.value?.id === id) currentNote.value = record
   }
@@ -84,6 +86,9 @@ export function replayPort(parts) {
     settle: (id, changedMeanwhile) => {
       if (!changedMeanwhile) writeQueue(settleEntry(readQueue(), id))
     },
+    keepConflictCopy: (fields) => createNote(fields),
+    rebase: (id, version) => writeQueue(rebaseEntry(readQueue(), id, version)),
+    announceConflictCopies: parts.announceConflictCopies,
     reportUnreachable: parts.noteFailure,
     finished: () => {
       if (readQueue().length === 0) offline.value = false

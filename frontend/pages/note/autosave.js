@@ -1,6 +1,6 @@
 // The note page's save path: edits wait for a pause in typing, then go out in one update; each
-// note has at most one save on its way, and a conflict is sent once more against the newer
-// version. The clock and the store's update come in from outside, so every sequence can be played
+// note has at most one save on its way, and after a conflict (the store then keeps the other
+// device's text where this save would write over it) it is sent again against the newer version. The clock and the store's update come in from outside, so every sequence can be played
 // with fake timers.
 
 import { systemClock } from '../../core/clock.js'
@@ -8,6 +8,10 @@ import { isConflict } from '../../core/httpError.js'
 import { isKeptForNextSignIn } from '../../core/sessionEvents.js'
 
 export const SAVE_DELAY_MS = 1000
+
+// A note changed elsewhere again and again while it is being saved: after this many conflicts in a
+// row the save shows as failed and its fields wait for the next edit.
+export const MAX_CONFLICTS = 3
 
 // Per note, for the whole page (not one page instance): the fields not sent yet, the save chain,
 // and the fields of the save on its way. A page that goes and comes back finds its note's chain.
@@ -17,9 +21,10 @@ const isEmpty = (fields) => !fields || Object.keys(fields).length === 0
 
 /**
  * Makes the save engine of one page.
- * - `update(id, fields, { reportConflict: true })`: the store's update; answers the saved (or
- *   locally kept) record, rejects with the 409 after a conflict, with a refusal, and when the
- *   session ended first (the store then keeps the fields for its account).
+ * - `update(id, fields, { reportConflict: true, base })`: the store's update; answers the saved (or
+ *   locally kept) record, rejects with the 409 after a conflict (carrying the service's text as
+ *   `serviceText`, the `base` of the next try; the first goes without), with a refusal, and when
+ *   the session ended first (the store then keeps the fields for its account).
  * - `routeId()`: the note id the page shows now; a timer for another note sends nothing.
  * - `onSaved(id, record, conflict)`, `onFailed(id, error)`, `onChange()`: what the page shows;
  *   `conflict` is null, or after a conflict {userFields}: the fields the user changed.
@@ -84,11 +89,12 @@ export function createAutosave({
   async function sendWithRetry(id, entry, first) {
     let fields = first
     let conflicts = 0
+    let base
     for (;;) {
       entry.sending = fields
       onChange()
       try {
-        const record = await update(id, fields, { reportConflict: true })
+        const record = await update(id, fields, base ? { reportConflict: true, base } : { reportConflict: true })
         entry.sending = null
         // After a conflict the record holds another device's changes: the page shows those of
         // them that the user has not changed (sent now, or typed since).
@@ -107,8 +113,9 @@ export function createAutosave({
         // Put back under anything typed since, so the newer text wins.
         fields = { ...fields, ...entry.fields }
         entry.fields = {}
-        if (isConflict(error) && conflicts === 0) {
+        if (isConflict(error) && conflicts < MAX_CONFLICTS) {
           conflicts += 1
+          base = error.serviceText
           continue
         }
         entry.fields = fields

@@ -13,18 +13,20 @@ export const SAVED_BADGE_MS = 1000
 
 /**
  * `shownId()` is the note whose fields the page holds ('' while it loads); `fields()` answers
- * its title and content; `onSaved(record, conflict)` hears the saves of that note (`conflict`:
- * null, or {userFields} after a conflict); `flushEdits()` makes
+ * its title and content; `baseline()` the title and content that the page last took from the
+ * service, which its edits started from; `onSaved(record, conflict)` hears the saves of that note
+ * (`conflict`: null, or {userFields} after a conflict); `flushEdits()` makes
  * the editor raise a change it still holds back, before anything reads or sends the fields.
  */
-export function useNoteSaving({ notes, shownId, fields, onSaved, flushEdits = () => {} }) {
+export function useNoteSaving({ notes, shownId, fields, baseline = () => null, onSaved, flushEdits = () => {} }) {
   const tick = ref(0)
   const failure = ref('')
   const badge = ref(null)
   let badgeTimer = null
 
   const engine = createAutosave({
-    update: (id, changed, options) => notes.updateNote(id, changed, options),
+    // A first try of the shown note knows what its edits started from.
+    update: (id, changed, options) => notes.updateNote(id, changed, { base: id === shownId() ? baseline() : null, ...options }),
     routeId: shownId,
     onSaved: (id, record, conflict) => {
       failure.value = ''

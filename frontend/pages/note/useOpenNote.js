@@ -22,6 +22,8 @@ export function useOpenNote({ notes, noteId, flushEdits, onShown, onTitleSet }) 
   const editorKey = ref(0)
 
   let knownVersion = 0
+  // The title and content of the version the page last took over or saved: where its edits start.
+  let baseline = null
   let previousId = null
   let loadSerial = 0
 
@@ -32,8 +34,10 @@ export function useOpenNote({ notes, noteId, flushEdits, onShown, onTitleSet }) 
     notes,
     shownId: () => shownId.value,
     fields: () => ({ title: title.value, content: content.value }),
+    baseline: () => baseline,
     onSaved: (record, conflict) => {
       if (record?.version) knownVersion = record.version
+      if (record) baseline = { title: record.title ?? '', content: record.content ?? '' }
       if (conflict && record) takeOtherDevicesFields(record, conflict.userFields)
     },
     flushEdits,
@@ -53,6 +57,7 @@ export function useOpenNote({ notes, noteId, flushEdits, onShown, onTitleSet }) 
     content.value = note.content ?? ''
     markdownSource.value = note.content ?? ''
     knownVersion = note.version ?? 0
+    baseline = { title: title.value, content: content.value }
     loadKey.value += 1
   }
 
