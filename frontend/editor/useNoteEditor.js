@@ -14,6 +14,7 @@ import { PROGRESSIVE_LOAD_CHARS, PartialDocument, createDocumentLoader } from '.
 import { createDocumentHtml } from './documentHtml.js'
 import { createNoteDropdown } from './noteDropdown.js'
 import { NoteEditor } from './noteEditor.js'
+import { FindInNote } from './findInNote.js'
 import { DragHandle } from './nodes/dragHandle.js'
 import { Image } from './nodes/image.js'
 import { MathBlock } from './nodes/mathBlock.js'
@@ -57,6 +58,7 @@ export function noteEditorExtensions({ resolveSrc = null, searchNotes = async ()
     MathInline,
     SlashCommands,
     DragHandle,
+    FindInNote,
     NoteLink.configure({
       onNavigate,
       suggestion: { items: ({ query }) => searchNotes(query), render: createNoteDropdown },
