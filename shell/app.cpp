@@ -8,6 +8,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineView>
 #include <memory>
 #include <utility>
 
@@ -87,6 +88,12 @@ QList<QWebEngineScript> App::make_page_scripts() const {
 // lost), so a page whose process ended first loads something small and then gets them anew.
 void App::page_made(QWebEnginePage* page) {
     if (scripts_per_page_) page->scripts().insert(page_scripts_);
+}
+
+void App::set_page_zoom(double factor) {
+    page_zoom_ = factor;
+    for (const auto* list : {&windows_.all(), &windows_.prepared()})
+        for (AppWindow* window : *list) window->view()->setZoomFactor(factor);
 }
 
 void App::renew_page_scripts(QWebEnginePage* page) {

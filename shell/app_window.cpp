@@ -186,6 +186,11 @@ void AppWindow::make_web_view() {
     connect(page_, &AppPage::process_ended, this, [this] { app_.page_process_ended(); });
     connect(page_, &AppPage::live_again, this, [this] { app_.renew_page_scripts(page_); });
     view_->setPage(page_);
+    // The engine starts each page at its own default; the program's level holds from the first
+    // paint and after every load.
+    view_->setZoomFactor(app_.page_zoom());
+    connect(page_, &QWebEnginePage::loadFinished, view_,
+            [this] { view_->setZoomFactor(app_.page_zoom()); });
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, view_, [this](const QPoint& at) {
         QMenu* menu = app_context_menu(view_);
