@@ -27,9 +27,9 @@ const CONTENT =
   '<p>Inline: <span data-math-inline="" latex="\\alpha+\\beta=\\gamma" class="math-inline">\\alpha+\\beta=\\gamma</span></p>' +
   '<p>The last line.</p>'
 
-const zoomOf = (page) => page.evaluate(() => window.devicePixelRatio)
-const waitForZoom = (page, factor, what) =>
-  waitFor(async () => Math.abs((await zoomOf(page)) - factor) < 0.001, `${what}: zoom ${factor}`)
+// The engine gives the factor as a float.
+const zoomOf = (page) => page.evaluate(() => Math.round(window.devicePixelRatio * 100) / 100)
+const waitForZoom = (page, factor, what) => waitFor(async () => (await zoomOf(page)) === factor, `${what}: zoom ${factor}`)
 
 function ctrlWheel(windowId, button) {
   execFileSync('xdotool', ['mousemove', '--window', String(windowId), '400', '300', 'keydown', 'ctrl', 'click', button, 'keyup', 'ctrl'])
@@ -78,16 +78,19 @@ test('zoom keys in both windows, the PDF and the print dialog, and the level aft
       await waitForZoom(main, step.factor, step.name)
     }
 
-    // With Alt held the keys are the editor's: Ctrl+Alt+1 makes a heading and zooms nothing.
+    // With Alt held the keys are the editor's: Ctrl+Alt+1 makes a heading, Ctrl+Alt+0 a
+    // paragraph again, and neither zooms.
+    pressKeys(mainId, 'ctrl+equal')
+    await waitForZoom(main, 1.1, 'Ctrl+= before the editor keys')
     await editor(main).locator('p').last().click()
     pressKeys(mainId, 'ctrl+alt+1')
     await main.waitForSelector('.velnor-editor h1 >> text=The last line.')
     pressKeys(mainId, 'ctrl+alt+0')
     await main.waitForSelector('.velnor-editor p >> text=The last line.')
-    assert.equal(await zoomOf(main), 1)
+    assert.equal(await zoomOf(main), 1.1)
 
     // Up to 200 %, where it stays; the quick note opens at it, and scrolls to its buttons.
-    for (const factor of [1.1, 1.25, 1.5, 1.75, 2, 2]) {
+    for (const factor of [1.25, 1.5, 1.75, 2, 2]) {
       pressKeys(mainId, 'ctrl+equal')
       await waitForZoom(main, factor, 'Ctrl+= towards 200 %')
     }
