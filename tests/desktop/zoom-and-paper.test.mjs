@@ -22,10 +22,12 @@ before(async () => {
 after(() => service?.close())
 
 const BODY_LINE = 'The body line of the paper test.'
+// Longer than a page, so that the PDF holds more than what the window shows.
+const FILLER = Array.from({ length: 60 }, (_, index) => `<p>Filler line ${index + 1}.</p>`).join('')
 const CONTENT =
   `<p>${BODY_LINE}</p>` +
   '<p>Inline: <span data-math-inline="" latex="\\alpha+\\beta=\\gamma" class="math-inline">\\alpha+\\beta=\\gamma</span></p>' +
-  '<p>The last line.</p>'
+  `${FILLER}<p>The last line.</p>`
 
 // The engine gives the factor as a float.
 const zoomOf = (page) => page.evaluate(() => Math.round(window.devicePixelRatio * 100) / 100)
@@ -83,10 +85,15 @@ test('zoom keys in both windows, the PDF and the print dialog, and the level aft
     pressKeys(mainId, 'ctrl+equal')
     await waitForZoom(main, 1.1, 'Ctrl+= before the editor keys')
     await editor(main).locator('p').last().click()
-    pressKeys(mainId, 'ctrl+alt+1')
+    pressKeys(mainId, 'ctrl+alt+equal', 'ctrl+alt+minus', 'ctrl+alt+1')
     await main.waitForSelector('.velnor-editor h1 >> text=The last line.')
     pressKeys(mainId, 'ctrl+alt+0')
     await main.waitForSelector('.velnor-editor p >> text=The last line.')
+    // Outside the editor too, where nothing else takes them.
+    await main.locator('textarea.note-title').focus()
+    pressKeys(mainId, 'ctrl+alt+0', 'ctrl+alt+minus')
+    // The host answers calls in order: a zoom asked by those keys would be done by now.
+    await invoke(main, 'get_app_version')
     assert.equal(await zoomOf(main), 1.1)
 
     // Up to 200 %, where it stays; the quick note opens at it, and scrolls to its buttons.
@@ -129,8 +136,9 @@ test('zoom keys in both windows, the PDF and the print dialog, and the level aft
     const bytes = readFileSync(pdfPath)
     assert.equal(bytes.subarray(0, 5).toString('latin1'), '%PDF-')
     const text = execFileSync('pdftotext', ['-enc', 'UTF-8', pdfPath, '-'], { encoding: 'utf8' })
-    for (const wanted of ['Paper plan', BODY_LINE, 'α', 'β', 'γ']) assert.ok(text.includes(wanted), `the PDF holds ${wanted}: ${text}`)
-    for (const unwanted of ['Sidebar only note', 'New Notebook', 'Ask Velnor']) assert.ok(!text.includes(unwanted), `the PDF holds no ${unwanted}`)
+    for (const wanted of ['Paper plan', BODY_LINE, 'α', 'β', 'γ', 'Filler line 60.', 'The last line.']) assert.ok(text.includes(wanted), `the PDF holds ${wanted}: ${text}`)
+    // Nothing of the window around the note: the sidebar, the bars, the tags.
+    for (const unwanted of ['Sidebar only note', 'New Notebook', 'Ask Velnor', 'Velnor', 'Saved', 'Add tag']) assert.ok(!text.includes(unwanted), `the PDF holds no ${unwanted}`)
 
     // Ctrl+P opens the system's print dialog over the window; Escape closes it.
     await editor(main).locator('p').first().click()
