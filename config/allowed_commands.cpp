@@ -107,6 +107,9 @@ constexpr AllowedCommandData kAllowedCommands[] = {
     {"plugin:path|normalize", 1},
     {"plugin:path|resolve", 1},
     {"plugin:path|resolve_directory", 1},
+    // print
+    {"plugin:print|print", 1},
+    {"plugin:print|save_pdf", 1},
     // process
     {"plugin:process|exit", 2},
     {"plugin:process|restart", 2},

@@ -53,6 +53,9 @@ constexpr std::string_view kNotificationDefaultSet[] = {"allow-is-permission-gra
 constexpr std::string_view kPageStorageCommands[] = {"status"};
 constexpr std::string_view kPageStorageDefaultSet[] = {"allow-status"};
 
+constexpr std::string_view kPrintCommands[] = {"print", "save_pdf"};
+constexpr std::string_view kPrintDefaultSet[] = {"allow-print", "allow-save-pdf"};
+
 constexpr std::string_view kProcessCommands[] = {"exit", "restart"};
 constexpr std::string_view kProcessDefaultSet[] = {"allow-exit", "allow-restart"};
 
@@ -80,6 +83,7 @@ constexpr ManifestData kServiceManifests[] = {
     {"global-shortcut", kGlobalShortcutCommands, {}},
     {"notification", kNotificationCommands, kNotificationDefaultSet},
     {"page-storage", kPageStorageCommands, kPageStorageDefaultSet},
+    {"print", kPrintCommands, kPrintDefaultSet},
     {"process", kProcessCommands, kProcessDefaultSet},
     {"shell", kShellCommands, kShellDefaultSet},
     {"updater", kUpdaterCommands, kUpdaterDefaultSet},

@@ -3,6 +3,7 @@ import 'primeicons/primeicons.css'
 import './styles/main.css'
 import './styles/dialogs.css'
 import './styles/velnorDialog.css'
+import './styles/print.css'
 import { createPinia } from 'pinia'
 import PrimeVue from 'primevue/config'
 import ConfirmationService from 'primevue/confirmationservice'
@@ -23,6 +24,7 @@ import { createNotesStore, useNotesStore } from './core/notes/notesStore.js'
 import { createTagsStore, useTagsStore } from './core/stores/tags.js'
 import { authRequest } from './core/transport.js'
 import { installPrimeVue } from './styles/primevuePreset.js'
+import { installZoomKeys } from './core/zoomKeys.js'
 
 // When the app's module began to run, for the start-up figures.
 performance.mark('velnor:main-started')
@@ -40,6 +42,7 @@ if (readText(StorageKeys.accessToken)) warmUpCollation()
 registerUseApi(useApi)
 // Before anything is stored: whether it would reach the disk is the host's to say.
 void watchPageStorage()
+installZoomKeys()
 
 let router = null
 const useAuthStore = createAuthStore({

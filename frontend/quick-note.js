@@ -9,6 +9,7 @@ import { recordReply } from './core/replyShapes.js'
 import { getServerBase } from './core/serverBase.js'
 import { StorageKeys, readText } from './core/storage.js'
 import { authRequest, bearerHeaders, tokenForService } from './core/transport.js'
+import { installZoomKeys } from './core/zoomKeys.js'
 
 const input = document.getElementById('noteContent')
 const errorLine = document.getElementById('errorMsg')
@@ -100,6 +101,7 @@ document.addEventListener('keydown', (event) => {
 // the caret goes back to the text area, where it was, before the keys typed next arrive, also
 // where the focus was left on a button or the blank footer.
 window.addEventListener('bringforward', () => input.focus())
+installZoomKeys()
 saveButton.addEventListener('click', saveNote)
 document.getElementById('btnCancel').addEventListener('click', closeWindow)
 input.focus()

@@ -7,6 +7,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineView>
 #include <memory>
 #include <utility>
 
@@ -71,6 +72,12 @@ QList<QWebEngineScript> App::make_page_scripts() const {
                 QString("velnor-%1-%2").arg(QString::fromStdString(service->name())).arg(n++),
                 source));
     return scripts;
+}
+
+void App::set_page_zoom(double factor) {
+    page_zoom_ = factor;
+    for (const auto* list : {&windows_.all(), &windows_.prepared()})
+        for (AppWindow* window : *list) window->view()->setZoomFactor(factor);
 }
 
 void App::handle_page_call(PageCall call, CommandReply reply) {

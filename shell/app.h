@@ -61,6 +61,11 @@ class App : public QObject {
     // all for a call without the run's key.
     void handle_page_call(PageCall call, CommandReply reply);
 
+    // The zoom factor of every window's page, one for all of them: a window made later takes it
+    // too.
+    [[nodiscard]] double page_zoom() const { return page_zoom_; }
+    void set_page_zoom(double factor);
+
     // The program's setup step, once, when the windows exist.
     Result<void> run_setup();
 
@@ -86,6 +91,7 @@ class App : public QObject {
     EventHub events_;
     std::string ipc_invoke_key_;
     bool restart_requested_ = false;
+    double page_zoom_ = 1.0;
     std::unique_ptr<PageScripts> page_scripts_;
 
     [[nodiscard]] QList<QWebEngineScript> make_page_scripts() const;

@@ -183,6 +183,11 @@ void AppWindow::make_web_view() {
     channel->registerObject(QStringLiteral("velnorChannels"), new PageChannels(page_));
     page_->setWebChannel(channel);
     view_->setPage(page_);
+    // The engine starts each page at its own default; the program's level holds from the first
+    // paint and after every load.
+    view_->setZoomFactor(app_.page_zoom());
+    connect(page_, &QWebEnginePage::loadFinished, view_,
+            [this] { view_->setZoomFactor(app_.page_zoom()); });
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view_, &QWidget::customContextMenuRequested, view_, [this](const QPoint& at) {
         QMenu* menu = app_context_menu(view_);

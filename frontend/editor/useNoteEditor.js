@@ -14,6 +14,7 @@ import { PROGRESSIVE_LOAD_CHARS, PartialDocument, createDocumentLoader } from '.
 import { createDocumentHtml } from './documentHtml.js'
 import { createNoteDropdown } from './noteDropdown.js'
 import { NoteEditor } from './noteEditor.js'
+import { FindInNote } from './findInNote.js'
 import { DragHandle } from './nodes/dragHandle.js'
 import { Image } from './nodes/image.js'
 import { MathBlock } from './nodes/mathBlock.js'
@@ -57,6 +58,7 @@ export function noteEditorExtensions({ resolveSrc = null, searchNotes = async ()
     MathInline,
     SlashCommands,
     DragHandle,
+    FindInNote,
     NoteLink.configure({
       onNavigate,
       suggestion: { items: ({ query }) => searchNotes(query), render: createNoteDropdown },
@@ -89,7 +91,8 @@ function spansAll(view) {
  * One editor for the life of the calling component. `getContent` reads the host's content;
  * `onUpdate` hears every document change as HTML, never a part of a long note; `onRefresh` runs
  * after changes and selection changes; `editorProps` are ProseMirror's props for paste, drop and
- * clicks. Answers the editor and `flushEdits()`, which raises a change still held back at once.
+ * clicks. Answers the editor, `flushEdits()`, which raises a change still held back at once, and
+ * `finishLoading()`, which brings in the rest of a long note now.
  */
 export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, onRefresh, onBlur }) {
   const editor = shallowRef(null)
@@ -125,6 +128,11 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
 
   function flushEdits() {
     if (held) loader?.finish()
+  }
+
+  // Before the note is laid out for paper: all of it, not the parts in so far.
+  function finishLoading() {
+    if (loader?.pending()) loader.finish()
   }
 
   // The context menu's Select All selects the blocks in so far. A selection that starts and, when
@@ -192,5 +200,5 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
     editor.value = null
   })
 
-  return { editor, flushEdits }
+  return { editor, flushEdits, finishLoading }
 }

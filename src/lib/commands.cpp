@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include <QJsonObject>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -15,6 +16,7 @@
 #include "shortcut_handler.h"
 #include "shortcut_notice.h"
 #include "shortcut_status.h"
+#include "zoom_levels.h"
 
 namespace velnor {
 namespace {
@@ -128,6 +130,24 @@ void set_quick_note_shortcut(shell::App& app, const ProgramServices& services, c
     reply(QJsonValue());
 }
 
+// One step of the zoom of both windows' pages, kept for the next start first, as every setting.
+// Answers the new level in percent.
+void change_zoom(shell::App& app, const ProgramServices&, const CallArgs& args,
+                 CommandReply& reply) {
+    auto step_text = args.text("step");
+    if (!step_text) return reply(Error{step_text.error()});
+    const std::optional<ZoomStep> step = parse_zoom_step(step_text->toStdString());
+    if (!step) return reply(args.invalid("step", "expected \"in\", \"out\" or \"reset\""));
+    const int current = static_cast<int>(std::lround(app.page_zoom() * 100));
+    const int percent = next_zoom_percent(current, *step);
+    if (auto written =
+            write_settings_file(settings_file_path(app, kZoomSetting), std::to_string(percent));
+        !written)
+        return reply(Error{written.error()});
+    app.set_page_zoom(percent / 100.0);
+    reply(QJsonValue(percent));
+}
+
 using Command = void (*)(shell::App&, const ProgramServices&, const CallArgs&, CommandReply&);
 
 const std::map<std::string, Command, std::less<>>& command_table() {
@@ -140,6 +160,7 @@ const std::map<std::string, Command, std::less<>>& command_table() {
         {"get_quick_note_shortcut", &get_quick_note_shortcut},
         {"set_quick_note_shortcut", &set_quick_note_shortcut},
         {"get_quick_note_shortcut_status", &get_quick_note_shortcut_status},
+        {"change_zoom", &change_zoom},
     };
     return table;
 }

@@ -19,6 +19,7 @@
 #include "services/notification/notification_service.h"
 #include "services/opener/opener_service.h"
 #include "services/page_storage/page_storage_service.h"
+#include "services/print/print_service.h"
 #include "services/process/process_service.h"
 #include "services/single_instance/single_instance_service.h"
 #include "services/updater/updater_service.h"
@@ -79,6 +80,7 @@ int run(int& argc, char** argv, RunSeams seams) {
     builder.add_plugin(shell::init_process_plugin());
     builder.add_plugin(shell::init_page_storage_plugin());
     auto& desktop_shortcuts = builder.add_plugin(shell::init_desktop_shortcut_plugin());
+    builder.add_plugin(shell::init_print_plugin(fs));
     builder.set_page_ports({&dialogs, &opener});
     const ProgramServices program{shortcuts, notifications, desktop_shortcuts,
                                   shell::session_shortcut_road()};

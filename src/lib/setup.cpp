@@ -10,6 +10,7 @@
 #include "start_shortcut.h"
 #include "tray_menu.h"
 #include "window_handlers.h"
+#include "zoom_levels.h"
 
 namespace velnor {
 namespace {
@@ -36,6 +37,10 @@ Result<void> setup_app(shell::App& app, const ProgramServices& services,
     app.get_app_state<ShortcutConfig>().set_shortcut(shortcut_text);
 
     register_shortcut_at_start(app, services, shortcut_text);
+
+    app.set_page_zoom(
+        zoom_percent_from_text(read_setting(settings_file_path(app, kZoomSetting), kZoomSetting)) /
+        100.0);
 
     if (auto tray = build_tray(app); !tray) return tray;
 

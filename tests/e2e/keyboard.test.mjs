@@ -424,6 +424,7 @@ test('the Export menu is a menu button: Enter, Space or Down open it on its firs
     const EXPORT = { role: 'button', name: 'Export' }
     const MARKDOWN = { role: 'menuitem', name: 'Markdown (.md)' }
     const HTML = { role: 'menuitem', name: 'HTML (.html)' }
+    const PDF = { role: 'menuitem', name: 'PDF (.pdf)' }
 
     for (const opening of ['Enter', ' ', 'ArrowDown']) {
       await exportButton.focus()
@@ -432,11 +433,11 @@ test('the Export menu is a menu button: Enter, Space or Down open it on its firs
       assert.deepEqual(await focusedControl(page), MARKDOWN, `${opening} puts the focus on the first item`)
       assert.deepEqual(await states(), ['menu', 'true', null])
       const stops = []
-      for (const key of ['ArrowDown', 'ArrowDown', 'ArrowUp', 'End', 'Home']) {
+      for (const key of ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowUp', 'End', 'Home']) {
         await page.keyboard.press(key)
         stops.push((await focusedControl(page)).name)
       }
-      assert.deepEqual(stops, [HTML.name, MARKDOWN.name, HTML.name, HTML.name, MARKDOWN.name])
+      assert.deepEqual(stops, [HTML.name, PDF.name, MARKDOWN.name, PDF.name, PDF.name, MARKDOWN.name])
       await page.keyboard.press('Escape')
       await page.locator('.export-menu').waitFor({ state: 'detached' })
       assert.deepEqual(await focusedControl(page), EXPORT)
@@ -444,7 +445,7 @@ test('the Export menu is a menu button: Enter, Space or Down open it on its firs
     }
 
     await page.keyboard.press('ArrowUp')
-    assert.deepEqual(await focusedControl(page), HTML, 'Up opens the menu on its last item')
+    assert.deepEqual(await focusedControl(page), PDF, 'Up opens the menu on its last item')
     await page.keyboard.press('Tab')
     await page.locator('.export-menu').waitFor({ state: 'detached' })
     assert.deepEqual(await focusedControl(page), { role: 'button', name: 'Delete' }, 'Tab goes on past the menu')

@@ -23,12 +23,15 @@ class FsService : public PageCommandService {
     // The run-time list the dialog service adds picks to.
     [[nodiscard]] std::shared_ptr<ScopeWidening> picks() const { return scope_; }
 
-  private:
-    struct ConfiguredScope;
     // Decides on the worker, where links are resolved, the resolved path to use.
     using Admission = std::function<Result<QString>()>;
+    // The call's "path" argument as sent, and its admission by the scope; for another service
+    // that writes a file of its own making by the same rules.
     [[nodiscard]] Result<std::pair<QString, Admission>> admit(App& app,
                                                               const ServiceCall& call) const;
+
+  private:
+    struct ConfiguredScope;
     void read_text_file(App& app, const ServiceCall& call, CommandReply reply) const;
     void write_text_file(App& app, const ServiceCall& call, CommandReply reply) const;
 
