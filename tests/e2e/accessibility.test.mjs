@@ -350,6 +350,48 @@ const FAILED_SUBMITS = [
       await page.locator('#settings-server-url').press('Enter')
     },
   },
+  // The program's own checks, where the engine's validation bubble would have said nothing.
+  {
+    name: 'a server address that is no address in Settings',
+    text: 'Enter a URL that starts with http:// or https://',
+    fields: ['Server URL'],
+    open: () => openSettings(bed, addAccount(bed.service)),
+    async act(page) {
+      await page.locator('#settings-server-url').fill('not a url')
+      await page.locator('#settings-server-url').press('Enter')
+    },
+  },
+  {
+    name: 'a malformed email on the sign-in page',
+    text: 'Enter a valid email address',
+    fields: ['Email', 'Password'],
+    open: () => openApp(bed, '/login'),
+    async act(page) {
+      await page.getByLabel('Email').fill('not-an-address')
+      await page.getByLabel('Password').fill('secret-1')
+      await page.getByLabel('Password').press('Enter')
+    },
+  },
+  {
+    name: 'an empty email on the forgot-password page',
+    text: 'Enter a valid email address',
+    fields: ['Email'],
+    open: () => openApp(bed, '/login'),
+    async act(page) {
+      await page.getByRole('link', { name: 'Forgot password?' }).click()
+      await page.getByLabel('Email').press('Enter')
+    },
+  },
+  {
+    name: 'an empty new password on the reset page',
+    text: 'Enter new password',
+    fields: ['New Password', 'Confirm Password'],
+    open: () => openApp(bed, '/login'),
+    async act(page) {
+      await openResetForm(page, 'token-1')
+      await page.getByLabel('New Password').press('Enter')
+    },
+  },
   {
     name: 'differing new passwords in Settings',
     text: 'New passwords do not match',
