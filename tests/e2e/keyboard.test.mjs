@@ -566,3 +566,22 @@ for (const entry of AFTER_POPUPS) {
     }
   })
 }
+
+test('in the Markdown view Tab and Enter in the title go to the Markdown text area, named as the note content', async () => {
+  const { account, note } = seededAccount(bed.service)
+  const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, account))
+  try {
+    await page.goto(`${bed.appUrl}/notes/${note.id}`)
+    await page.locator('.ProseMirror').waitFor()
+    await page.getByRole('button', { name: 'Toggle Markdown source' }).click()
+    await page.locator('textarea.markdown-source').waitFor()
+    for (const key of ['Tab', 'Enter']) {
+      await page.locator('textarea.note-title').focus()
+      await page.keyboard.press(key)
+      assert.ok(await isFocused(page, 'textarea.markdown-source'), `${key} in the title reaches the Markdown text`)
+    }
+    assert.equal(await page.locator('textarea.markdown-source').getAttribute('aria-label'), 'Note content, Markdown')
+  } finally {
+    await context.close()
+  }
+})
