@@ -14,6 +14,7 @@
 #include "shortcut_handler.h"
 #include "shortcut_notice.h"
 #include "shortcut_status.h"
+#include "spelling.h"
 
 namespace velnor {
 namespace {
@@ -130,6 +131,8 @@ const std::map<std::string, Command, std::less<>>& command_table() {
         {"get_quick_note_shortcut", &get_quick_note_shortcut},
         {"set_quick_note_shortcut", &set_quick_note_shortcut},
         {"get_quick_note_shortcut_status", &get_quick_note_shortcut_status},
+        {"get_spelling", &get_spelling},
+        {"set_spelling", &set_spelling},
     };
     return table;
 }

@@ -7,6 +7,7 @@
 #include "quick_note_window.h"
 #include "settings_files.h"
 #include "settings_state.h"
+#include "spelling.h"
 #include "start_shortcut.h"
 #include "tray_menu.h"
 #include "window_handlers.h"
@@ -29,6 +30,9 @@ bool has_autostart_flag(const QStringList& arguments) {
 shell::AppWindow* get_main_window(shell::App& app) { return app.windows().find_window("main"); }
 
 Result<void> setup_app(shell::App& app, const ProgramServices& services) {
+    // Before the windows' first pages have parsed anything, so they are marked from the start.
+    apply_spelling_at_start(app);
+
     const bool start_minimized =
         read_start_minimized(settings_file_path(app, kStartMinimizedSetting));
     app.get_app_state<StartupConfig>().set_start_minimized(start_minimized);

@@ -97,10 +97,10 @@ describe('extension list', () => {
   const NAMES = [
     'starterKit', 'placeholder', 'taskList', 'taskItem', 'link', 'underline', 'highlight', 'table', 'tableRow',
     'tableCell', 'tableHeader', 'typography', 'textAlign', 'image', 'mermaidBlock', 'mathBlock', 'mathInline',
-    'slashCommands', 'dragHandle', 'noteLink',
+    'slashCommands', 'dragHandle', 'noteLink', 'codeSpelling',
   ]
 
-  test('twenty extensions in order', () => {
+  test('twenty-one extensions in order', () => {
     expect(noteEditorExtensions().map((extension) => extension.name)).toEqual(NAMES)
   })
 
