@@ -32,7 +32,7 @@ function accountWithNote(content) {
   return { account, note }
 }
 
-test('marked in the note and the quick note, replaced by the first suggestion, code left alone; off at once and after a restart; the German locale in German', async () => {
+test('marked in the note and the quick note, replaced by the first suggestion, code left alone, a word added to the dictionary; off at once and after a restart; the German locale in German', async () => {
   const { account, note } = accountWithNote(
     '<p>Teh quick brwon fox</p><pre class="code-block"><code>let brwon = 1</code></pre><p>Das Haus ist kein Hauss</p>',
   )
@@ -54,6 +54,10 @@ test('marked in the note and the quick note, replaced by the first suggestion, c
     await menu.choose('Down', 'Return')
     await main.waitForFunction((sel) => document.querySelector(sel).textContent === 'Teh quick brown fox', PROSE)
     assert.equal(await main.locator(CODE).textContent(), 'let brwon = 1')
+    // "Add to dictionary" keeps the word in the list the engine reads at its next start.
+    await waitForMark(main, mainWindow, pid, () => wordInText(main, PROSE, 'Teh'), 'Teh')
+    await (await rightClick(main, mainWindow, pid, await wordInText(main, PROSE, 'Teh'))).choose('d')
+    assert.equal(readFileSync(path.join(home.XDG_DATA_HOME, 'com.velnor.desktop/webview/Custom Dictionary.txt'), 'utf8'), 'Teh\n')
 
     // The quick note, typed on the X server.
     await invoke(main, 'open_quick_note')
@@ -113,6 +117,7 @@ test('marked in the note and the quick note, replaced by the first suggestion, c
     const body = '.note-editor .ProseMirror'
     await waitForMark(main, mainWindow, pid, () => wordInText(main, body, 'Hauss'), 'Hauss')
     assert.equal(await isMarked(main, mainWindow, pid, await wordInText(main, body, 'Haus'), 'Haus'), false)
+    assert.equal(await isMarked(main, mainWindow, pid, await wordInText(main, body, 'Teh'), 'Teh'), false, 'the word added to the dictionary')
   } finally {
     await app.close()
     home.remove()
