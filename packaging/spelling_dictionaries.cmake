@@ -1,6 +1,8 @@
 # The spelling dictionaries: every hunspell dictionary on the build machine (a .dic with its
 # .aff, as Debian's hunspell-* packages install them), converted to the engine's .bdic form and
-# named as the engine names a language ("en_US.dic" becomes "en-US.bdic"). The build puts them in
+# named as the engine names a language ("en_US.dic" becomes "en-US.bdic"); a dictionary that is a
+# link to another one there (Debian's de_BE and de_LU are de_DE) is left out, since Settings would
+# offer the same words under three names. The build puts them in
 # qtwebengine_dictionaries/ beside the program, where the engine looks first; an install puts
 # them under the data folder, which the installed program hands to the engine.
 set(VELNOR_HUNSPELL_DIR /usr/share/hunspell CACHE PATH "Folder of the hunspell dictionaries to convert")
@@ -23,7 +25,8 @@ function(velnor_spelling_dictionaries program)
     foreach(dic IN LISTS hunspell_files)
       get_filename_component(name ${dic} NAME_WE)
       get_filename_component(dir ${dic} DIRECTORY)
-      if(NOT EXISTS ${dir}/${name}.aff)
+      file(REAL_PATH ${dic} real_dic)
+      if(NOT EXISTS ${dir}/${name}.aff OR (NOT real_dic STREQUAL dic AND real_dic IN_LIST hunspell_files))
         continue()
       endif()
       string(REPLACE "_" "-" language ${name})

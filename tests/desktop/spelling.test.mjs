@@ -41,7 +41,7 @@ test('marked in the note and the quick note, replaced by the first suggestion, c
   try {
     const { main } = app
     const pid = app.child.pid
-    assert.deepEqual((await invoke(main, 'get_spelling')).value, { enabled: true, languages: ['en-US'], available: ['de-BE', 'de-DE', 'de-LU', 'en-US'] })
+    assert.deepEqual((await invoke(main, 'get_spelling')).value, { enabled: true, languages: ['en-US'], available: ['de-DE', 'en-US'] })
     await signInMain(main, service, account)
     await openNote(main, note)
     const mainWindow = mainWindowOf(pid).id
@@ -98,7 +98,7 @@ test('marked in the note and the quick note, replaced by the first suggestion, c
   try {
     const { main } = app
     const pid = app.child.pid
-    assert.deepEqual((await invoke(main, 'get_spelling')).value, { enabled: false, languages: ['de-DE'], available: ['de-BE', 'de-DE', 'de-LU', 'en-US'] })
+    assert.deepEqual((await invoke(main, 'get_spelling')).value, { enabled: false, languages: ['de-DE'], available: ['de-DE', 'en-US'] })
     await signInMain(main, service, account)
     await openNote(main, note)
     const mainWindow = mainWindowOf(pid).id
