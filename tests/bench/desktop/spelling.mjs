@@ -6,9 +6,9 @@ import { chromium } from 'playwright-core'
 import { freePort, isMainPage, makeHome, startProgram, waitForCdp, waitForPage, VELNOR_BIN } from '../../desktop/support/harness.mjs'
 import { writeSettingsFiles } from '../../desktop/support/settings.mjs'
 import { startFakeNotesService } from '../../fake-notes-service/server.mjs'
-import { goTo } from '../../support/stores.mjs'
 import { noteOfSize } from '../support/noteContent.mjs'
-import { ms, percentile, recordKeyFrames } from '../support/keyFrames.mjs'
+import { ms, percentile } from '../support/keyFrames.mjs'
+import { readyToTypeAtEnd } from './longNote.mjs'
 import { startSignedIn } from './signedInProgram.mjs'
 import { median } from './treeCost.mjs'
 
@@ -46,13 +46,7 @@ async function typing(service, settings) {
   const program = await startSignedIn(service, VELNOR_BIN, [{ title: 'Long', content }], settings)
   try {
     const { main } = program
-    await goTo(main, `/notes/${program.made[0].id}`)
-    const blocks = content.match(/<\/(p|h2)>/g).length
-    await main.waitForFunction((count) => document.querySelector('.note-editor .ProseMirror')?.childElementCount >= count, blocks, { timeout: 60000 })
-    const body = main.locator('.note-editor .ProseMirror')
-    await body.evaluate(recordKeyFrames)
-    await body.click()
-    await main.keyboard.press('Control+End')
+    await readyToTypeAtEnd(main, program.made[0])
     for (const key of WORDS.repeat(3)) {
       await main.keyboard.press(key === ' ' ? 'Space' : `Key${key.toUpperCase()}`)
       await main.waitForTimeout(15)
