@@ -26,6 +26,7 @@
 #include "program_options.h"
 #include "quit_on_signal.h"
 #include "scene_graph.h"
+#include "spelling/spelling_dictionaries.h"
 #include "window_icon.h"
 
 namespace velnor::shell {
@@ -92,6 +93,7 @@ Result<std::unique_ptr<App>> build_app(AppBuilder builder, config::AppContext co
     register_app_scheme();
     apply_allocator_settings();
     apply_engine_switches();
+    apply_spelling_dictionary_folder();
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     auto* application = new QApplication(builder.argc_, builder.argv_);
     application->setApplicationName(QString::fromStdString(*context.configuration.product_name));

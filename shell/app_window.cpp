@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <algorithm>
@@ -18,9 +19,30 @@
 #include "app_page.h"
 #include "bridge/bridge_endpoint.h"
 #include "bridge/page_channels.h"
+#include "spelling/personal_words.h"
 
 namespace velnor::shell {
 namespace {
+
+// "Add to dictionary" after the engine's suggestions for a misspelt word. A list that cannot be
+// written leaves the word as it was: the menu has gone and there is no page to say so in.
+void add_to_dictionary_item(QWebEngineView* view, QMenu* menu) {
+    const QWebEngineContextMenuRequest* request = view->lastContextMenuRequest();
+    if (!request || !is_personal_word(request->misspelledWord())) return;
+    const QStringList suggestions = request->spellCheckerSuggestions();
+    QAction* after_suggestions = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (!suggestions.contains(action->text())) break;
+        after_suggestions = action;
+    }
+    const QList<QAction*> actions = menu->actions();
+    const qsizetype next = after_suggestions ? actions.indexOf(after_suggestions) + 1 : 0;
+    auto* add = new QAction(QStringLiteral("Add to &dictionary"), menu);
+    QObject::connect(add, &QAction::triggered, view,
+                     [path = personal_words_path(*view->page()->profile()),
+                      word = request->misspelledWord()] { (void)add_personal_word(path, word); });
+    menu->insertAction(next < actions.size() ? actions[next] : nullptr, add);
+}
 
 // The engine's menu, less what does not belong in an app: no reload, no page source, no
 // navigation, saving or inspecting. Editing and copying stay, as do spelling suggestions
@@ -54,6 +76,7 @@ QMenu* app_context_menu(QWebEngineView* view) {
             previous = action;
     }
     if (previous && previous->isSeparator()) menu->removeAction(previous);
+    add_to_dictionary_item(view, menu);
     return menu;
 }
 

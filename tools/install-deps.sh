@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev clang-format clang libclang-rt-14-dev python3
   xvfb xauth xdotool xclip x11-utils x11-xkb-utils xkb-data trayer openbox mutter dbus dbus-x11 dunst chromium minisign strace
   desktop-file-utils at-spi2-core python3-gi gir1.2-atspi-2.0
+  qt6-webengine-dev-tools hunspell-en-us hunspell-de-de
   ca-certificates openssl faketime poppler-utils
 )
 missing=()

@@ -11,6 +11,7 @@ import { AllSelection, Selection } from '@tiptap/pm/state'
 import { onBeforeUnmount, onMounted, shallowRef, watch } from 'vue'
 import { cleanHtml } from '../core/html/cleanHtml.js'
 import { PROGRESSIVE_LOAD_CHARS, PartialDocument, createDocumentLoader } from './documentLoader.js'
+import { CodeSpelling } from './codeSpelling.js'
 import { createDocumentHtml } from './documentHtml.js'
 import { createNoteDropdown } from './noteDropdown.js'
 import { NoteEditor } from './noteEditor.js'
@@ -63,6 +64,7 @@ export function noteEditorExtensions({ resolveSrc = null, searchNotes = async ()
       onNavigate,
       suggestion: { items: ({ query }) => searchNotes(query), render: createNoteDropdown },
     }),
+    CodeSpelling,
   ]
 }
 

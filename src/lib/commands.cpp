@@ -17,6 +17,7 @@
 #include "shortcut_notice.h"
 #include "shortcut_status.h"
 #include "zoom_levels.h"
+#include "spelling.h"
 
 namespace velnor {
 namespace {
@@ -161,6 +162,8 @@ const std::map<std::string, Command, std::less<>>& command_table() {
         {"set_quick_note_shortcut", &set_quick_note_shortcut},
         {"get_quick_note_shortcut_status", &get_quick_note_shortcut_status},
         {"change_zoom", &change_zoom},
+        {"get_spelling", &get_spelling},
+        {"set_spelling", &set_spelling},
     };
     return table;
 }

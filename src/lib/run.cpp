@@ -28,6 +28,7 @@
 #include "setup.h"
 #include "shortcut_notice.h"
 #include "shortcut_status.h"
+#include "spelling.h"
 #include "window_handlers.h"
 
 namespace velnor {
@@ -91,6 +92,7 @@ int run(int& argc, char** argv, RunSeams seams) {
     builder.register_app_state(std::make_unique<StartupConfig>(false));
     builder.register_app_state(std::make_unique<ShortcutStatus>());
     builder.register_app_state(std::make_unique<ShortcutNotice>(notifications));
+    builder.register_app_state(make_spelling_config());
 
     builder.set_command_handler([program](shell::App& app, const std::string& name,
                                           const QJsonValue& args, const std::string&,

@@ -22,11 +22,12 @@ struct SettingsFile {
     std::string_view default_text;
 };
 
-// The settings files: the quick-note shortcut, the start-minimized flag and the pages' zoom
-// level in percent.
+// The settings files: the quick-note shortcut, the start-minimized flag, the pages' zoom level in
+// percent and the spelling languages (an empty file follows the locale).
 inline constexpr SettingsFile kShortcutSetting{"shortcut.txt", DEFAULT_QUICK_NOTE_SHORTCUT};
 inline constexpr SettingsFile kStartMinimizedSetting{"start_minimized.txt", "false"};
 inline constexpr SettingsFile kZoomSetting{"zoom.txt", "100"};
+inline constexpr SettingsFile kSpellingSetting{"spelling.txt", ""};
 
 // The setting's file in the user's settings folder. The program ends when there is no
 // folder.

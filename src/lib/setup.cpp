@@ -7,6 +7,7 @@
 #include "quick_note_window.h"
 #include "settings_files.h"
 #include "settings_state.h"
+#include "spelling.h"
 #include "start_shortcut.h"
 #include "tray_menu.h"
 #include "window_handlers.h"
@@ -31,6 +32,8 @@ shell::AppWindow* get_main_window(shell::App& app) { return app.windows().find_w
 
 Result<void> setup_app(shell::App& app, const ProgramServices& services,
                        const StartRequest& start) {
+    // Before the windows' first pages have parsed anything, so they are marked from the start.
+    apply_spelling_at_start(app);
     app.get_app_state<StartupConfig>().set_start_minimized(start.start_minimized);
 
     const std::string shortcut_text = read_shortcut(settings_file_path(app, kShortcutSetting));

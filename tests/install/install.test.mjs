@@ -10,7 +10,15 @@ import path from 'node:path'
 import { BUILD_DIR, ENTRY, entryGroups, execProgram, install } from './installedEntry.mjs'
 
 const ICON_SIZES = [32, 48, 128, 256]
-const INSTALLED = ['bin/velnor', ENTRY, ...ICON_SIZES.map((s) => `share/icons/hicolor/${s}x${s}/apps/com.velnor.desktop.png`)]
+// The spelling dictionaries the build converted, under the data folder where the installed program
+// hands them to the engine.
+const DICTIONARIES = readdirSync(path.join(BUILD_DIR, 'src/qtwebengine_dictionaries')).map((name) => `share/velnor/qtwebengine_dictionaries/${name}`)
+const INSTALLED = [
+  'bin/velnor',
+  ENTRY,
+  ...ICON_SIZES.map((s) => `share/icons/hicolor/${s}x${s}/apps/com.velnor.desktop.png`),
+  ...DICTIONARIES,
+]
 
 function filesUnder(root, relative = '') {
   return readdirSync(path.join(root, relative), { withFileTypes: true }).flatMap((entry) => {
@@ -37,6 +45,9 @@ for (const { name, folder } of PREFIXES) {
       const prefix = path.join(root, folder)
       install(prefix)
       assert.deepEqual(filesUnder(prefix).sort(), [...INSTALLED].sort())
+      assert.ok(DICTIONARIES.some((name) => name.endsWith('/en-US.bdic')), 'the English dictionary is built')
+      for (const name of DICTIONARIES)
+        assert.equal(statSync(path.join(prefix, name)).size, statSync(path.join(BUILD_DIR, 'src/qtwebengine_dictionaries', path.basename(name))).size)
 
       const program = path.join(prefix, 'bin/velnor')
       assert.ok(statSync(program).mode & 0o111, 'the program is executable')

@@ -97,7 +97,7 @@ describe('extension list', () => {
   const NAMES = [
     'starterKit', 'placeholder', 'taskList', 'taskItem', 'link', 'underline', 'highlight', 'table', 'tableRow',
     'tableCell', 'tableHeader', 'typography', 'textAlign', 'image', 'mermaidBlock', 'mathBlock', 'mathInline',
-    'slashCommands', 'dragHandle', 'findInNote', 'noteLink',
+    'slashCommands', 'dragHandle', 'findInNote', 'noteLink', 'codeSpelling',
   ]
 
   test('twenty-one extensions in order', () => {

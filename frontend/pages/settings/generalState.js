@@ -14,7 +14,7 @@ export const RECORDING_END_DELAY_MS = 150
 
 // A rejected host call shows its message, else the rejection value itself (the host's commands
 // reject with a plain text).
-const hostText = (error) => errorText(error, String(error), { serviceText: false })
+export const hostText = (error) => errorText(error, String(error), { serviceText: false })
 
 function originOf(address) {
   try {

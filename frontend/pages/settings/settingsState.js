@@ -5,6 +5,7 @@ import { useSyncDriver } from '../../core/notes/useBackgroundSync.js'
 import { createAccountState } from './accountState.js'
 import { createBackupState } from './backupState.js'
 import { createGeneralState } from './generalState.js'
+import { createSpellingState } from './spellingState.js'
 
 const SETTINGS_STATE = Symbol('settings state')
 
@@ -24,7 +25,8 @@ export function useSettingsState({ auth, router, useApi, updater }) {
   const account = createAccountState({ auth, useApi })
   // An export holds the background sync off while it reads the whole account.
   const backup = createBackupState({ useApi, holdBackgroundSync: useSyncDriver().holdBackgroundSync })
-  const settings = { general, account, backup }
+  const spelling = createSpellingState()
+  const settings = { general, account, backup, spelling }
   provide(SETTINGS_STATE, settings)
   onBeforeUnmount(() => {
     general.dispose()
@@ -39,9 +41,15 @@ export function injectSettingsState() {
   return settings
 }
 
-/** The loads of a visit: the version, then the shortcut, then four side by side. */
-export async function loadSettings({ general, account }) {
+/** The loads of a visit: the version, then the shortcut, then five side by side. */
+export async function loadSettings({ general, account, spelling }) {
   await general.loadVersion()
   await general.loadShortcut()
-  await Promise.all([general.loadStartup(), account.loadInvitation(), account.loadPlan(), account.loadDevices()])
+  await Promise.all([
+    general.loadStartup(),
+    spelling.load(),
+    account.loadInvitation(),
+    account.loadPlan(),
+    account.loadDevices(),
+  ])
 }

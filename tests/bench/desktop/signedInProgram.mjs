@@ -1,15 +1,17 @@
 // A program for a benchmark: started on a private home, attached over CDP and signed in to the
-// fake notes service as a new account holding `notes`, on the home page once its list has come.
+// fake notes service as a new account holding `notes`, on the home page once its list has come;
+// `settings` are settings files written before it starts.
 import { chromium } from 'playwright-core'
 import { freePort, isMainPage, makeHome, preparePage, startProgram, waitForCdp, waitForPage } from '../../desktop/support/harness.mjs'
 import { stopChild } from '../../desktop/support/exits.mjs'
-import { signInMain } from '../../desktop/support/settings.mjs'
+import { signInMain, writeSettingsFiles } from '../../desktop/support/settings.mjs'
 import { addAccount } from '../../support/accounts.mjs'
 
-export async function startSignedIn(service, bin, notes = [{ title: 'Plan', content: '<p>start</p>' }]) {
+export async function startSignedIn(service, bin, notes = [{ title: 'Plan', content: '<p>start</p>' }], settings = {}) {
   const account = addAccount(service)
   const made = notes.map((fields) => service.data.makeNote(account.user.id, fields))
   const home = makeHome('velnor-bench-')
+  writeSettingsFiles(home, settings)
   const port = await freePort()
   const child = startProgram({ home, port, bin })
   const program = {

@@ -8,10 +8,10 @@
 import { VELNOR_BIN } from '../../desktop/support/harness.mjs'
 import { startFakeNotesService } from '../../fake-notes-service/server.mjs'
 import { noteOfSize } from '../support/noteContent.mjs'
-import { ms, percentile, recordKeyFrames } from '../support/keyFrames.mjs'
+import { ms, percentile } from '../support/keyFrames.mjs'
+import { readyToTypeAtEnd } from './longNote.mjs'
 import { startSignedIn } from './signedInProgram.mjs'
 import { alternate, median, spent, treeCounters } from './treeCost.mjs'
-import { goTo } from '../../support/stores.mjs'
 
 const runs = Number(process.argv[2] || 3)
 const programs = process.argv.length > 3 ? process.argv.slice(3) : [VELNOR_BIN]
@@ -24,14 +24,7 @@ async function measure(service, bin, bytes) {
   const program = await startSignedIn(service, bin, [{ title: 'Long', content }])
   try {
     const { main } = program
-    await goTo(main, `/notes/${program.made[0].id}`)
-    // A long note comes in part by part: the typing measured here is in the whole note.
-    const blocks = content.match(/<\/(p|h2)>/g).length
-    await main.waitForFunction((count) => document.querySelector('.note-editor .ProseMirror')?.childElementCount >= count, blocks, { timeout: 60000 })
-    const body = main.locator('.note-editor .ProseMirror')
-    await body.evaluate(recordKeyFrames)
-    await body.click()
-    await main.keyboard.press('Control+End')
+    await readyToTypeAtEnd(main, program.made[0])
     const before = treeCounters(program.child.pid)
     const started = Date.now()
     for (let i = 0; i < KEYS; i += 1) {
