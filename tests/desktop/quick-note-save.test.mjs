@@ -57,7 +57,7 @@ test('Escape and Cancel keep the draft across a restart; shortcut, type, Ctrl+En
     quick = await openQuickNote(app)
     execFileSync('xdotool', ['type', '--delay', '5', 'The quick brown fox'])
     await quick.waitForFunction(() => document.getElementById('noteContent').value === 'The quick brown fox')
-    await closedBy(quick, (page) => page.click('#btnCancel'))
+    await closedBy(quick, (page) => page.evaluate(() => document.getElementById('btnCancel').click()))
     assert.deepEqual(await waitingDraft(app), { text: 'The quick brown fox', selected: true })
     assert.equal(service.data.childrenOf(account.user.id, service.data.inboxOf(account.user.id).id).length, 0)
 
