@@ -8,7 +8,7 @@
 import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
 import { preparedPage } from '../e2e/support/session.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
-import { ms, percentile, recordKeyFrames } from './support/keyFrames.mjs'
+import { ms, recordKeyFrames, typeTimed } from './support/keyFrames.mjs'
 import { noteOfSize } from './support/noteContent.mjs'
 
 const KEYS = 120
@@ -16,13 +16,7 @@ const END = 'End of the note'
 
 async function typeKeys(page, target) {
   await target.evaluate(recordKeyFrames)
-  for (let i = 0; i < KEYS; i += 1) {
-    await page.keyboard.press(i % 6 === 5 ? 'Space' : 'KeyA')
-    await page.waitForTimeout(15)
-  }
-  await page.waitForFunction((count) => window.__latencies.length >= count - 1, KEYS)
-  const latencies = await page.evaluate(() => window.__latencies)
-  return { median: percentile(latencies, 0.5), p95: percentile(latencies, 0.95) }
+  return typeTimed(page, KEYS)
 }
 
 // From a word typed to the word count showing it, when the page has one.
