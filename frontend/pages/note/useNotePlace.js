@@ -106,6 +106,8 @@ export function useNotePlace({ root, editor, whenWhole, sourceField, markdownVie
    * Answers whether the focus goes back into its body, so that the page puts it nowhere else.
    */
   function giveBack(isCurrent) {
+    // Where the focus was in the note before is not where it is in this one.
+    lastFocus = null
     const place = places.take(shownId.value)
     if (!place) return false
     if (markdownView.value && place.markdown) {
