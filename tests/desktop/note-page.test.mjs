@@ -48,7 +48,7 @@ test('Ctrl+S typed on the keyboard sends title and body at once; another note an
     await openNote(app.main, note)
     await app.main.waitForFunction(() => {
       const { state, view } = document.querySelector('.note-editor .ProseMirror').editor
-      return state.selection.from === '<p>start!'.length && view.hasFocus()
+      return state.selection.from === 1 + 'start!'.length && view.hasFocus()
     })
     await app.main.waitForFunction(() => document.querySelector('.note-word-count')?.textContent.trim() === '1 word · 6 characters')
   } finally {
