@@ -5,6 +5,7 @@
 import { paths } from './core/endpoints.js'
 import { hasNativeBridge, invoke } from './core/nativeBridge.js'
 import { contentFromText, formatTitle } from './core/quickNoteContent.js'
+import { clearDraft, keepDraft, readDraft, touchesDraft } from './core/quickNoteDraft.js'
 import { recordReply } from './core/replyShapes.js'
 import { getServerBase } from './core/serverBase.js'
 import { StorageKeys, readText } from './core/storage.js'
@@ -18,6 +19,8 @@ const toast = document.getElementById('savedToast')
 const CLOSE_DELAY_MS = 600
 
 let saving = false
+// Typed into since the page loaded: from then on the text area is the draft, not a copy of it.
+let typed = false
 // A note filed whose text was not saved: the next save gives it the text instead of filing
 // another.
 let filed = null
@@ -70,6 +73,7 @@ async function saveNote() {
     }
     await apiPut(paths.note(filed.id), { content: contentFromText(text) })
     filed = null
+    clearDraft()
   } catch (error) {
     console.error('Save failed:', error)
     errorLine.textContent = `Failed to save: ${error?.message || 'Unknown error'}`
@@ -104,4 +108,20 @@ window.addEventListener('bringforward', () => input.focus())
 installZoomKeys()
 saveButton.addEventListener('click', saveNote)
 document.getElementById('btnCancel').addEventListener('click', closeWindow)
+
+// The draft shows selected, so that typing replaces it and an arrow key goes on with it.
+function showDraft() {
+  input.value = readDraft()
+  input.select()
+}
+input.addEventListener('input', () => {
+  typed = true
+  keepDraft(input.value)
+})
+// The page waits prepared for the next opening: a draft kept meanwhile in the other quick-note
+// page, or dropped at sign-out, shows here too until this page is typed into.
+window.addEventListener('storage', (event) => {
+  if (!typed && touchesDraft(event.key)) showDraft()
+})
 input.focus()
+showDraft()

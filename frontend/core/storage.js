@@ -25,6 +25,8 @@ export const StorageKeys = Object.freeze({
   sessionServer: 'velnor_session_server',
   // The ids of the stored note copies, least recently used first: the order they are given up in.
   noteCopyOrder: 'velnor_note_copy_order',
+  // What was typed in a quick note and not saved, with the id of the account that typed it.
+  quickNoteDraft: 'velnor_quick_note_draft',
 })
 
 export const cachedNoteKey = (noteId) => StorageKeys.cachedNotePrefix + noteId

@@ -94,7 +94,8 @@ function spansAll(view) {
  * `onUpdate` hears every document change as HTML, never a part of a long note; `onRefresh` runs
  * after changes and selection changes; `editorProps` are ProseMirror's props for paste, drop and
  * clicks. Answers the editor, `flushEdits()`, which raises a change still held back at once, and
- * `finishLoading()`, which brings in the rest of a long note now.
+ * `finishLoading()`, which brings in the rest of a long note now, and `whenWhole()`, a promise of
+ * all of a long note being in.
  */
 export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, onRefresh, onBlur }) {
   const editor = shallowRef(null)
@@ -116,7 +117,14 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
     onUpdate(lastHtml)
   }
 
+  // Those waiting for the last part of a long note to be in.
+  const wholeWaiters = []
+  function whenWhole() {
+    return loader?.pending() ? new Promise((resolve) => wholeWaiters.push(resolve)) : Promise.resolve()
+  }
+
   function onLoaded() {
+    for (const resolve of wholeWaiters.splice(0)) resolve()
     if (!held) return
     held = false
     const instance = editor.value
@@ -202,5 +210,5 @@ export function useNoteEditor({ getContent, extensions, editorProps, onUpdate, o
     editor.value = null
   })
 
-  return { editor, flushEdits, finishLoading }
+  return { editor, flushEdits, finishLoading, whenWhole }
 }

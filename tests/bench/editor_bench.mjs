@@ -7,7 +7,7 @@
 import { openEditor } from '../e2e/support/editorPage.mjs'
 import { startTestBed } from '../e2e/support/setup.mjs'
 import { noteOfSize } from './support/noteContent.mjs'
-import { ms, percentile, recordKeyFrames } from './support/keyFrames.mjs'
+import { ms, percentile, recordKeyFrames, typeTimed } from './support/keyFrames.mjs'
 
 const KEYS = 120
 const OPEN_RUNS = 5
@@ -24,14 +24,7 @@ async function typingLatency(bed, bytes) {
     const dom = await page.evaluateHandle(() => window.editorPage.editor().view.dom)
     await dom.evaluate(recordKeyFrames)
     await page.evaluate(() => window.editorPage.editor().commands.focus('end'))
-    for (let i = 0; i < KEYS; i += 1) {
-      await page.keyboard.press(i % 12 === 11 ? 'Space' : 'KeyA')
-      await page.waitForTimeout(15)
-    }
-    // The key that moves the focus in may come before the listener sees it.
-    await page.waitForFunction((count) => window.__latencies.length >= count - 1, KEYS)
-    const latencies = await page.evaluate(() => window.__latencies)
-    return { median: percentile(latencies, 0.5), p95: percentile(latencies, 0.95) }
+    return await typeTimed(page, KEYS)
   } finally {
     await context.close()
   }

@@ -1,6 +1,6 @@
 // The editor inside the real program: a note with a formula and a diagram shows both, KaTeX's
-// font coming from the embedded files; a click on a web link opens nothing, "Open link" goes to
-// the system opener, and a note link's "Open in new tab" stays in the main window.
+// font coming from the embedded files; a click on a web link opens nothing, "Open link" and
+// Ctrl+click go to the system opener, and a note link's "Open in new tab" stays in the main window.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { existsSync, readFileSync } from 'node:fs'
@@ -77,6 +77,12 @@ test('a formula and a diagram are drawn; links open only where they should', asy
     await main.waitForSelector('.link-tooltip [title="Open link"]')
     await main.dispatchEvent('.link-tooltip [title="Open link"]', 'mousedown')
     assert.equal(await waitForFile(openerLog), 'https://example.com/docs\n')
+    // Ctrl+click goes the same way as "Open link".
+    await main.click('.velnor-editor a[href^="https:"]', { modifiers: ['Control'] })
+    const twice = 'https://example.com/docs\nhttps://example.com/docs\n'
+    const deadline = Date.now() + 10000
+    while (readFileSync(openerLog, 'utf8') !== twice && Date.now() < deadline) await sleep(50)
+    assert.equal(readFileSync(openerLog, 'utf8'), twice)
 
     await main.hover('.velnor-editor a.note-link')
     await main.waitForSelector('.link-tooltip [title="Open in new tab"]')
@@ -84,7 +90,7 @@ test('a formula and a diagram are drawn; links open only where they should', asy
     await main.waitForFunction((id) => location.pathname === `/notes/${id}`, other.id, { timeout: 10000 })
     await sleep(300)
     assert.equal(pagesButQuickNote(context).length, pagesBefore)
-    assert.equal(readFileSync(openerLog, 'utf8'), 'https://example.com/docs\n')
+    assert.equal(readFileSync(openerLog, 'utf8'), twice)
   } finally {
     await app.close()
     home.remove()

@@ -1,5 +1,6 @@
-// The note page inside the real program: Ctrl+S from the keyboard saves at once, and typing
-// that the tray's "Exit" cuts off within the pause reaches the service at the next start.
+// The note page inside the real program: Ctrl+S from the keyboard saves at once, the caret is
+// back where it was after another note, and typing that the tray's "Exit" cuts off within the
+// pause reaches the service at the next start.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
@@ -24,9 +25,10 @@ after(async () => {
   await service?.close()
 })
 
-test('Ctrl+S typed on the keyboard sends title and body at once', async () => {
+test('Ctrl+S typed on the keyboard sends title and body at once; another note and back, the caret is where it was', async () => {
   const account = addAccount(service)
   const note = service.data.makeNote(account.user.id, { title: 'Plan', content: '<p>start</p>' })
+  const other = service.data.makeNote(account.user.id, { title: 'Other', content: '<p>elsewhere</p>' })
   const home = makeHome()
   const app = await launch({ home })
   try {
@@ -41,6 +43,15 @@ test('Ctrl+S typed on the keyboard sends title and body at once', async () => {
     const keySaves = () => service.log.slice(since).filter((r) => r.method === 'PUT' && r.json?.title !== undefined)
     await waitFor(() => keySaves().length > 0, 'the save of Ctrl+S')
     assert.deepEqual(keySaves().map((r) => [r.path, r.json.title, r.json.content]), [[`/api/notes/${note.id}`, 'Plan', '<p>start!</p>']])
+
+    // Another note and back: the caret is where it was typed, and the body's count shows.
+    await openNote(app.main, other)
+    await openNote(app.main, note)
+    await app.main.waitForFunction(() => {
+      const { state, view } = document.querySelector('.note-editor .ProseMirror').editor
+      return state.selection.from === 1 + 'start!'.length && view.hasFocus()
+    })
+    await app.main.waitForFunction(() => document.querySelector('.note-word-count')?.textContent.trim() === '1 word · 6 characters')
   } finally {
     await app.close()
     home.remove()

@@ -183,6 +183,40 @@ describe('links', () => {
     }
   })
 
+  test('Ctrl+click opens a web link in a new window and selects no block; a plain click only shows its tooltip; Ctrl+click on a note link opens the note', async () => {
+    const href = 'https://example.com/docs'
+    const content = `<p>Read <a href="${href}">the docs</a> and <a data-note-link="" data-note-id="n-9" href="/notes/n-9" class="note-link">📄 Nine</a></p>`
+    const { context, page } = await openEditor(bed, content)
+    try {
+      await page.evaluate(() => {
+        window.__opened = []
+        window.open = (...args) => {
+          window.__opened.push(args)
+          return null
+        }
+      })
+      const opened = () => page.evaluate(() => window.__opened)
+      const navigations = () => page.evaluate(() => window.editorPage.events.filter((event) => event.type === 'navigateNote'))
+
+      await page.click('.velnor-editor a[href^="https:"]')
+      await page.waitForSelector('.link-tooltip [title="Open link"]')
+      assert.deepEqual(await opened(), [], 'a plain click opens nothing')
+      const before = await editorHtml(page)
+
+      await page.click('.velnor-editor a[href^="https:"]', { modifiers: ['ControlOrMeta'] })
+      assert.deepEqual(await opened(), [[href, '_blank', 'noopener']])
+      assert.equal(await page.evaluate(() => window.editorPage.editor().state.selection.node?.type.name ?? 'text'), 'text')
+      assert.equal(await editorHtml(page), before)
+
+      await page.click('.velnor-editor a.note-link', { modifiers: ['ControlOrMeta'] })
+      assert.deepEqual(await navigations(), [{ type: 'navigateNote', id: 'n-9' }])
+      assert.equal((await opened()).length, 1)
+      assert.equal(context.pages().length, 1)
+    } finally {
+      await context.close()
+    }
+  })
+
   test('the host echoing the raised HTML keeps the undo history; content set back to an earlier text replaces the document', async () => {
     const { context, page } = await openEditor(bed, '<p>One</p>')
     try {

@@ -1,7 +1,10 @@
 // The stand-alone quick-note page against the fake service, with the bridge stub.
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
+import { StorageKeys } from '../../frontend/core/storage.js'
 import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
+import { readStorage, withStores, writeStorage } from '../support/stores.mjs'
+import { DRAFT, shownDraft } from './support/quickNoteDraft.mjs'
 import { preparedPage } from './support/session.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
@@ -155,3 +158,81 @@ for (const [where, leaveFocus] of [
     }
   })
 }
+
+// The next opening of the window loads the page afresh.
+const reopen = async (page) => {
+  await page.goto(bed.appUrl + '/quick-note.html')
+  await page.locator('#noteContent:focus').waitFor()
+}
+const closed = (page) => page.waitForFunction(() => window.__bridge.calls.some((c) => c.key === 'plugin:window|close'))
+
+for (const [how, close] of [
+  ['Escape', (page) => page.keyboard.press('Escape')],
+  ['Cancel', (page) => page.locator('#btnCancel').click()],
+]) {
+  test(`${how} closes the window and keeps the text: the next opening shows it selected, and typing replaces it`, async () => {
+    const { context, page } = await signedInQuickNote(addAccount(bed.service))
+    try {
+      const since = bed.service.requests().length
+      await page.keyboard.type(DRAFT)
+      await close(page)
+      await closed(page)
+      assert.equal(bed.service.requests().length, since, 'nothing reached the service')
+
+      await reopen(page)
+      assert.deepEqual(await shownDraft(page, '#noteContent'), { text: DRAFT, selected: true, focused: true })
+      await page.keyboard.type('The quick brown fox')
+      assert.equal(await page.locator('#noteContent').inputValue(), 'The quick brown fox')
+      await reopen(page)
+      assert.equal((await shownDraft(page, '#noteContent')).text, 'The quick brown fox')
+    } finally {
+      await context.close()
+    }
+  })
+}
+
+test('a saved quick note leaves no draft: the next opening is empty', async () => {
+  const { context, page } = await signedInQuickNote(addAccount(bed.service))
+  try {
+    await page.keyboard.type(DRAFT)
+    await page.keyboard.press('Control+Enter')
+    await closed(page)
+    assert.equal(await readStorage(page, StorageKeys.quickNoteDraft), null)
+    await reopen(page)
+    assert.deepEqual(await shownDraft(page, '#noteContent'), { text: '', selected: false, focused: true })
+  } finally {
+    await context.close()
+  }
+})
+
+test('the draft is the account\'s: the page waiting for the next opening shows it, sign-out in the main window takes it away, and another account never sees it', async () => {
+  const account = addAccount(bed.service)
+  const { context, page } = await signedInQuickNote(account)
+  try {
+    // The page the host keeps ready for the next opening, untouched, beside the one typed into.
+    const waiting = await context.newPage()
+    await waiting.goto(bed.appUrl + '/quick-note.html')
+    await page.keyboard.type(DRAFT)
+    await waiting.waitForFunction((text) => document.getElementById('noteContent').value === text, DRAFT)
+
+    const main = await context.newPage()
+    await main.goto(bed.appUrl + '/')
+    await main.locator('.sidebar').waitFor()
+    await withStores(main, ({ auth }) => auth.logout())
+    assert.equal(await readStorage(main, StorageKeys.quickNoteDraft), null)
+    await waiting.waitForFunction(() => document.getElementById('noteContent').value === '')
+
+    // Signed in again, the draft is gone for good.
+    await writeStorage(page, sessionStorageFor(bed.service, account))
+    await reopen(page)
+    assert.equal((await shownDraft(page, '#noteContent')).text, '')
+
+    // A draft kept under one account does not show to another.
+    await page.keyboard.type(DRAFT)
+    await writeStorage(page, sessionStorageFor(bed.service, addAccount(bed.service)))
+    await reopen(page)
+    assert.equal((await shownDraft(page, '#noteContent')).text, '')
+  } finally {
+    await context.close()
+  }
+})

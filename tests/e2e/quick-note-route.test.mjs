@@ -7,7 +7,8 @@ import { preparedPage } from './support/session.mjs'
 import { withoutPageStorageCalls } from './support/bridgeStub.mjs'
 import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
 import { fillStorage, measureStorageQuota } from '../support/fullStorage.mjs'
-import { readStorageJson } from '../support/stores.mjs'
+import { readStorage, readStorageJson, withStores } from '../support/stores.mjs'
+import { DRAFT, shownDraft } from './support/quickNoteDraft.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
 const bed = sharedTestBed()
@@ -152,6 +153,68 @@ test('Escape in the text destroys the window', async () => {
   try {
     await page.locator('.quick-note-input').press('Escape')
     await page.waitForFunction(() => window.__bridge.calls.some((c) => c.key === 'plugin:window|destroy'))
+  } finally {
+    await context.close()
+  }
+})
+
+const reopen = async (page, path = '/quick-note') => {
+  await page.goto(bed.appUrl + path)
+  await page.locator(path === '/quick-note' ? '.quick-note-input:focus' : '#noteContent:focus').waitFor()
+}
+const destroyed = (page) => page.waitForFunction(() => window.__bridge.calls.some((c) => c.key === 'plugin:window|destroy'))
+
+for (const [how, close] of [
+  ['Escape', (page) => page.locator('.quick-note-input').press('Escape')],
+  ['Cancel', (page) => page.locator('.btn-cancel').click()],
+]) {
+  test(`${how} destroys the window and keeps the text: the next opening shows it selected, and typing replaces it`, async () => {
+    const { context, page } = await quickNoteRoute(addAccount(bed.service))
+    try {
+      const since = mark()
+      await page.keyboard.type(DRAFT)
+      await close(page)
+      await destroyed(page)
+      assert.deepEqual(sent(since), [], 'nothing reached the service')
+
+      await reopen(page)
+      assert.deepEqual(await shownDraft(page, '.quick-note-input'), { text: DRAFT, selected: true, focused: true })
+      await page.keyboard.type('The quick brown fox')
+      assert.equal(await page.locator('.quick-note-input').inputValue(), 'The quick brown fox')
+      await reopen(page)
+      assert.equal((await shownDraft(page, '.quick-note-input')).text, 'The quick brown fox')
+    } finally {
+      await context.close()
+    }
+  })
+}
+
+test('a saved quick note leaves no draft: the next opening is empty', async () => {
+  const { context, page } = await quickNoteRoute(addAccount(bed.service))
+  try {
+    await page.keyboard.type(DRAFT)
+    await page.locator('.quick-note-input').press('Control+Enter')
+    await page.getByText('Saved to Inbox').waitFor()
+    assert.equal(await readStorage(page, StorageKeys.quickNoteDraft), null)
+    await reopen(page)
+    assert.deepEqual(await shownDraft(page, '.quick-note-input'), { text: '', selected: false, focused: true })
+  } finally {
+    await context.close()
+  }
+})
+
+test('the draft is one for both quick-note pages and goes at sign-out', async () => {
+  const { context, page } = await quickNoteRoute(addAccount(bed.service))
+  try {
+    await page.keyboard.type(DRAFT)
+    await reopen(page, '/quick-note.html')
+    assert.deepEqual(await shownDraft(page, '#noteContent'), { text: DRAFT, selected: true, focused: true })
+
+    await reopen(page)
+    await withStores(page, ({ auth }) => auth.logout())
+    assert.equal(await readStorage(page, StorageKeys.quickNoteDraft), null)
+    await reopen(page)
+    assert.equal((await shownDraft(page, '.quick-note-input')).text, '')
   } finally {
     await context.close()
   }

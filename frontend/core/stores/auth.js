@@ -122,6 +122,7 @@ export function createAuthStore({ request, navigateToLogin, device, clock = syst
         removeKey(StorageKeys.refreshToken)
         removeKey(StorageKeys.user)
         removeKey(StorageKeys.sessionServer)
+        removeKey(StorageKeys.quickNoteDraft)
       },
 
       /** The access token for a request to `base`: only the service that issued it sees it. */

@@ -23,3 +23,18 @@ export function recordKeyFrames(target) {
     true,
   )
 }
+
+/**
+ * Types `keys` keys into what has the focus, one every 15 ms (a blank every twelfth), on a page
+ * where `recordKeyFrames` runs: answers the median and the p95 of their times to the next frame.
+ */
+export async function typeTimed(page, keys) {
+  for (let i = 0; i < keys; i += 1) {
+    await page.keyboard.press(i % 12 === 11 ? 'Space' : 'KeyA')
+    await page.waitForTimeout(15)
+  }
+  // The key that moves the focus in may come before the listener sees it.
+  await page.waitForFunction((count) => window.__latencies.length >= count - 1, keys)
+  const latencies = await page.evaluate(() => window.__latencies)
+  return { median: percentile(latencies, 0.5), p95: percentile(latencies, 0.95) }
+}
