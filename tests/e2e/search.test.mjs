@@ -128,6 +128,46 @@ describe('search dialog', () => {
     }
   })
 
+  test('Down and Up put the focus on the result itself, typing there goes on in the field, and the opened note has the focus in its title', async () => {
+    const { context, page, made } = await searchPage((data, userId) => ({
+      first: data.makeNote(userId, { title: 'Road one', content: '<p>a road by the sea</p>' }),
+      second: data.makeNote(userId, { title: 'Road two' }),
+    }))
+    try {
+      await openSearch(page)
+      await page.keyboard.type('road')
+      await page.clock.runFor(200)
+      await page.locator('.search-result').nth(1).waitFor()
+      const focusedOption = () =>
+        page.evaluate(() => {
+          const element = document.activeElement
+          return element?.getAttribute('role') === 'option' ? { id: element.dataset.noteId, selected: element.getAttribute('aria-selected') } : null
+        })
+      await page.keyboard.press('ArrowDown')
+      const option = await focusedOption()
+      assert.equal(option?.selected, 'true', 'the focused option is the selected one')
+      assert.equal(option.id, await page.locator('.search-result.selected').getAttribute('data-note-id'))
+      await page.keyboard.press('ArrowUp')
+      assert.notEqual((await focusedOption())?.id, option.id)
+      // A letter typed on a result goes into the field, at its end.
+      await page.keyboard.type('s')
+      assert.equal(await page.evaluate(() => document.activeElement?.classList.contains('search-field')), true)
+      assert.equal(await field(page).inputValue(), 'roads')
+      await page.keyboard.press('Backspace')
+      await page.clock.runFor(200)
+      await page.locator('.search-result').nth(1).waitFor()
+      await page.keyboard.press('ArrowDown')
+      const chosen = (await focusedOption()).id
+      await page.keyboard.press('Enter')
+      await waitForPath(page, `/notes/${chosen}`)
+      await page.clock.runFor(100)
+      const title = chosen === made.first.id ? 'Road one' : 'Road two'
+      await page.waitForFunction((wanted) => document.activeElement?.matches('textarea.note-title') && document.activeElement.value === wanted, title)
+    } finally {
+      await context.close()
+    }
+  })
+
   test('a late reply to an earlier query does not replace the latest one', async () => {
     const { context, page } = await searchPage((data, userId) => {
       data.makeNote(userId, { title: 'alpha note' })
