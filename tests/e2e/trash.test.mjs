@@ -115,7 +115,7 @@ for (const { action, title, method, suffix } of [
       bed.service.when({ method, path: `/api/notes/${note.id}/${suffix}`, times: 1 }).fail(500)
       await page.getByTitle(title).click()
       await bed.service.waitForRequest({ method, path: `/api/notes/${note.id}/${suffix}` }, { since: 0 })
-      await page.locator('.trash-action:not([disabled])').first().waitFor()
+      await page.locator('.trash-action:not([aria-disabled="true"])').first().waitFor()
       assert.deepEqual(await rowTitles(page), ['Still here'])
       assert.deepEqual(await listedIds(page), before)
       assert.ok(errors.some((text) => text.startsWith('Failed to')), errors.join('\n'))
@@ -134,6 +134,28 @@ test('a trash list that cannot be loaded shows why instead of an empty trash', a
     assert.equal((await line.textContent()).trim(), 'Trash is resting')
     assert.equal(await line.locator('.pi-exclamation-circle').count(), 1)
     assert.equal(await page.getByText('Trash is empty').count(), 0)
+  } finally {
+    await context.close()
+  }
+})
+
+test('Restore and Delete permanently name their note, and the row that goes leaves the focus on the next row\'s button, then on the heading', async () => {
+  const { context, page } = await trash((userId) => {
+    bed.service.data.addTrashed(userId, { title: 'First' })
+    bed.service.data.addTrashed(userId, { title: 'Second' })
+  })
+  try {
+    await page.getByRole('button', { name: 'Restore First' }).waitFor()
+    assert.equal(await page.getByRole('button', { name: 'Delete Second permanently' }).count(), 1)
+    const focusedName = () => page.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? document.activeElement?.textContent.trim())
+    const rows = await rowTitles(page)
+    await page.getByRole('button', { name: `Restore ${rows[0]}` }).focus()
+    await page.keyboard.press('Enter')
+    await page.waitForFunction((gone) => ![...document.querySelectorAll('.trash-title')].some((e) => e.textContent === gone), rows[0])
+    assert.equal(await focusedName(), `Restore ${rows[1]}`)
+    await page.keyboard.press('Enter')
+    await page.getByText('Trash is empty').waitFor()
+    assert.equal(await page.evaluate(() => document.activeElement?.matches('h1.trash-heading')), true)
   } finally {
     await context.close()
   }
