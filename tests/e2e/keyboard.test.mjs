@@ -585,3 +585,18 @@ test('in the Markdown view Tab and Enter in the title go to the Markdown text ar
     await context.close()
   }
 })
+
+test('moving between sign-in, the reset link and back puts the focus on the new view\'s heading, never on the page', async () => {
+  const { context, page } = await openApp(bed, '/login')
+  try {
+    const focusedHeading = () => page.evaluate(() => (document.activeElement?.matches('h1') ? document.activeElement.textContent.trim() : document.activeElement?.tagName))
+    await page.getByRole('link', { name: 'Forgot password?' }).press('Enter')
+    await page.waitForFunction(() => document.activeElement?.matches('h1'))
+    assert.equal(await focusedHeading(), 'Forgot Password')
+    await page.getByRole('link', { name: 'Back to Sign In' }).press('Enter')
+    await page.waitForFunction(() => document.activeElement?.matches('h1') && !document.activeElement.textContent.includes('Forgot'))
+    assert.notEqual(await focusedHeading(), 'BODY')
+  } finally {
+    await context.close()
+  }
+})
