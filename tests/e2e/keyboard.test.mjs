@@ -146,11 +146,11 @@ test('on the note page Tab goes through the sidebar, the top bar and the title t
     // Tab in the title hands the caret to the editor, past the tags; Shift+Tab goes back to them.
     assert.deepEqual(names('body'), ['Title'])
     const back = []
-    for (const _ of ['Add tag', 'Remove tag']) {
+    for (const _ of ['Add tag', 'Remove tag work']) {
       await page.keyboard.press('Shift+Tab')
       back.push(await focused(page))
     }
-    assert.deepEqual(back.map((stop) => stop.name), ['Add tag', 'Remove tag'])
+    assert.deepEqual(back.map((stop) => stop.name), ['Add tag', 'Remove tag work'])
     assert.deepEqual(hidden([...stops, ...back]), [], 'stops where the focus did not show')
 
     // The keys act on the rows they reach: Enter on a note row opens it, on a tag filters by it.

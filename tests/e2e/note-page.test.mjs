@@ -273,7 +273,7 @@ describe('pin and delete', () => {
       await dialog.getByText('Delete Note').waitFor()
       assert.equal(
         (await dialog.locator('.p-confirmdialog-message').textContent()).trim(),
-        'Delete "<b>Plan</b> & "co""? This action cannot be undone.',
+        'Delete "<b>Plan</b> & "co""? It goes to Trash, where it can be restored.',
       )
       assert.equal(await dialog.locator('b').count(), 0)
       await dialog.getByRole('button', { name: 'No' }).click()

@@ -205,7 +205,8 @@ describe('plan and devices', () => {
       assert.equal(await current.getByRole('button', { name: 'Revoke' }).count(), 0)
 
       const laptopId = account.user.devices.find((device) => device.device_name === 'Laptop').id
-      await laptop.getByRole('button', { name: 'Revoke' }).click()
+      // The button names the device it acts on; its text stays "Revoke".
+      await laptop.getByRole('button', { name: 'Revoke Laptop', exact: true }).click()
       await page.waitForFunction(() => document.querySelectorAll('.device-row').length === 2)
       assert.equal(bed.service.requests({ method: 'DELETE', path: `/api/account/devices/${laptopId}` }).length, 1)
       assert.ok(!account.user.devices.some((device) => device.id === laptopId))

@@ -96,7 +96,7 @@ test('tags are created, coloured, assigned to a note and used as a filter', asyn
     assert.equal(await readState(page, ({ tags }) => tags.activeTagId), null)
 
     // Removing a chip unlinks the tag.
-    await page.locator('.tag-chip', { hasText: 'Later' }).getByTitle('Remove tag').click()
+    await page.getByRole('button', { name: 'Remove tag Later', exact: true }).click()
     await page.waitForFunction(() => document.querySelectorAll('.tag-chip').length === 0)
     assert.deepEqual(bed.service.data.tagsOfNote(tagged.id), [])
   } finally {
