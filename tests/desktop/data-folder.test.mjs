@@ -57,6 +57,17 @@ async function signedInWithNote(home, account, note, work) {
   }
 }
 
+/** A run on `home` that is signed in already; `work(main)` runs in it. */
+async function signedInRun(home, work) {
+  const run = await launch({ home })
+  try {
+    await work(run.main)
+  } finally {
+    await run.close()
+    service.setUnreachable(false)
+  }
+}
+
 test('offline with a full data folder an edit is never shown "Saved"; with room again it is saved without a keystroke and survives a restart', async () => {
   const account = addAccount(service)
   const note = service.data.makeNote(account.user.id, { title: 'Plan', content: '<p>start</p>' })
@@ -87,6 +98,31 @@ test('offline with a full data folder an edit is never shown "Saved"; with room 
     await sendsQueueAtNextStart(home, service, async (since) => {
       assert.deepEqual(putContents(since, note), ['<p>start typed while full and more</p>'])
       assert.equal(service.data.notes.get(note.id).content, '<p>start typed while full and more</p>')
+    })
+  } finally {
+    data.unmount()
+    home.remove()
+  }
+})
+
+test('started with 15 MiB free on the data folder, an offline edit is saved and kept over a restart', async () => {
+  const account = addAccount(service)
+  const note = service.data.makeNote(account.user.id, { title: 'Plan', content: '<p>start</p>' })
+  const home = makeHome()
+  const data = mountDataFolder(home)
+  try {
+    await signedInWithNote(home, account, note)
+    data.fillLeaving(15)
+    await signedInRun(home, async (main) => {
+      await openNote(main, note)
+      service.setUnreachable(true)
+      await watchSaveBadge(main)
+      await typeAtEnd(main, ' typed with little room')
+      await badgeShows(main, 'Saved')
+      assert.ok(!(await badgeTexts(main)).some((text) => text.startsWith('Not saved')), (await badgeTexts(main)).join(' | '))
+    })
+    await sendsQueueAtNextStart(home, service, async (since) => {
+      assert.deepEqual(putContents(since, note), ['<p>start typed with little room</p>'])
     })
   } finally {
     data.unmount()

@@ -15,8 +15,7 @@ PageStorageWatch::PageStorageWatch(std::string folder, ReadFacts read, OnChange 
     checked_at_ = clock_();
     timer_.setInterval(kPoll);
     connect(&timer_, &QTimer::timeout, this, &PageStorageWatch::poll);
-    // Storage held in memory since the start never reaches this folder: nothing to watch for.
-    if (!health_.since_start) timer_.start();
+    timer_.start();
 }
 
 const PageStorageHealth& PageStorageWatch::health() {
@@ -26,8 +25,26 @@ const PageStorageHealth& PageStorageWatch::health() {
 
 void PageStorageWatch::poll() { refresh(); }
 
+void PageStorageWatch::write_failed(std::string reason) {
+    const StorageFolderFacts now = read_(folder_);
+    failed_ = FailedWrite{std::move(reason), now.free_bytes};
+    update(judge_page_storage(at_start_, now, failed_));
+}
+
+void PageStorageWatch::write_succeeded() {
+    if (!failed_) return;
+    failed_.reset();
+    refresh();
+}
+
 void PageStorageWatch::refresh() {
-    PageStorageHealth now = judge_page_storage(at_start_, read_(folder_));
+    PageStorageHealth now = judge_page_storage(at_start_, read_(folder_), failed_);
+    // Room enough again: the refused write no longer speaks for the folder.
+    if (failed_ && now.state == PageStorageState::Writable) failed_.reset();
+    update(std::move(now));
+}
+
+void PageStorageWatch::update(PageStorageHealth now) {
     checked_at_ = clock_();
     if (now == health_) return;
     health_ = std::move(now);

@@ -12,9 +12,10 @@ namespace velnor::shell {
 
 // Watches the folder of the page storage. The engine writes what a page stored only seconds
 // later, and never tells the page when that fails, so the host asks the file system: once a
-// second, and when a page asks (at most once per kFresh, so that a save costs no file-system
-// work). Every change is told, so that the pages hear when the folder can take writes again and
-// store anew what the engine failed to write out, also what they stored just before it filled.
+// second in every state, and when a page asks (at most once per kFresh, so that a save costs no
+// file-system work); the host's own writes there tell it too. Every change is told, so that the
+// pages hear when the folder can take writes again and store anew what the engine failed to
+// write out, also what they stored just before it filled.
 class PageStorageWatch : public QObject {
   public:
     using ReadFacts = std::function<StorageFolderFacts(const std::string&)>;
@@ -36,14 +37,21 @@ class PageStorageWatch : public QObject {
     // One round of the watch (the timer's); public so that a test can run it.
     void poll();
 
+    // What a write into the folder met: a refusal counts the folder full until there is room
+    // again; a write that went through ends that.
+    void write_failed(std::string reason);
+    void write_succeeded();
+
   private:
     void refresh();
+    void update(PageStorageHealth now);
 
     std::string folder_;
     ReadFacts read_;
     OnChange on_change_;
     Clock clock_;
     PageStorageHealth at_start_;
+    std::optional<FailedWrite> failed_;
     PageStorageHealth health_;
     std::chrono::steady_clock::time_point checked_at_;
     QTimer timer_;

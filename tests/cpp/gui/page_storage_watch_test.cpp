@@ -86,16 +86,51 @@ TEST_F(WatchedFolder, TellsEveryChangeAndOnlyChanges) {
     EXPECT_TRUE(watch.watching());
 }
 
-TEST_F(WatchedFolder, AFolderReadOnlyAtTheStartStaysSoAndIsNotWatched) {
+TEST_F(WatchedFolder, AFolderReadOnlyAtTheStartStaysSoAndIsStillWatched) {
     PageStorageWatch& watch = start(kReadOnly);
     const PageStorageHealth& health = watch.health();
     EXPECT_EQ(health.state, PageStorageState::NotWritable);
     EXPECT_EQ(health.reason, "Read-only file system");
     EXPECT_TRUE(health.since_start);
-    EXPECT_FALSE(watch.watching());
+    EXPECT_TRUE(watch.watching());
     // Made writable later, the engine's storage is still the in-memory one of this run.
     facts_ = kRoomy;
     now_ += 1min;
     EXPECT_TRUE(watch.health().since_start);
     EXPECT_TRUE(heard_.empty());
+}
+
+TEST_F(WatchedFolder, AFullFolderAtTheStartRecoversOnceThereIsRoom) {
+    PageStorageWatch& watch = start(kFull);
+    EXPECT_EQ(watch.health().state, PageStorageState::Full);
+    EXPECT_FALSE(watch.health().since_start);
+    EXPECT_TRUE(watch.watching());
+    facts_ = kRoomy;
+    watch.poll();
+    ASSERT_EQ(heard_.size(), 1u);
+    EXPECT_EQ(heard_[0], PageStorageHealth{});
+}
+
+TEST_F(WatchedFolder, ARefusedWriteCountsTheFolderFullUntilThereIsMoreRoomOrAWriteGoesThrough) {
+    // Room enough by the numbers, but a write of the host did not fit.
+    const StorageFolderFacts some{0, false, 0, 1024 * 1024};
+    PageStorageWatch& watch = start(some);
+    watch.write_failed("No space left on device");
+    ASSERT_EQ(heard_.size(), 1u);
+    EXPECT_EQ(heard_[0].state, PageStorageState::Full);
+    EXPECT_EQ(heard_[0].reason, "No space left on device (1024 KiB free)");
+    // The same room a while later: still full.
+    now_ += 10s;
+    watch.poll();
+    EXPECT_EQ(heard_.size(), 1u);
+    // More room than then by the margin: writable again, and the refusal forgotten.
+    facts_ = {0, false, 0, 1024 * 1024 + velnor::shell::kPageStorageMinFreeBytes};
+    watch.poll();
+    ASSERT_EQ(heard_.size(), 2u);
+    EXPECT_EQ(heard_[1], PageStorageHealth{});
+    // Refused again, then a write that goes through ends it at once.
+    watch.write_failed("No space left on device");
+    watch.write_succeeded();
+    ASSERT_EQ(heard_.size(), 4u);
+    EXPECT_EQ(heard_[3], PageStorageHealth{});
 }
