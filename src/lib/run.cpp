@@ -12,6 +12,7 @@
 #include "services/dialog/dialog_service.h"
 #include "services/fs/fs_service.h"
 #include "services/global_shortcut/global_shortcut_service.h"
+#include "services/journal/journal_service.h"
 #include "services/notification/notification_service.h"
 #include "services/opener/opener_service.h"
 #include "services/page_storage/page_storage_service.h"
@@ -43,6 +44,7 @@ int run(int& argc, char** argv, RunSeams seams) {
     builder.add_plugin(shell::init_updater_plugin());
     builder.add_plugin(shell::init_process_plugin());
     builder.add_plugin(shell::init_page_storage_plugin());
+    builder.add_plugin(shell::init_journal_plugin());
     builder.set_page_ports({&dialogs, &opener});
     const ProgramServices program{shortcuts, notifications};
 
