@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
 #include <cerrno>
+#include <future>
 #include <vector>
 
 using velnor::shell::PageStorageHealth;
@@ -31,7 +35,9 @@ class WatchedFolder : public ::testing::Test {
                 return facts_;
             },
             [this](const PageStorageHealth& health) { heard_.push_back(health); },
-            [this] { return now_; });
+            [this] { return now_; },
+            // Each look answers at once here; the program's own run on a thread.
+            [](auto look, auto done) { done(look()); });
         return *watch_;
     }
 
@@ -133,4 +139,45 @@ TEST_F(WatchedFolder, ARefusedWriteCountsTheFolderFullUntilThereIsMoreRoomOrAWri
     watch.write_succeeded();
     ASSERT_EQ(heard_.size(), 4u);
     EXPECT_EQ(heard_[3], PageStorageHealth{});
+}
+
+TEST(PageStorageWatchThread, ALookThatHangsDoesNotHoldTheWatchsThread) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> reads = 0;
+    std::atomic<bool> held_too_long = false;
+    std::vector<PageStorageHealth> heard;
+    PageStorageWatch watch(
+        "/data/webview",
+        [&](const std::string&) {
+            // The first look is the start's own; the later ones hang as on a stalled mount.
+            if (reads++ == 0) return kFull;
+            if (released.wait_for(10s) != std::future_status::ready) held_too_long = true;
+            return kRoomy;
+        },
+        [&](const PageStorageHealth& health) { heard.push_back(health); });
+    ASSERT_EQ(watch.health().state, PageStorageState::Full);
+    watch.poll();
+    // Back from the round while its look still hangs: the thread can go on with its events.
+    EXPECT_TRUE(heard.empty());
+    release.set_value();
+    for (int round = 0; round < 1000 && heard.empty(); ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    EXPECT_FALSE(held_too_long);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], PageStorageHealth{});
+}
+
+TEST_F(WatchedFolder, AnAnswerWhenFreshWaitsForTheLookItStartsOnlyWhenTheLastIsOld) {
+    PageStorageWatch& watch = start(kRoomy);
+    std::vector<PageStorageState> answered;
+    watch.when_fresh([&](const PageStorageHealth& health) { answered.push_back(health.state); });
+    EXPECT_EQ(reads_, 1);
+    now_ += PageStorageWatch::kFresh;
+    facts_ = kFull;
+    watch.when_fresh([&](const PageStorageHealth& health) { answered.push_back(health.state); });
+    EXPECT_EQ(reads_, 2);
+    EXPECT_EQ(answered, (std::vector{PageStorageState::Writable, PageStorageState::Full}));
 }
