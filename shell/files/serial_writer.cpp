@@ -1,13 +1,17 @@
 #include "serial_writer.h"
 
+#include <pthread.h>
+
 #include <QCoreApplication>
 
 namespace velnor::shell {
 
-SerialWriter::SerialWriter() {
-    // One thread and the pool's first-in-first-out queue keep the writes in call order.
+SerialWriter::SerialWriter(const char* thread_name) {
+    // One thread that never expires, and the pool's first-in-first-out queue, keep the writes
+    // in call order on the one named thread.
     pool_.setMaxThreadCount(1);
     pool_.setExpiryTimeout(-1);
+    pool_.start([thread_name] { ::pthread_setname_np(::pthread_self(), thread_name); });
 }
 
 SerialWriter::~SerialWriter() { pool_.waitForDone(); }

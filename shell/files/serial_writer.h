@@ -15,7 +15,8 @@ class SerialWriter {
     using Write = std::function<Result<void>()>;
     using Done = std::function<void(Result<void>)>;
 
-    SerialWriter();
+    // `thread_name` (at most 15 bytes) names the thread, for a look at the process from outside.
+    explicit SerialWriter(const char* thread_name);
     // Waits for the writes still queued: what was posted reaches the disk before the end.
     ~SerialWriter();
     SerialWriter(const SerialWriter&) = delete;

@@ -20,6 +20,7 @@
 #include "services/single_instance/single_instance_service.h"
 #include "services/updater/updater_service.h"
 #include "settings_state.h"
+#include "settings_writes.h"
 #include "setup.h"
 #include "shortcut_notice.h"
 #include "shortcut_status.h"
@@ -30,6 +31,8 @@ namespace velnor {
 int run(int& argc, char** argv, RunSeams seams) {
     // Chromium refuses to start as root unless its sandbox is off.
     if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    // Outlives the application: the settings writes still under way reach the disk first.
+    SettingsWrites settings_writes;
     shell::AppBuilder builder(argc, argv);
 
     // The host services, in this order, each handed the others it works with.
@@ -46,7 +49,7 @@ int run(int& argc, char** argv, RunSeams seams) {
     builder.add_plugin(shell::init_page_storage_plugin());
     builder.add_plugin(shell::init_journal_plugin());
     builder.set_page_ports({&dialogs, &opener});
-    const ProgramServices program{shortcuts, notifications};
+    const ProgramServices program{shortcuts, notifications, settings_writes};
 
     // The defaults hold until setup has read the settings files.
     builder.register_app_state(

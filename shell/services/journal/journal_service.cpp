@@ -20,7 +20,7 @@ JournalService::JournalService() {
 }
 
 void JournalService::attach(App& app) {
-    writer_ = std::make_unique<SerialWriter>();
+    writer_ = std::make_unique<SerialWriter>("velnor-journal");
     page_storage_ = app.find_service<PageStorageService>();
     const auto folder = app_local_data_folder(app.context().configuration.identifier);
     if (!folder) return;
