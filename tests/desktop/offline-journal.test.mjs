@@ -4,7 +4,8 @@
 // the stand-alone quick note saved while the service is down.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { killProgramTree, launch, makeHome } from './support/harness.mjs'
+import path from 'node:path'
+import { killProgramTree, launch, makeHome, waitForFileText } from './support/harness.mjs'
 import { editor, openNote, typeAtEnd, waitForQueueSent } from './support/notePage.mjs'
 import { waitForPageStorage } from './support/pageStorage.mjs'
 import { preparedQuickNote } from './support/quickNote.mjs'
@@ -12,7 +13,7 @@ import { signInMain } from './support/settings.mjs'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
 import { badgeShows, watchSaveBadge } from '../support/saveBadge.mjs'
-import { StorageKeys } from '../../frontend/core/storage.js'
+import { StorageKeys, cachedNoteKey } from '../../frontend/core/storage.js'
 
 const KILL_AFTER_SAVED_MS = [0, 200, 500, 800]
 const timeout = 30000
@@ -68,6 +69,10 @@ test('offline, each word shown "Saved" is kept over a kill at 0, 200, 500 and 80
     await inRun(home, async ({ main }) => {
       await waitForQueueSent(main)
       assert.equal(service.data.notes.get(note.id).content, `<p>${text}</p>`)
+      // Once the service has it, it leaves the journal: an empty queue and no copy of the note.
+      const journal = path.join(home.XDG_DATA_HOME, 'com.velnor.desktop', 'unsent-journal.json')
+      const left = JSON.parse(await waitForFileText(journal, (held) => held !== '' && JSON.parse(held)[StorageKeys.offlineMutations] === '[]'))
+      assert.equal(left[cachedNoteKey(note.id)], undefined)
     })
   } finally {
     service.setUnreachable(false)
