@@ -96,6 +96,9 @@ constexpr AllowedCommandData kAllowedCommands[] = {
     {"plugin:notification|remove_active", 1},
     {"plugin:notification|request_permission", 2},
     {"plugin:notification|show", 1},
+    // journal
+    {"plugin:journal|entries", 1},
+    {"plugin:journal|write", 1},
     // page-storage
     {"plugin:page-storage|status", 1},
     // core:path

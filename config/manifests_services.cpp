@@ -1,8 +1,8 @@
 #include "manifests_table.h"
 
 // The manifests of the host services the program registers: autostart, dialog,
-// global shortcuts, notifications, the page storage's health, process, shell opener and
-// updater.
+// global shortcuts, the journal of unsent work, notifications, the page storage's health,
+// process, shell opener and updater.
 
 namespace velnor::config {
 namespace {
@@ -50,6 +50,9 @@ constexpr std::string_view kNotificationDefaultSet[] = {"allow-is-permission-gra
                                                         "allow-create-channel",
                                                         "allow-permission-state"};
 
+constexpr std::string_view kJournalCommands[] = {"entries", "write"};
+constexpr std::string_view kJournalDefaultSet[] = {"allow-entries", "allow-write"};
+
 constexpr std::string_view kPageStorageCommands[] = {"status"};
 constexpr std::string_view kPageStorageDefaultSet[] = {"allow-status"};
 
@@ -81,6 +84,7 @@ constexpr ManifestData kServiceManifests[] = {
     {"autostart", kAutostartCommands, kAutostartDefaultSet},
     {"dialog", kDialogCommands, kDialogDefaultSet, kDialogPermissions},
     {"global-shortcut", kGlobalShortcutCommands, {}},
+    {"journal", kJournalCommands, kJournalDefaultSet},
     {"notification", kNotificationCommands, kNotificationDefaultSet},
     {"page-storage", kPageStorageCommands, kPageStorageDefaultSet},
     {"print", kPrintCommands, kPrintDefaultSet},

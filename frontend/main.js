@@ -21,6 +21,7 @@ import { getServerBase } from './core/serverBase.js'
 import { StorageKeys, readText } from './core/storage.js'
 import { createAuthStore } from './core/stores/auth.js'
 import { createNotesStore, useNotesStore } from './core/notes/notesStore.js'
+import { restoreUnsentWork } from './core/notes/unsentJournal.js'
 import { createTagsStore, useTagsStore } from './core/stores/tags.js'
 import { authRequest } from './core/transport.js'
 import { installPrimeVue } from './styles/primevuePreset.js'
@@ -43,6 +44,8 @@ registerUseApi(useApi)
 // Before anything is stored: whether it would reach the disk is the host's to say.
 void watchPageStorage()
 installZoomKeys()
+// Before anything reads the caches: what page storage lost of the unsent work comes back.
+await restoreUnsentWork()
 
 let router = null
 const useAuthStore = createAuthStore({

@@ -3,6 +3,8 @@
 // the Inbox with three requests of its own and asks the main window to sync. The route variant
 // inside the app is pages/quickNote/.
 import { paths } from './core/endpoints.js'
+import { classifyFailure } from './core/notes/offlineQueue.js'
+import { keepQuickNoteOffline } from './core/notes/offlineQuickNote.js'
 import { hasNativeBridge, invoke } from './core/nativeBridge.js'
 import { contentFromText, formatTitle } from './core/quickNoteContent.js'
 import { clearDraft, keepDraft, readDraft, touchesDraft } from './core/quickNoteDraft.js'
@@ -57,6 +59,23 @@ async function closeWindow() {
   }
 }
 
+/**
+ * Keeps the note here when the service could not be reached, for the main window to send: null
+ * once it is kept, else the text the error line shows.
+ */
+async function keptOffline(error, text) {
+  const kind = classifyFailure(error)
+  if (kind !== 'unreachable' && kind !== 'transient') return `Failed to save: ${error?.message || 'Unknown error'}`
+  try {
+    await keepQuickNoteOffline({ title: formatTitle(new Date()), content: contentFromText(text), filed })
+    filed = null
+    return null
+  } catch (failure) {
+    console.error('Keeping the quick note offline failed:', failure)
+    return failure.notKept ? failure.message : `Failed to save: ${error?.message || 'Unknown error'}`
+  }
+}
+
 async function saveNote() {
   const text = input.value.trim()
   if (!text || saving) return
@@ -76,15 +95,19 @@ async function saveNote() {
     clearDraft()
   } catch (error) {
     console.error('Save failed:', error)
-    errorLine.textContent = `Failed to save: ${error?.message || 'Unknown error'}`
-    errorLine.hidden = false
-    saving = false
-    saveButton.disabled = false
-    saveButton.textContent = 'Save'
-    return
+    const failure = await keptOffline(error, text)
+    if (failure !== null) {
+      errorLine.textContent = failure
+      errorLine.hidden = false
+      saving = false
+      saveButton.disabled = false
+      saveButton.textContent = 'Save'
+      return
+    }
   }
   if (hasNativeBridge()) {
-    // The main window lists the note once it has synced; a failed emit only delays that.
+    // The main window lists the note once it has synced (and sends one kept offline once the
+    // service answers); a failed emit only delays that.
     await invoke('plugin:event|emit', { event: 'tray-sync', payload: {} }).catch(() => {})
   }
   toast.classList.add('visible')

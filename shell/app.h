@@ -46,6 +46,13 @@ class App : public QObject {
         return states_.get_app_state<T>();
     }
     [[nodiscard]] const StateRegistry& states() const { return states_; }
+    // The registered service of type T, or null; a service attached earlier is there already.
+    template <typename T>
+    T* find_service() const {
+        for (const auto& service : services_)
+            if (auto* found = dynamic_cast<T*>(service.get())) return found;
+        return nullptr;
+    }
     WindowManager& windows() { return windows_; }
     EventHub& events() { return events_; }
     [[nodiscard]] QWebEngineProfile* profile() const { return profile_; }

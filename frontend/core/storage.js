@@ -31,6 +31,24 @@ export const StorageKeys = Object.freeze({
 
 export const cachedNoteKey = (noteId) => StorageKeys.cachedNotePrefix + noteId
 
+const writeListeners = new Set()
+
+/** `listener(key)` hears every write and removal of a key (null: many keys); answers its stop. */
+export function onStorageWrite(listener) {
+  writeListeners.add(listener)
+  return () => writeListeners.delete(listener)
+}
+
+function wrote(key) {
+  for (const listener of writeListeners) {
+    try {
+      listener(key)
+    } catch (error) {
+      console.error(error)
+    }
+  }
+}
+
 function storage() {
   try {
     return window.localStorage ?? null
@@ -55,6 +73,7 @@ export function writeText(key, value) {
   if (!store) return false
   try {
     store.setItem(key, String(value))
+    wrote(key)
     return true
   } catch {
     return false
@@ -64,6 +83,7 @@ export function writeText(key, value) {
 export function removeKey(key) {
   try {
     storage()?.removeItem(key)
+    wrote(key)
     return true
   } catch {
     return false

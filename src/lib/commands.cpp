@@ -13,6 +13,7 @@
 #include "services/notification/notification_service.h"
 #include "settings_files.h"
 #include "settings_state.h"
+#include "settings_writes.h"
 #include "shortcut_handler.h"
 #include "shortcut_notice.h"
 #include "shortcut_status.h"
@@ -41,17 +42,25 @@ void get_start_minimized(shell::App& app, const ProgramServices&, const CallArgs
     reply(QJsonValue(app.get_app_state<StartupConfig>().start_minimized()));
 }
 
-void set_start_minimized(shell::App& app, const ProgramServices&, const CallArgs& args,
+void set_start_minimized(shell::App& app, const ProgramServices& services, const CallArgs& args,
                          CommandReply& reply) {
     auto enabled = args.flag("enabled");
     if (!enabled) return reply(Error{enabled.error()});
-    // The file first: a value that cannot be kept for the next start is not taken for this one.
-    if (auto written = write_settings_file(settings_file_path(app, kStartMinimizedSetting),
-                                           *enabled ? "true" : "false");
-        !written)
-        return reply(Error{written.error()});
-    app.get_app_state<StartupConfig>().set_start_minimized(*enabled);
-    reply(QJsonValue());
+    SettingsWrites& writes = services.settings_writes;
+    writes.enqueue([&app, &writes, on = *enabled, reply](const SettingsWrites::Finish& finish) {
+        // The file first: a value that cannot be kept for the next start is not taken for this
+        // one.
+        writes.write(settings_file_path(app, kStartMinimizedSetting), on ? "true" : "false",
+                     [&app, on, reply, finish](const Result<void>& written) {
+                         if (!written)
+                             reply(Error{written.error()});
+                         else {
+                             app.get_app_state<StartupConfig>().set_start_minimized(on);
+                             reply(QJsonValue());
+                         }
+                         finish();
+                     });
+    });
 }
 
 void send_notification(shell::App&, const ProgramServices& services, const CallArgs& args,
@@ -87,48 +96,67 @@ void get_quick_note_shortcut_status(shell::App& app, const ProgramServices&, con
                     {"command", status.no_portal ? QJsonValue(kQuickNoteCommand) : QJsonValue()}}));
 }
 
-void set_quick_note_shortcut(shell::App& app, const ProgramServices& services, const CallArgs& args,
-                             CommandReply& reply) {
-    auto text = args.text("shortcut");
-    if (!text) return reply(Error{text.error()});
-    const std::string new_text = text->toStdString();
+// The change of the shortcut, once every earlier settings change is through.
+void change_quick_note_shortcut(shell::App& app, const ProgramServices& services,
+                                const std::string& new_text, const CommandReply& reply,
+                                const SettingsWrites::Finish& finish) {
+    const auto answer = [&reply, &finish](Result<QJsonValue> result) {
+        reply(std::move(result));
+        finish();
+    };
     const std::string current_text = app.get_app_state<ShortcutConfig>().shortcut();
-
     if (services.road == shell::ShortcutRoad::DesktopPortal)
-        return set_shortcut_through_desktop(app, services, new_text, reply);
+        return set_shortcut_through_desktop(app, services, new_text, answer);
     auto wanted = shell::parse_shortcut_text(new_text);
-    if (!wanted) return reply(Error{"Invalid shortcut format: " + wanted.error()});
+    if (!wanted) return answer(Error{"Invalid shortcut format: " + wanted.error()});
 
     shell::GlobalShortcutService& shortcuts = services.shortcuts;
-    auto& status = app.get_app_state<ShortcutStatus>();
     const auto current = shell::parse_shortcut_text(current_text);
     const bool current_was_registered = current && shortcuts.unregister_shortcut(*current).ok();
     // The settings page still shows the current shortcut after a refusal, so it keeps working.
     // Should that fail too there is nothing more to try: the answer names the first failure,
     // the status this one.
-    const auto restore_current = [&] {
+    const auto restore_current = [&app, &shortcuts, current, current_was_registered] {
         if (!current_was_registered) return;
         if (auto again = shortcuts.register_shortcut(*current, &on_quick_note_shortcut); !again)
-            status.set_failed(again.error());
+            app.get_app_state<ShortcutStatus>().set_failed(again.error());
     };
     if (auto registered = shortcuts.register_shortcut(*wanted, &on_quick_note_shortcut);
         !registered) {
         restore_current();
-        return reply(Error{"Failed to register shortcut: " + registered.error()});
+        return answer(Error{"Failed to register shortcut: " + registered.error()});
     }
     // A shortcut that the next start would not find is not taken: the change is refused whole.
-    if (auto written = write_settings_file(settings_file_path(app, kShortcutSetting), new_text);
-        !written) {
-        // Whatever the service answers, the current one is registered again next.
-        (void)shortcuts.unregister_shortcut(*wanted);
-        restore_current();
-        return reply(Error{written.error()});
-    }
-    status.set_registered();
-    // The desktop notice of a shortcut that failed at start would now say something untrue.
-    app.get_app_state<ShortcutNotice>().withdraw();
-    app.get_app_state<ShortcutConfig>().set_shortcut(new_text);
-    reply(QJsonValue());
+    services.settings_writes.write(settings_file_path(app, kShortcutSetting), new_text,
+                                   [&app, &shortcuts, wanted = *wanted, restore_current, new_text,
+                                    reply, finish](const Result<void>& written) {
+                                       if (!written) {
+                                           // Whatever the service answers, the current one is
+                                           // registered again next.
+                                           (void)shortcuts.unregister_shortcut(wanted);
+                                           restore_current();
+                                           reply(Error{written.error()});
+                                           finish();
+                                           return;
+                                       }
+                                       app.get_app_state<ShortcutStatus>().set_registered();
+                                       // The desktop notice of a shortcut that failed at start
+                                       // would now say something untrue.
+                                       app.get_app_state<ShortcutNotice>().withdraw();
+                                       app.get_app_state<ShortcutConfig>().set_shortcut(new_text);
+                                       reply(QJsonValue());
+                                       finish();
+                                   });
+}
+
+void set_quick_note_shortcut(shell::App& app, const ProgramServices& services, const CallArgs& args,
+                             CommandReply& reply) {
+    auto text = args.text("shortcut");
+    if (!text) return reply(Error{text.error()});
+    services.settings_writes.enqueue([&app, &services, new_text = text->toStdString(),
+                                      reply](const SettingsWrites::Finish& finish) {
+        change_quick_note_shortcut(app, services, new_text, reply, finish);
+    });
 }
 
 // One step of the zoom of both windows' pages, kept for the next start first, as every setting.

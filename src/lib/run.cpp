@@ -16,6 +16,7 @@
 #include "services/fs/fs_service.h"
 #include "services/global_shortcut/desktop_shortcut_service.h"
 #include "services/global_shortcut/global_shortcut_service.h"
+#include "services/journal/journal_service.h"
 #include "services/notification/notification_service.h"
 #include "services/opener/opener_service.h"
 #include "services/page_storage/page_storage_service.h"
@@ -25,6 +26,7 @@
 #include "services/updater/updater_service.h"
 #include "settings_files.h"
 #include "settings_state.h"
+#include "settings_writes.h"
 #include "setup.h"
 #include "shortcut_notice.h"
 #include "shortcut_status.h"
@@ -66,6 +68,8 @@ int run(int& argc, char** argv, RunSeams seams) {
 
     // Chromium refuses to start as root unless its sandbox is off.
     if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    // Outlives the application: the settings writes still under way reach the disk first.
+    SettingsWrites settings_writes;
     shell::AppBuilder builder(argc, argv);
 
     // The host services, in this order, each handed the others it works with.
@@ -82,8 +86,9 @@ int run(int& argc, char** argv, RunSeams seams) {
     builder.add_plugin(shell::init_page_storage_plugin());
     auto& desktop_shortcuts = builder.add_plugin(shell::init_desktop_shortcut_plugin());
     builder.add_plugin(shell::init_print_plugin(fs));
+    builder.add_plugin(shell::init_journal_plugin());
     builder.set_page_ports({&dialogs, &opener});
-    const ProgramServices program{shortcuts, notifications, desktop_shortcuts,
+    const ProgramServices program{shortcuts, notifications, settings_writes, desktop_shortcuts,
                                   shell::session_shortcut_road()};
 
     // The defaults hold until setup has read the settings files.

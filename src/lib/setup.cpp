@@ -1,9 +1,13 @@
 #include "setup.h"
 
+#include <QFile>
+#include <chrono>
+
 #include "app.h"
 #include "app_page.h"
 #include "app_window.h"
 #include "fatal.h"
+#include "files/leftover_temporaries.h"
 #include "quick_note_window.h"
 #include "settings_files.h"
 #include "settings_state.h"
@@ -32,6 +36,14 @@ shell::AppWindow* get_main_window(shell::App& app) { return app.windows().find_w
 
 Result<void> setup_app(shell::App& app, const ProgramServices& services,
                        const StartRequest& start) {
+    // This start holds the single-instance lock: no other write of the settings is under way.
+    const auto settings_folder = settings_file_path(app, kShortcutSetting).parent_path();
+    (void)shell::remove_leftover_temporaries(
+        QFile::decodeName(settings_folder.c_str()),
+        {std::string(kShortcutSetting.file), std::string(kStartMinimizedSetting.file),
+         std::string(kZoomSetting.file), std::string(kSpellingSetting.file)},
+        std::chrono::system_clock::now() - shell::kLeftoverAge);
+
     // Before the windows' first pages have parsed anything, so they are marked from the start.
     apply_spelling_at_start(app);
     app.get_app_state<StartupConfig>().set_start_minimized(start.start_minimized);

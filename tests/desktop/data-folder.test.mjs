@@ -43,26 +43,45 @@ async function untilOnDisk(data, text, timeoutMs = timeout) {
   }
 }
 
-/** A signed-in run on `home` with `note` open and its copy stored; `work(main)` runs in it. */
-async function signedInWithNote(home, account, note, work) {
+/** A run on `home`; `work(main)` runs in it, and the service answers again afterwards. */
+async function signedInRun(home, work) {
   const run = await launch({ home })
   try {
-    await signInMain(run.main, service, account)
-    await openNote(run.main, note)
-    await run.main.waitForFunction((key) => localStorage.getItem(key) !== null, cachedNoteKey(note.id), { timeout })
-    await work?.(run.main)
+    await work(run.main)
   } finally {
     await run.close()
     service.setUnreachable(false)
   }
 }
 
-test('offline with a full data folder an edit is never shown "Saved"; with room again it is saved without a keystroke and survives a restart', async () => {
+/** A signed-in run on `home` with `note` open and its copy stored; `work(main)` runs in it. */
+const signedInWithNote = (home, account, note, work) =>
+  signedInRun(home, async (main) => {
+    await signInMain(main, service, account)
+    await openNote(main, note)
+    await main.waitForFunction((key) => localStorage.getItem(key) !== null, cachedNoteKey(note.id), { timeout })
+    await work?.(main)
+  })
+
+/**
+ * A new account with a note "Plan", and a home whose data folder is a tmpfs of its own, for
+ * `work({account, note, home, data})`; the mount and the home go afterwards.
+ */
+async function withDataFolder(work) {
   const account = addAccount(service)
   const note = service.data.makeNote(account.user.id, { title: 'Plan', content: '<p>start</p>' })
   const home = makeHome()
   const data = mountDataFolder(home)
   try {
+    await work({ account, note, home, data })
+  } finally {
+    data.unmount()
+    home.remove()
+  }
+}
+
+test('offline with a full data folder an edit is never shown "Saved"; with room again it is saved without a keystroke and survives a restart', async () => {
+  await withDataFolder(async ({ account, note, home, data }) => {
     await signedInWithNote(home, account, note, async (main) => {
       service.setUnreachable(true)
       data.fill()
@@ -88,18 +107,29 @@ test('offline with a full data folder an edit is never shown "Saved"; with room 
       assert.deepEqual(putContents(since, note), ['<p>start typed while full and more</p>'])
       assert.equal(service.data.notes.get(note.id).content, '<p>start typed while full and more</p>')
     })
-  } finally {
-    data.unmount()
-    home.remove()
-  }
+  })
+})
+
+test('started with 15 MiB free on the data folder, an offline edit is saved and kept over a restart', async () => {
+  await withDataFolder(async ({ account, note, home, data }) => {
+    await signedInWithNote(home, account, note)
+    data.fillLeaving(15)
+    await signedInRun(home, async (main) => {
+      await openNote(main, note)
+      service.setUnreachable(true)
+      await watchSaveBadge(main)
+      await typeAtEnd(main, ' typed with little room')
+      await badgeShows(main, 'Saved')
+      assert.ok(!(await badgeTexts(main)).some((text) => text.startsWith('Not saved')), (await badgeTexts(main)).join(' | '))
+    })
+    await sendsQueueAtNextStart(home, service, async (since) => {
+      assert.deepEqual(putContents(since, note), ['<p>start typed with little room</p>'])
+    })
+  })
 })
 
 test('online with a full data folder the saves reach the service, and after room comes back a restart is still signed in', async () => {
-  const account = addAccount(service)
-  const note = service.data.makeNote(account.user.id, { title: 'Plan', content: '<p>start</p>' })
-  const home = makeHome()
-  const data = mountDataFolder(home)
-  try {
+  await withDataFolder(async ({ account, note, home, data }) => {
     let typed = 'start'
     await signedInWithNote(home, account, note, async (main) => {
       data.fill()
@@ -127,18 +157,11 @@ test('online with a full data folder the saves reach the service, and after room
     } finally {
       await run.close()
     }
-  } finally {
-    data.unmount()
-    home.remove()
-  }
+  })
 })
 
 test('started with a read-only data folder, the sign-in page says which folder cannot be written and why, and an offline edit is not shown saved', async () => {
-  const account = addAccount(service)
-  const note = service.data.makeNote(account.user.id, { title: 'Plan', content: '<p>start</p>' })
-  const home = makeHome()
-  const data = mountDataFolder(home)
-  try {
+  await withDataFolder(async ({ account, note, home, data }) => {
     await signedInWithNote(home, account, note)
     data.makeReadOnly()
     const run = await launch({ home })
@@ -166,8 +189,5 @@ test('started with a read-only data folder, the sign-in page says which folder c
       await run.close()
       service.setUnreachable(false)
     }
-  } finally {
-    data.unmount()
-    home.remove()
-  }
+  })
 })

@@ -23,12 +23,13 @@ afterEach(unmountAll)
 
 const OLDER_EXPORT = '## Plan\n\nan older export, kept'
 
-/** Picks `format` in the note's export menu; resolves with the page's log line of a failed save. */
+/** Picks `format` in the note's export menu; resolves with the line the page shows for the failed save. */
 async function exportFailing(main, format) {
   const logged = main.waitForEvent('console', { predicate: (message) => message.text().startsWith('Save failed'), timeout: 15000 })
   await main.click('[title="Export"]')
   await main.click(`text=${format}`)
-  return (await logged).text()
+  await logged
+  return (await main.locator('.export-failure').textContent()).trim()
 }
 
 test('exports and a backup into a full folder say no success and leave no empty file; an older export keeps its bytes', async () => {
@@ -60,12 +61,12 @@ test('exports and a backup into a full folder say no success and leave no empty 
       await openNote(main, note)
       await main.waitForSelector('.velnor-editor', { timeout: 15000 })
 
-      assert.match(await exportFailing(main, 'Markdown (.md)'), /No space left on device/)
+      assert.equal(await exportFailing(main, 'Markdown (.md)'), 'Could not save Plan.md: No space left on device')
       assert.equal(await main.locator('.export-toast', { hasText: 'Saved to' }).count(), 0)
       assert.equal(existsSync(fresh), false)
 
       // Over an older export, the overwrite already agreed to in the dialog.
-      assert.match(await exportFailing(main, 'HTML (.html)'), /No space left on device/)
+      assert.equal(await exportFailing(main, 'HTML (.html)'), 'Could not save older.html: No space left on device')
       assert.equal(await main.locator('.export-toast', { hasText: 'Saved to' }).count(), 0)
       assert.equal(readFileSync(older, 'utf8'), OLDER_EXPORT)
 

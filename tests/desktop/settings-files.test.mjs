@@ -144,7 +144,7 @@ test('a full settings disk with no settings yet: the changes are refused, no emp
   }
 })
 
-// Each step of a settings write on the program's UI thread, as strace finds it: the settings
+// Each step of a settings write on the program's settings thread, as strace finds it: the settings
 // folder's own calls by path, the temporary file's by the only calls of their kind there.
 // `signal=KILL` ends the program as the call is entered, before it runs.
 const KILL_POINTS = [
@@ -154,6 +154,14 @@ const KILL_POINTS = [
   { step: 'renaming it over the file', strace: ['-P', '{folder}', '-e', 'trace=renameat', '-e', 'inject=renameat:signal=KILL'], kept: 'old' },
   { step: 'syncing the folder', strace: ['-e', 'trace=fsync', '-e', 'inject=fsync:signal=KILL:when=2'], kept: 'new' },
 ]
+
+/** The id of the thread of process `pid` named `name`. */
+function threadNamed(pid, name) {
+  const tasks = readdirSync(`/proc/${pid}/task`)
+  const tid = tasks.find((task) => readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim() === name)
+  assert.ok(tid, `no thread ${name} in ${pid}`)
+  return tid
+}
 
 for (const point of KILL_POINTS) {
   test(`a kill while ${point.step} leaves the ${point.kept} shortcut whole, and the next start uses it`, async () => {
@@ -165,8 +173,8 @@ for (const point of KILL_POINTS) {
       const app = await launch({ home })
       try {
         const args = point.strace.map((arg) => arg.replace('{folder}', settingsFolder(home)))
-        // Only the UI thread, where the command runs: strace without -f stays on the one thread.
-        const tracer = spawn('strace', ['-o', '/dev/null', ...args, '-p', String(app.child.pid)], { stdio: ['ignore', 'ignore', 'pipe'] })
+        // Only the thread that writes the settings: strace without -f stays on the one thread.
+        const tracer = spawn('strace', ['-o', '/dev/null', ...args, '-p', String(threadNamed(app.child.pid, 'velnor-settings'))], { stdio: ['ignore', 'ignore', 'pipe'] })
         await waitForLineOf(tracer.stderr, /attached/)
         const engine = processTree(app.child.pid)
         void invoke(app.main, 'set_quick_note_shortcut', { shortcut: values.new }).catch(() => {})

@@ -71,7 +71,7 @@ describe('the export', () => {
     }
   })
 
-  test('a rejected write is logged and shows no toast', async () => {
+  test('a rejected write is said on the page, with the file and the reason, and shows no toast', async () => {
     const { context, page, seen } = await notePage({ content })
     try {
       await page.evaluate(() => {
@@ -80,10 +80,20 @@ describe('the export', () => {
       })
       await chooseExport(page, 'HTML (.html)')
       await page.waitForFunction(() => window.__bridge.calls.some((call) => call.key === 'plugin:fs|write_text_file'), null, POLL)
-      await runFor(page, 100)
-      assert.equal(await page.locator('.export-toast').count(), 0)
+      await page.locator('.export-failure').waitFor()
+      assert.equal((await page.locator('.export-failure').textContent()).trim(), 'Could not save Plan.html: No space left on device')
+      assert.equal(await page.locator('.export-failure').getAttribute('role'), 'alert')
+      assert.equal(await page.locator('.export-toast', { hasText: 'Saved to' }).count(), 0)
       assert.equal(seen.errors.length, 1)
       assert.match(seen.errors[0], /^Save failed: No space left on device/)
+      // The next export that goes through takes the line away.
+      await page.evaluate(() => {
+        delete window.__bridge.refusals['plugin:fs|write_text_file']
+        window.__bridge.dialogs.push('/home/user/Plan.html')
+      })
+      await chooseExport(page, 'HTML (.html)')
+      await page.locator('.export-toast', { hasText: 'Saved to /home/user/Plan.html' }).waitFor()
+      assert.equal(await page.locator('.export-failure').count(), 0)
     } finally {
       await context.close()
     }

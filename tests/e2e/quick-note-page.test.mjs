@@ -59,19 +59,54 @@ test('a quick note lands in the Inbox with three requests, then tray-sync and th
   }
 })
 
-test('an unreachable service shows the error, keeps the text and closes nothing', async () => {
+const QUEUE_KEY = 'velnor_offline_mutations'
+const stored = (page, key) => page.evaluate((name) => JSON.parse(localStorage.getItem(name) ?? 'null'), key)
+
+for (const [name, fail] of [
+  ['the service answering 503', () => bed.service.when({ path: '/api/notes/inbox' }).fail(503)],
+  ['the service unreachable', () => (bed.service.setUnreachable(true), { remove: () => bed.service.setUnreachable(false) })],
+]) {
+  test(`with ${name} the note is kept here for the main window to send, in the Inbox it listed, through the host's journal`, async () => {
+    const account = addAccount(bed.service)
+    const { context, page } = await signedInQuickNote(account)
+    const inbox = bed.service.data.inboxOf(account.user.id)
+    await page.evaluate((list) => localStorage.setItem('velnor_cached_notes', JSON.stringify(list)), [inbox])
+    const rule = fail()
+    try {
+      await page.locator('#noteContent').fill('kept offline')
+      await page.keyboard.press('Control+Enter')
+      await page.locator('#savedToast.visible').waitFor()
+      await page.waitForFunction(() => window.__bridge.calls.some((c) => c.key === 'plugin:window|close'))
+      const queue = await stored(page, QUEUE_KEY)
+      assert.equal(queue.length, 1)
+      assert.equal(queue[0].action, 'create')
+      const copy = await stored(page, `velnor_cached_note_${queue[0].noteId}`)
+      assert.deepEqual([copy.content, copy.parent_id, copy.type], ['<p>kept offline</p>', inbox.id, 'note'])
+      const keys = (await hostCalls(page)).map((c) => c.key)
+      assert.ok(keys.indexOf('plugin:journal|write') >= 0 && keys.indexOf('plugin:journal|write') < keys.indexOf('plugin:event|emit'), keys.join(' '))
+      const written = (await hostCalls(page)).find((c) => c.key === 'plugin:journal|write').args
+      assert.deepEqual(Object.keys(written.put).sort(), [`velnor_cached_note_${queue[0].noteId}`, QUEUE_KEY].sort())
+    } finally {
+      rule.remove()
+      await context.close()
+    }
+  })
+}
+
+test('a refused save shows the error, keeps the text and closes nothing', async () => {
   const account = addAccount(bed.service)
   const { context, page } = await signedInQuickNote(account)
-  const rule = bed.service.when({ path: '/api/notes/inbox' }).fail(503)
+  const rule = bed.service.when({ path: '/api/notes/inbox' }).fail(400)
   try {
     await page.locator('#noteContent').fill('keep me')
     await page.locator('#btnSave').click()
     await page.locator('#errorMsg:not([hidden])').waitFor()
-    assert.equal(await page.locator('#errorMsg').textContent(), 'Failed to save: HTTP 503')
+    assert.equal(await page.locator('#errorMsg').textContent(), 'Failed to save: HTTP 400')
     assert.equal(await page.locator('#noteContent').inputValue(), 'keep me')
     assert.equal(await page.locator('#btnSave').textContent(), 'Save')
     assert.equal(await page.locator('#btnSave').isEnabled(), true)
     assert.deepEqual(await hostCalls(page), [])
+    assert.equal(await stored(page, QUEUE_KEY), null)
 
     // Blank text does nothing at all.
     const before = bed.service.requests().length
@@ -85,7 +120,7 @@ test('an unreachable service shows the error, keeps the text and closes nothing'
   }
 })
 
-test('when the note is filed but its text refused, the next save gives that note the text and files no second one', async () => {
+test('when the note is filed but its text does not reach the service, the text is queued for that note and no second one is filed', async () => {
   const account = addAccount(bed.service)
   const { context, page } = await signedInQuickNote(account)
   bed.service.when({ method: 'PUT', path: '/api/notes/*', times: 1 }).fail(503)
@@ -93,16 +128,15 @@ test('when the note is filed but its text refused, the next save gives that note
     const since = bed.service.requests().length
     await page.locator('#noteContent').fill('said twice')
     await page.locator('#btnSave').click()
-    await page.locator('#errorMsg:not([hidden])').waitFor()
-    await page.locator('#btnSave').click()
     await page.locator('#savedToast.visible').waitFor()
     const sent = bed.service.requests().slice(since)
     assert.deepEqual(
       sent.map((r) => r.method),
-      ['GET', 'POST', 'PUT', 'PUT'],
+      ['GET', 'POST', 'PUT'],
     )
-    assert.equal(sent[3].path, sent[2].path)
-    assert.deepEqual(sent[3].json, { content: '<p>said twice</p>' })
+    const filedId = sent[2].path.split('/').pop()
+    assert.deepEqual(await stored(page, QUEUE_KEY), [{ action: 'update', noteId: filedId }])
+    assert.equal((await stored(page, `velnor_cached_note_${filedId}`)).content, '<p>said twice</p>')
   } finally {
     await context.close()
   }
@@ -114,22 +148,6 @@ test('Escape closes the window', async () => {
     await page.keyboard.press('Escape')
     await page.waitForFunction(() => window.__bridge.calls.some((c) => c.key === 'plugin:window|close'))
   } finally {
-    await context.close()
-  }
-})
-
-test('a service that cannot be reached at all shows the network error and closes nothing', async () => {
-  const { context, page } = await signedInQuickNote(addAccount(bed.service))
-  bed.service.setUnreachable(true)
-  try {
-    await page.locator('#noteContent').fill('offline words')
-    await page.keyboard.press('Control+Enter')
-    await page.locator('#errorMsg:not([hidden])').waitFor()
-    assert.equal(await page.locator('#errorMsg').textContent(), 'Failed to save: Failed to fetch')
-    assert.equal(await page.locator('#noteContent').inputValue(), 'offline words')
-    assert.deepEqual(await hostCalls(page), [])
-  } finally {
-    bed.service.setUnreachable(false)
     await context.close()
   }
 })

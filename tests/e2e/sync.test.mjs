@@ -258,6 +258,42 @@ describe('replay', () => {
 })
 
 describe('reconnect probe', () => {
+  test('text the full disk could not take goes to the service once the probe finds it again, with no key pressed', async () => {
+    const account = addAccount(bed.service)
+    const note = bed.service.data.makeNote(account.user.id, { title: 'Plan', content: '<p>start</p>' })
+    const { context, page } = await stoppedClockApp(bed, account, `/notes/${note.id}`)
+    try {
+      const editor = page.locator('.note-editor .ProseMirror')
+      await editor.waitFor()
+      const full = { state: 'full', folder: '/data/webview', reason: 'No space left on device (0 KiB free)', sinceStart: false }
+      await page.evaluate((health) => {
+        window.__bridge.answers['plugin:page-storage|status'] = health
+        window.__bridgeDeliver('page-storage', health)
+      }, full)
+      bed.service.setUnreachable(true)
+      await editor.click()
+      await page.keyboard.press('Control+End')
+      await page.keyboard.type(' held')
+      await page.clock.runFor(2000)
+      await page.locator('.save-badge', { hasText: 'Not saved: the disk is full.' }).waitFor()
+      assert.equal(await readState(page, ({ notes }) => notes.offline), true)
+
+      bed.service.setUnreachable(false)
+      const since = mark()
+      await page.clock.runFor(10000)
+      await page.locator('.save-badge', { hasText: /^\s*Saved\s*$/ }).waitFor()
+      const puts = sent(since).filter((r) => r.method === 'PUT' && r.path === `/api/notes/${note.id}`)
+      assert.deepEqual(
+        puts.map((r) => r.json.content),
+        ['<p>start held</p>'],
+      )
+      assert.equal(bed.service.data.notes.get(note.id).content, '<p>start held</p>')
+    } finally {
+      bed.service.setUnreachable(false)
+      await context.close()
+    }
+  })
+
   test('the banner follows the probe; the first probe comes 10 s after going offline', async () => {
     const account = addAccount(bed.service)
     const { context, page } = await stoppedClockApp(bed, account)

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import { exportDocument, exportFileName, exportFilters } from '../../frontend/pages/note/noteExport.js'
+import { exportDocument, exportFailureText, exportFileName, exportFilters } from '../../frontend/pages/note/noteExport.js'
 
 const STYLE =
   'body{font-family:system-ui,sans-serif;max-width:700px;margin:2rem auto;padding:0 1rem;line-height:1.6}' +
@@ -50,5 +50,16 @@ describe('proposed file names and the filter', () => {
 
   test('a name without an extension gets the filter "*"', () => {
     expect(exportFilters('notes.')).toEqual([{ name: '*', extensions: ['*'] }])
+  })
+})
+
+describe('the line of a failed export', () => {
+  test.each([
+    ['the host\'s write error', '/home/u/Plan.md', 'failed to write file at path: /home/u/Plan.md with error: No space left on device', 'Could not save Plan.md: No space left on device'],
+    ['a bare reason', '/home/u/Plan.html', 'Read-only file system', 'Could not save Plan.html: Read-only file system'],
+    ['an error object', '/tmp/a.md', new Error('Permission denied'), 'Could not save a.md: Permission denied'],
+    ['the dialog failing, named by the proposed name', 'Plan.md', 'dialog failed', 'Could not save Plan.md: dialog failed'],
+  ])('%s', (_name, path, error, line) => {
+    expect(exportFailureText(path, error)).toBe(line)
   })
 })

@@ -12,6 +12,7 @@ import { readQueue, writeQueue } from './noteCache.js'
 import { fieldsNotDeliveredLater, isTemporaryId, makeTemporaryNote, mergeLocalChange } from './noteRecords.js'
 import { classifyFailure, enqueue, enqueueLocalChange, settleEntry } from './offlineQueue.js'
 import { notKeptStorageFull } from './storageRoom.js'
+import { notKeptByJournal, unsentWorkKept } from './unsentJournal.js'
 
 export function noteChanges(parts) {
   const { notes, currentNote, saving, offline } = parts.state
@@ -34,6 +35,20 @@ export function noteChanges(parts) {
     parts.local().setRefused(id, false)
     parts.replay.noteChangedLocally(id)
     return merged
+  }
+
+  /**
+   * `record`, once the local change just stored is on disk through the host's journal. A refused
+   * journal write counts the disk full; the change waits for room as one the disk could not take.
+   */
+  async function keptOnDevice(record) {
+    try {
+      await unsentWorkKept()
+    } catch (error) {
+      await checkPageStorage()
+      throw reachesDisk() ? notKeptByJournal(error) : notKeptOnDisk()
+    }
+    return record
   }
 
   function createLocally(fields) {
@@ -100,7 +115,7 @@ export function noteChanges(parts) {
       await checkPageStorage()
       const note = createLocally(body)
       replaySoon()
-      return note
+      return keptOnDevice(note)
     }
     const owner = cacheOwner()
     try {
@@ -119,7 +134,7 @@ export function noteChanges(parts) {
       // Offline whether or not storage can keep the note: the probe brings the service back.
       if (kind === 'unreachable') parts.goOffline()
       await checkPageStorage()
-      return createLocally(body)
+      return keptOnDevice(createLocally(body))
     }
   }
 
@@ -144,7 +159,7 @@ export function noteChanges(parts) {
         await checkPageStorage()
         const merged = applyLocalChange(target, fields)
         replaySoon()
-        return merged
+        return await keptOnDevice(merged)
       }
       const base = parts.baseRecord(target)
       const body = { ...fields }
@@ -188,7 +203,7 @@ export function noteChanges(parts) {
         if (Object.keys(unsent).length === 0) return parts.baseRecord(target)
         if (kind === 'unreachable') parts.goOffline()
         await checkPageStorage()
-        return applyLocalChange(target, unsent)
+        return await keptOnDevice(applyLocalChange(target, unsent))
       }
     } finally {
       saving.value = false

@@ -33,6 +33,17 @@ export function exportFileName(title, extension) {
   return fitFileName(`${shownTitle(title).replace(/[/\u0000-\u001f\u007f-\u009f]/g, '-')}.${extension}`)
 }
 
+/**
+ * The page's line for an export that could not be written to `path` (null when the dialog itself
+ * failed): the file's name and the system's reason, as the host's error text carries it.
+ */
+export function exportFailureText(path, error) {
+  const text = typeof error === 'string' ? error : String(error?.message ?? error ?? 'unknown error')
+  const reason = text.includes(' with error: ') ? text.slice(text.lastIndexOf(' with error: ') + ' with error: '.length) : text
+  const file = path ? String(path).split('/').pop() : 'the file'
+  return `Could not save ${file}: ${reason}`
+}
+
 /** The save dialog's one filter for a proposed name: its extension, named in capitals. */
 export function exportFilters(fileName) {
   const dot = fileName.lastIndexOf('.')

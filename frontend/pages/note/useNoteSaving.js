@@ -110,8 +110,15 @@ export function useNoteSaving({ notes, shownId, fields, baseline = () => null, o
     }
   }
 
-  // What the disk could not take is still held here: it is stored now, without a keystroke.
+  // What the disk could not take is still held here: it is stored now, without a keystroke; and
+  // once the service answers again it goes there, disk or no disk.
   const stopDiskBack = onPageStorageBack(() => void flush())
+  const stopServiceBack = watch(
+    () => notes.offline,
+    (offline, wasOffline) => {
+      if (wasOffline && !offline) void flush()
+    },
+  )
   const stopRestartFlush = keepOnExit(ExitStage.pages, { restart: flush })
   const stopPageHide = keepOnExit(ExitStage.pages, { pageHide: onPageHide })
   onMounted(() => document.addEventListener('keydown', onKeydown))
@@ -119,6 +126,7 @@ export function useNoteSaving({ notes, shownId, fields, baseline = () => null, o
     document.removeEventListener('keydown', onKeydown)
     stopRestartFlush()
     stopDiskBack()
+    stopServiceBack()
     clearTimeout(badgeTimer)
     engine.dispose()
     // Until the flushed saves are through, the page going away still keeps them.

@@ -37,13 +37,20 @@ PageStorageHealth judge_folder(const StorageFolderFacts& facts) {
 }
 
 PageStorageHealth judge_page_storage(const PageStorageHealth& at_start,
-                                     const StorageFolderFacts& now) {
-    if (at_start.state != PageStorageState::Writable) {
+                                     const StorageFolderFacts& now,
+                                     const std::optional<FailedWrite>& failed) {
+    if (at_start.state == PageStorageState::NotWritable) {
         PageStorageHealth held = at_start;
         held.since_start = true;
         return held;
     }
-    return judge_folder(now);
+    PageStorageHealth health = judge_folder(now);
+    if (health.state == PageStorageState::Writable && failed &&
+        now.free_bytes < failed->free_bytes + kPageStorageMinFreeBytes)
+        return {PageStorageState::Full,
+                failed->reason + " (" + std::to_string(now.free_bytes / 1024) + " KiB free)",
+                false};
+    return health;
 }
 
 QJsonObject health_message(const std::string& folder, const PageStorageHealth& health) {

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace velnor::shell {
@@ -25,16 +26,25 @@ struct PageStorageHealth {
     bool operator==(const PageStorageHealth&) const = default;
 };
 
-// Below this the folder counts as full: the engine appends every change to its log and
-// rewrites its tables when it compacts them, and the page storage alone may hold 10 MiB.
-inline constexpr uint64_t kPageStorageMinFreeBytes = 16ull * 1024 * 1024;
+// Below this the folder counts as full: the next append to the engine's log, or a journal
+// write, may not fit. A write that fails says so too (FailedWrite), however much seems free.
+inline constexpr uint64_t kPageStorageMinFreeBytes = 256ull * 1024;
+
+// A write into the folder that the file system refused, and the room it had then: the folder
+// counts as full until it has kPageStorageMinFreeBytes more than that, or a write succeeds.
+struct FailedWrite {
+    std::string reason;
+    uint64_t free_bytes = 0;
+};
 
 PageStorageHealth judge_folder(const StorageFolderFacts& facts);
 
 // The health for this run: a folder that could not be written at the start stays so, because
-// the engine then keeps the page storage in memory only, whatever the folder does later.
+// the engine then keeps the page storage in memory only, whatever the folder does later. One
+// that could be written at the start (full or not) follows the folder and the writes.
 PageStorageHealth judge_page_storage(const PageStorageHealth& at_start,
-                                     const StorageFolderFacts& now);
+                                     const StorageFolderFacts& now,
+                                     const std::optional<FailedWrite>& failed = std::nullopt);
 
 // What the pages are told: {state, folder, reason, sinceStart}.
 QJsonObject health_message(const std::string& folder, const PageStorageHealth& health);

@@ -9,7 +9,9 @@ namespace velnor::shell {
 
 PageStorageService::PageStorageService() {
     add_command("status", [this](App&, const ServiceCall&, CommandReply reply) {
-        reply(QJsonValue(health_message(watch_->folder(), watch_->health())));
+        watch_->when_fresh([this, reply = std::move(reply)](const PageStorageHealth& health) {
+            reply(QJsonValue(health_message(watch_->folder(), health)));
+        });
     });
 }
 

@@ -20,6 +20,11 @@ class PageStorageService : public PageCommandService {
     std::string name() const override { return "page-storage"; }
     void attach(App& app) override;
 
+    // What the host's own writes into the data folder met (the journal's): the folder's room
+    // is judged by them too.
+    void write_failed(std::string reason) { watch_->write_failed(std::move(reason)); }
+    void write_succeeded() { watch_->write_succeeded(); }
+
   private:
     std::unique_ptr<PageStorageWatch> watch_;
 };

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWebEngineProfile>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 
 #include "app.h"
@@ -23,6 +28,7 @@
 #include "services/global_shortcut/global_shortcut_service.h"
 #include "services/notification/notification_service.h"
 #include "settings_state.h"
+#include "settings_writes.h"
 #include "shortcut_handler.h"
 #include "shortcut_notice.h"
 #include "shortcut_status.h"
@@ -69,7 +75,7 @@ class Commands : public testing::Test {
         shortcuts_ = shortcut_service.get();
         auto desktop_shortcuts = shell::init_desktop_shortcut_plugin();
         program_.emplace(
-            ProgramServices{*shortcut_service, *notification_service, *desktop_shortcuts});
+            ProgramServices{*shortcut_service, *notification_service, writes_, *desktop_shortcuts});
         std::vector<std::unique_ptr<shell::HostService>> services;
         services.push_back(std::move(desktop_shortcuts));
         services.push_back(std::move(notification_service));
@@ -96,16 +102,28 @@ class Commands : public testing::Test {
     }
 
     Answer call(const std::string& name, const QJsonValue& args = QJsonObject{}) {
-        Answer answer;
-        shell::CommandReply reply = [&answer](Result<QJsonValue> result) {
-            ++answer.replies;
+        // Shared with the reply, which a slow disk may bring after the wait below gave up.
+        auto answer = std::make_shared<Answer>();
+        shell::CommandReply reply = [answer](Result<QJsonValue> result) {
+            ++answer->replies;
             if (result)
-                answer.value = *result;
+                answer->value = *result;
             else
-                answer.error = result.error();
+                answer->error = result.error();
         };
-        answer.handled = dispatch_command(*app_, *program_, name, args, reply);
-        return answer;
+        answer->handled = dispatch_command(*app_, *program_, name, args, reply);
+        // A settings change answers once its file is written, on a thread of its own.
+        if (answer->handled) wait_until([&answer] { return answer->replies > 0; });
+        return *answer;
+    }
+
+    static void wait_until(const std::function<bool()>& done) {
+        QDeadlineTimer deadline(std::chrono::minutes(1));
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
+        EXPECT_TRUE(done()) << "no answer within a minute";
     }
 
     // As setup leaves it: the shortcut in the state registered with the handler.
@@ -157,6 +175,7 @@ class Commands : public testing::Test {
     shell::FakeShortcutBackend* keys_ = nullptr;
     shell::FakeNotificationBackend* notifications_ = nullptr;
     shell::GlobalShortcutService* shortcuts_ = nullptr;
+    SettingsWrites writes_;
     std::optional<ProgramServices> program_;
 };
 
@@ -191,6 +210,30 @@ TEST_F(Commands, StartMinimizedIsHeldInMemoryAndWrittenWhole) {
     EXPECT_EQ(file_bytes(file), "false");
     EXPECT_EQ(fs::file_size(file), 5u);
     EXPECT_EQ(call("get_start_minimized").value, QJsonValue(false));
+}
+
+TEST_F(Commands, SettingsChangesAnswerAfterTheirWritesInTheOrderOfTheCalls) {
+    auto answered = std::make_shared<std::vector<std::string>>();
+    const auto send = [&](const std::string& name, const QJsonObject& args, std::string tag) {
+        shell::CommandReply reply = [answered, tag](Result<QJsonValue> result) {
+            answered->push_back(result ? tag : tag + ": " + result.error());
+        };
+        ASSERT_TRUE(dispatch_command(*app_, *program_, name, args, reply));
+    };
+    register_at_start("Ctrl+Space");
+    send("set_start_minimized", {{"enabled", true}}, "on");
+    send("set_quick_note_shortcut", {{"shortcut", "Ctrl+Alt+K"}}, "K");
+    send("set_start_minimized", {{"enabled", false}}, "off");
+    send("set_quick_note_shortcut", {{"shortcut", "Ctrl+Alt+J"}}, "J");
+    // Nothing answers from inside the call: each waits for its write on the writer's thread.
+    EXPECT_TRUE(answered->empty());
+    wait_until([&answered] { return answered->size() == 4; });
+    EXPECT_EQ(*answered, (std::vector<std::string>{"on", "K", "off", "J"}));
+    EXPECT_EQ(file_bytes(settings_file("start_minimized.txt")), "false");
+    EXPECT_EQ(file_bytes(settings_file("shortcut.txt")), "Ctrl+Alt+J");
+    // The second change started from the first's shortcut, so only the last one is held.
+    EXPECT_EQ(keys_->grabbed(), std::set{parsed("Ctrl+Alt+J")});
+    EXPECT_EQ(call("get_quick_note_shortcut").value, QJsonValue("Ctrl+Alt+J"));
 }
 
 TEST_F(Commands, ASettingsFileThatCannotBeWrittenRefusesTheChangeWhole) {

@@ -86,8 +86,9 @@ TEST(PermissionManifests, HoldTheTwentyManifestsWithTheirCounts) {
         {"core:tray", 24, 12, 0, 12},    {"core:webview", 36, 18, 0, 4},
         {"core:window", 156, 78, 0, 28}, {"dialog", 10, 3, 0, 3},
         {"fs", 140, 27, 151, 3},         {"global-shortcut", 10, 5, 0, 0},
-        {"notification", 32, 16, 0, 16}, {"page-storage", 2, 1, 0, 1},
-        {"print", 4, 2, 0, 2},           {"process", 4, 2, 0, 2},
+        {"journal", 4, 2, 0, 2},         {"notification", 32, 16, 0, 16},
+        {"page-storage", 2, 1, 0, 1},    {"print", 4, 2, 0, 2},
+        {"process", 4, 2, 0, 2},
         {"shell", 10, 5, 0, 1},          {"updater", 8, 4, 0, 4},
     };
     ASSERT_EQ(manifests().size(), rows.size());
@@ -134,9 +135,9 @@ TEST(PermissionManifests, HoldTheTwentyManifestsWithTheirCounts) {
         sets += manifest.sets.size();
         members += manifest.default_set->members.size();
     }
-    EXPECT_EQ(permissions, 552u);
+    EXPECT_EQ(permissions, 556u);
     EXPECT_EQ(sets, 151u);
-    EXPECT_EQ(members, 136u);
+    EXPECT_EQ(members, 138u);
     EXPECT_EQ(fs_names, 121u);
     EXPECT_EQ(scope_values, 145u);
 }
@@ -415,7 +416,7 @@ TEST(PermissionManifests, NamesSplitAtTheLastColonAndInsertsHandBackWhatTheyRepl
 
 TEST(AllowedCommands, HoldsTheKeysWithTheirGrantsToBothWindows) {
     const AllowedCommandTable& table = authority().allowed;
-    ASSERT_EQ(table.size(), 145u);
+    ASSERT_EQ(table.size(), 147u);
     size_t grants = 0;
     std::vector<std::string> doubled;
     for (const auto& [key, list] : table) {
@@ -434,7 +435,7 @@ TEST(AllowedCommands, HoldsTheKeysWithTheirGrantsToBothWindows) {
             EXPECT_FALSE(grant.remote_url_pattern.has_value());
         }
     }
-    EXPECT_EQ(grants, 158u);
+    EXPECT_EQ(grants, 160u);
     EXPECT_EQ(doubled, (std::vector<std::string>{
                            "plugin:dialog|open", "plugin:dialog|save", "plugin:event|emit",
                            "plugin:event|emit_to", "plugin:fs|write",
@@ -467,7 +468,7 @@ TEST(AllowedCommands, GrantsTheDefaultSetsOfTheManifestsAndTheNamedExtras) {
         {"global-shortcut", {"is_registered", "register", "unregister", "unregister_all"}},
         {"fs", {"open", "read", "write", "write_file", "write_text_file"}},
     };
-    EXPECT_EQ(granted.size(), 19u);
+    EXPECT_EQ(granted.size(), 20u);
     for (const auto& [manifest_key, commands] : granted) {
         SCOPED_TRACE(manifest_key);
         std::set<std::string> expected = default_set_commands(manifest_key);

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"a byte short of the room the engine needs",
                    {0, false, 0, kPageStorageMinFreeBytes - 1},
                    PageStorageState::Full,
-                   "No space left on device (16383 KiB free)"},
+                   "No space left on device (255 KiB free)"},
         FolderCase{"nothing free",
                    {0, false, 0, 0},
                    PageStorageState::Full,
@@ -87,6 +87,47 @@ TEST(JudgePageStorage, AFolderWritableAtTheStartFollowsTheFolder) {
     EXPECT_FALSE(judge_page_storage(at_start, {0, false, 0, 0}).since_start);
     EXPECT_EQ(judge_page_storage(at_start, {0, false, 0, 4096 * kMiB}), PageStorageHealth{});
 }
+
+TEST(JudgePageStorage, FifteenMebibytesFreeIsRoomEnough) {
+    const PageStorageHealth at_start = judge_folder({0, false, 0, 15 * kMiB});
+    EXPECT_EQ(at_start, PageStorageHealth{});
+}
+
+TEST(JudgePageStorage, AFolderFullAtTheStartIsNotHeldForTheRun) {
+    const PageStorageHealth at_start = judge_folder({0, false, 0, 0});
+    EXPECT_EQ(at_start.state, PageStorageState::Full);
+    EXPECT_EQ(judge_page_storage(at_start, {0, false, 0, 0}).since_start, false);
+    EXPECT_EQ(judge_page_storage(at_start, {0, false, 0, 4096 * kMiB}), PageStorageHealth{});
+}
+
+struct FailedWriteCase {
+    const char* name;
+    uint64_t free_at_failure;
+    uint64_t free_now;
+    PageStorageState state;
+};
+
+class JudgeAfterAFailedWrite : public ::testing::TestWithParam<FailedWriteCase> {};
+
+TEST_P(JudgeAfterAFailedWrite, CountsTheFolderFullUntilItHasMoreRoom) {
+    const FailedWriteCase& c = GetParam();
+    const velnor::shell::FailedWrite failed{"No space left on device", c.free_at_failure};
+    const PageStorageHealth health =
+        judge_page_storage(PageStorageHealth{}, {0, false, 0, c.free_now}, failed);
+    EXPECT_EQ(health.state, c.state);
+    EXPECT_FALSE(health.since_start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JudgeAfterAFailedWrite,
+    ::testing::Values(
+        FailedWriteCase{"the same room as then", 2 * kMiB, 2 * kMiB, PageStorageState::Full},
+        FailedWriteCase{"a little more room", 2 * kMiB, 2 * kMiB + kPageStorageMinFreeBytes - 1,
+                        PageStorageState::Full},
+        FailedWriteCase{"room enough beyond then", 2 * kMiB, 2 * kMiB + kPageStorageMinFreeBytes,
+                        PageStorageState::Writable},
+        FailedWriteCase{"less room than then", 2 * kMiB, kMiB, PageStorageState::Full}),
+    [](const auto& info) { return velnor::test::case_name(info.index, info.param.name); });
 
 TEST(StorageFolderFacts, OfAMissingFolderNameTheSystemsReason) {
     const StorageFolderFacts facts =

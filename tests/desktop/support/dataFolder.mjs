@@ -3,7 +3,7 @@
 // stop: read-only is a read-only bind mount. Every mount goes again in `unmount`, also after a
 // failure; the program using the folder must have ended first.
 import { execFileSync } from 'node:child_process'
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync } from 'node:fs'
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statfsSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 
 const run = (command, args) => execFileSync(command, args, { stdio: ['ignore', 'pipe', 'pipe'] }).toString()
@@ -34,6 +34,12 @@ export function mountDataFolder(home, { sizeMiB = 64 } = {}) {
       } catch {
         // dd ends with "No space left on device": the point.
       }
+    },
+    /** Takes all but `freeMiB` of the free bytes. */
+    fillLeaving(freeMiB) {
+      const { bavail, bsize } = statfsSync(folder)
+      const take = bavail * bsize - freeMiB * 1024 * 1024
+      if (take > 0) writeFileSync(filler, Buffer.alloc(take))
     },
     /** Gives the room back. */
     free() {

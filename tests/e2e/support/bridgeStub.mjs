@@ -72,6 +72,8 @@ export function installBridgeStub() {
   }
 }
 
-/** The calls in `calls` (as the stub records them) but the page's own questions about its storage. */
+/** The calls in `calls` (as the stub records them) but the page's own about its storage and its journal. */
 export const withoutPageStorageCalls = (calls) =>
-  calls.filter((call) => call.key !== 'plugin:page-storage|status' && !(call.key === 'listen' && call.args?.event === 'page-storage'))
+  calls.filter(
+    (call) => call.key !== 'plugin:page-storage|status' && !call.key.startsWith('plugin:journal|') && !(call.key === 'listen' && call.args?.event === 'page-storage'),
+  )
