@@ -100,14 +100,16 @@ test('a conversion that fails logs it and leaves the view read-only, the page an
   const { context, page, seen } = await openNotePage(bed, { content: '<p>kept</p>' })
   try {
     await page.route('**/assets/converters-*.js', (route) => route.abort())
-    // The export's conversion failing is its save failing: logged, no file, no toast.
+    // The export's conversion failing is its save failing: logged and said on the page, no file,
+    // no "Saved to" toast.
     await page.evaluate(() => window.__bridge.dialogs.push('/home/user/Plan.md'))
     await page.locator('[title="Export"]').click()
     await page.getByRole('menuitem', { name: 'Markdown (.md)' }).click()
     await untilFailures(seen, 1)
     assert.match(failures(seen)[0], /^Save failed: TypeError: Failed to fetch dynamically imported module/)
     assert.deepEqual(await page.evaluate(() => Object.keys(window.__bridge.files)), [])
-    assert.equal(await page.locator('.export-toast').count(), 0)
+    assert.equal(await page.locator('.export-toast:not(.export-failure)').count(), 0)
+    assert.match(await page.locator('.export-failure').textContent(), /Could not save/)
 
     const toggle = page.locator('[title="Toggle Markdown source"]')
     await toggle.click()
