@@ -105,8 +105,13 @@ void change_quick_note_shortcut(shell::App& app, const ProgramServices& services
         finish();
     };
     const std::string current_text = app.get_app_state<ShortcutConfig>().shortcut();
+    // The desktop answers later: its reply holds copies, not the references `answer` holds.
     if (services.road == shell::ShortcutRoad::DesktopPortal)
-        return set_shortcut_through_desktop(app, services, new_text, answer);
+        return set_shortcut_through_desktop(app, services, new_text,
+                                            [reply, finish](Result<QJsonValue> result) {
+                                                reply(std::move(result));
+                                                finish();
+                                            });
     auto wanted = shell::parse_shortcut_text(new_text);
     if (!wanted) return answer(Error{"Invalid shortcut format: " + wanted.error()});
 
