@@ -324,7 +324,9 @@ describe('a session belongs to its service', () => {
       await page.goto(bed.appUrl + '/quick-note.html')
       await page.fill('#noteContent', 'to the wrong service')
       await page.click('#btnSave')
-      await page.locator('#errorMsg').getByText('Failed to save: HTTP 401').waitFor()
+      // The other service turns the request down (401): the note is kept here for the main window,
+      // which sends it to its own service; no token went to the other one.
+      await page.locator('#savedToast.visible').waitFor()
       const atOther = other.requests()
       assert.deepEqual(atOther.map((r) => `${r.method} ${r.path}`), ['GET /api/notes/inbox'])
       assert.equal(atOther[0].headers.authorization, undefined)
