@@ -46,7 +46,7 @@ async function openByShortcut(session, window, app, letter) {
   return activeQuickNote().at - down
 }
 
-test('KWin with the shortcut portal: Ctrl+Space opens the quick note focused, three times in a row, natively and on XWayland; Settings shows the trigger; the next start keeps the binding', async () => {
+test('KWin with the shortcut portal: Ctrl+Space opens the quick note focused, three times in a row, natively and on XWayland, and so does velnor --quick-note; Settings shows the trigger; the next start keeps the binding', async () => {
   const home = makeHome()
   const session = await startKwinSession(home, { portal: true, xwayland: true })
   const account = addAccount(service)
@@ -64,6 +64,11 @@ test('KWin with the shortcut portal: Ctrl+Space opens the quick note focused, th
         const times = []
         for (const letter of ['Q', 'N', 'W']) times.push(await openByShortcut(session, window, app, letter))
         console.log(`key to the quick note active ${how}: ${times.join(', ')} ms`)
+        // velnor --quick-note, as a desktop's own shortcut would run it: the quick note is active too.
+        const seen = session.windowEvents().length
+        const handedOver = await runToEnd(home, ['--quick-note'], { ...session.env, QT_QPA_PLATFORM: platform })
+        assert.equal(handedOver.code, 0, handedOver.output)
+        await waitFor(() => session.windowEvents().slice(seen).some((e) => e.what === 'active' && e.caption === 'Quick Note'), `KWin to activate the quick note ${how}`)
       } finally {
         await app.close()
       }
