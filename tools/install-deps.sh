@@ -13,12 +13,14 @@ packages=(
   desktop-file-utils at-spi2-core python3-gi gir1.2-atspi-2.0
   ca-certificates openssl faketime
 )
-# A KDE Plasma Wayland session for the desktop tests: KWin headless with XWayland, the desktop's
-# portal with KDE's backend, Qt's Wayland plugin, and what the tests' fake-input client is built
-# from. Their recommendations would bring a whole desktop.
+# The Wayland client library the program asks a compositor for its seat with; for the desktop
+# tests a KDE Plasma Wayland session (KWin headless with XWayland, the desktop's portal with KDE's
+# backend, Qt's Wayland plugin, what the tests' fake-input client is built from) and weston, a
+# compositor without a keyboard. Their recommendations would bring a whole desktop.
 wayland_packages=(
+  libwayland-dev libwayland-bin
   kwin-wayland xwayland libkf5service-bin xdg-desktop-portal xdg-desktop-portal-kde qt6-wayland
-  plasma-wayland-protocols libwayland-dev libwayland-bin
+  plasma-wayland-protocols weston
 )
 missing_of() {
   for p in "$@"; do

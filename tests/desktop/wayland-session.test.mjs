@@ -3,13 +3,15 @@
 // Wayland window of the test's own has the focus; and the same compositor with no portal.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { readFileSync } from 'node:fs'
+import { spawn } from 'node:child_process'
+import { existsSync, readFileSync } from 'node:fs'
 import path from 'node:path'
 import { startFakeNotesService } from '../fake-notes-service/server.mjs'
 import { addAccount } from '../support/accounts.mjs'
 import { invoke, launch, makeHome, NOTHING_ABOUT_RENDERING, runToEnd, waitFor } from './support/harness.mjs'
 import { KEY, startKwinSession } from './support/kwin.mjs'
 import { noteText, preparedQuickNote } from './support/quickNote.mjs'
+import { privateBus } from './support/sessionBus.mjs'
 import { showSettings, signInMain } from './support/settings.mjs'
 
 let service
@@ -118,6 +120,43 @@ test('KWin without a shortcut portal, natively and on XWayland: never active, Se
     }
   } finally {
     session.stop()
+    home.remove()
+  }
+})
+
+// weston's headless compositor offers no seat: no keyboard, no pointer. A bus of the test's
+// own, on which nothing starts by itself.
+async function startSeatlessCompositor(home) {
+  const bus = await privateBus(home)
+  const socket = path.join(home.XDG_RUNTIME_DIR, 'velnor-weston')
+  const weston = spawn('weston', ['--backend=headless-backend.so', `--socket=${path.basename(socket)}`, '--idle-time=0'], {
+    env: { ...process.env, XDG_RUNTIME_DIR: home.XDG_RUNTIME_DIR },
+    stdio: 'ignore',
+  })
+  await waitFor(() => existsSync(socket), 'weston to start')
+  return {
+    env: { DBUS_SESSION_BUS_ADDRESS: bus.address, WAYLAND_DISPLAY: socket, XDG_SESSION_TYPE: 'wayland', QT_QPA_PLATFORM: 'wayland', QT_IM_MODULE: undefined },
+    stop() {
+      weston.kill('SIGTERM')
+      bus.stop()
+    },
+  }
+}
+
+test('a compositor without a keyboard: the program starts natively and takes text in a focused field', async () => {
+  const home = makeHome()
+  const compositor = await startSeatlessCompositor(home)
+  let app
+  try {
+    app = await launch({ home, env: { ...NOTHING_ABOUT_RENDERING, ...compositor.env } })
+    // A focused text field is what set Qt's Wayland input method to work.
+    await app.main.locator('input').first().focus()
+    await app.main.waitForFunction(() => document.activeElement?.tagName === 'INPUT')
+    assert.ok((await invoke(app.main, 'get_quick_note_shortcut_status')).value, 'the program answers')
+    assert.equal(app.child.exitCode, null, app.child.output)
+  } finally {
+    await app?.close()
+    compositor.stop()
     home.remove()
   }
 })
