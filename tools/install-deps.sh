@@ -14,15 +14,29 @@ packages=(
   qt6-webengine-dev-tools hunspell-en-us hunspell-de-de
   ca-certificates openssl faketime poppler-utils
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
+# The Wayland client library the program asks a compositor for its seat with; for the desktop
+# tests a KDE Plasma Wayland session (KWin headless with XWayland, the desktop's portal with KDE's
+# backend, Qt's Wayland plugin, what the tests' fake-input client is built from) and weston, a
+# compositor without a keyboard. Their recommendations would bring a whole desktop.
+wayland_packages=(
+  libwayland-dev libwayland-bin
+  kwin-wayland xwayland libkf5service-bin xdg-desktop-portal xdg-desktop-portal-kde qt6-wayland
+  plasma-wayland-protocols weston
+)
+missing_of() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t missing_wayland < <(missing_of "${wayland_packages[@]}")
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_wayland[@]} -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+  [ ${#missing[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+  [ ${#missing_wayland[@]} -eq 0 ] ||
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing_wayland[@]}"
 fi
 
 command -v node > /dev/null || { echo "Node.js 20 with npm is needed (not found)" >&2; exit 1; }

@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "context_thread.h"
 #include "fatal.h"
+#include "input_method/seatless_wayland.h"
 #include "services/autostart/autostart_service.h"
 #include "services/dialog/dialog_service.h"
 #include "services/fs/fs_service.h"
@@ -68,6 +69,7 @@ int run(int& argc, char** argv, RunSeams seams) {
 
     // Chromium refuses to start as root unless its sandbox is off.
     if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    shell::avoid_input_method_without_seat();
     // Outlives the application: the settings writes still under way reach the disk first.
     SettingsWrites settings_writes;
     shell::AppBuilder builder(argc, argv);

@@ -98,6 +98,9 @@ DesktopShortcutPortal::DesktopShortcutPortal(QDBusConnection bus, QObject* paren
     : QObject(parent), bus_(std::move(bus)) {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<PortalShortcuts>();
+    // A slot's argument types are looked up by name as it connects, and Qt registers the object
+    // path's type only once something has used it: without this the signals never connect.
+    qRegisterMetaType<QDBusObjectPath>();
     bus_.connect(kService, kPath, kInterface, QStringLiteral("Activated"), this,
                  SLOT(on_activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
     bus_.connect(kService, kPath, kInterface, QStringLiteral("Deactivated"), this,

@@ -42,6 +42,8 @@ export async function privateBus(home) {
   const serverRuns = () => hasOwner('org.freedesktop.Notifications')
   return {
     address,
+    // Whether some client owns `name` on this bus.
+    hasOwner,
     // A real notification server on this bus.
     async startNotificationServer() {
       const dunst = spawn('dunst', ['-config', '/dev/null'], { env, stdio: 'ignore' })
