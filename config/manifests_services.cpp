@@ -1,8 +1,8 @@
 #include "manifests_table.h"
 
 // The manifests of the host services the program registers: autostart, dialog,
-// global shortcuts, notifications, the page storage's health, process, shell opener and
-// updater.
+// global shortcuts, notifications, the page storage's health, process, the screen reader's
+// messages, shell opener and updater.
 
 namespace velnor::config {
 namespace {
@@ -56,6 +56,9 @@ constexpr std::string_view kPageStorageDefaultSet[] = {"allow-status"};
 constexpr std::string_view kProcessCommands[] = {"exit", "restart"};
 constexpr std::string_view kProcessDefaultSet[] = {"allow-exit", "allow-restart"};
 
+constexpr std::string_view kScreenReaderCommands[] = {"announce"};
+constexpr std::string_view kScreenReaderDefaultSet[] = {"allow-announce"};
+
 constexpr std::string_view kShellCommands[] = {"execute", "kill", "open", "spawn", "stdin_write"};
 constexpr std::string_view kShellDefaultSet[] = {"allow-open"};
 
@@ -81,6 +84,7 @@ constexpr ManifestData kServiceManifests[] = {
     {"notification", kNotificationCommands, kNotificationDefaultSet},
     {"page-storage", kPageStorageCommands, kPageStorageDefaultSet},
     {"process", kProcessCommands, kProcessDefaultSet},
+    {"screen-reader", kScreenReaderCommands, kScreenReaderDefaultSet},
     {"shell", kShellCommands, kShellDefaultSet},
     {"updater", kUpdaterCommands, kUpdaterDefaultSet},
 };

@@ -12,7 +12,7 @@ std::span<const ManifestData> window_manifests();   // manifests_window.cpp
 std::span<const ManifestData> fs_manifests();       // manifests_fs.cpp
 std::span<const ManifestData> service_manifests();  // manifests_services.cpp
 
-// The 19 manifests by key, built in the order of their keys.
+// The 20 manifests by key, built in the order of their keys.
 ManifestMap build_permission_manifests();
 
 }  // namespace velnor::config

@@ -15,6 +15,7 @@
 #include "services/notification/notification_service.h"
 #include "services/opener/opener_service.h"
 #include "services/page_storage/page_storage_service.h"
+#include "services/screen_reader/screen_reader_service.h"
 #include "services/process/process_service.h"
 #include "services/single_instance/single_instance_service.h"
 #include "services/updater/updater_service.h"
@@ -43,6 +44,7 @@ int run(int& argc, char** argv, RunSeams seams) {
     builder.add_plugin(shell::init_updater_plugin());
     builder.add_plugin(shell::init_process_plugin());
     builder.add_plugin(shell::init_page_storage_plugin());
+    builder.add_plugin(shell::init_screen_reader_plugin());
     builder.set_page_ports({&dialogs, &opener});
     const ProgramServices program{shortcuts, notifications};
 

@@ -108,11 +108,11 @@ TEST(AppContext, HasTheDefaultIconAndNoOtherIcons) {
 
 TEST(AppContext, HoldsTheCapabilityData) {
     const CommandAuthority& a = context().command_authority;
-    EXPECT_EQ(a.manifests.size(), 19u);
-    EXPECT_EQ(a.allowed.size(), 143u);
+    EXPECT_EQ(a.manifests.size(), 20u);
+    EXPECT_EQ(a.allowed.size(), 144u);
     size_t grants = 0;
     for (const auto& [key, list] : a.allowed) grants += list.size();
-    EXPECT_EQ(grants, 156u);
+    EXPECT_EQ(grants, 157u);
     EXPECT_TRUE(a.denied.empty());
     EXPECT_TRUE(a.command_scopes.empty());
     ASSERT_EQ(a.global_scopes.size(), 1u);

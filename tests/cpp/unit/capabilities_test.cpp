@@ -73,7 +73,7 @@ std::set<std::string> default_set_commands(const std::string& manifest_key) {
     return commands;
 }
 
-TEST(PermissionManifests, HoldTheNineteenManifestsWithTheirCounts) {
+TEST(PermissionManifests, HoldTheTwentyManifestsWithTheirCounts) {
     struct Row {
         const char* key;
         size_t permissions, commands, sets, default_members;
@@ -87,8 +87,8 @@ TEST(PermissionManifests, HoldTheNineteenManifestsWithTheirCounts) {
         {"core:window", 156, 78, 0, 28}, {"dialog", 10, 3, 0, 3},
         {"fs", 140, 27, 151, 3},         {"global-shortcut", 10, 5, 0, 0},
         {"notification", 32, 16, 0, 16}, {"page-storage", 2, 1, 0, 1},
-        {"process", 4, 2, 0, 2},         {"shell", 10, 5, 0, 1},
-        {"updater", 8, 4, 0, 4},
+        {"process", 4, 2, 0, 2},         {"screen-reader", 2, 1, 0, 1},
+        {"shell", 10, 5, 0, 1},          {"updater", 8, 4, 0, 4},
     };
     ASSERT_EQ(manifests().size(), rows.size());
     size_t i = 0, permissions = 0, sets = 0, members = 0, fs_names = 0, scope_values = 0;
@@ -134,9 +134,9 @@ TEST(PermissionManifests, HoldTheNineteenManifestsWithTheirCounts) {
         sets += manifest.sets.size();
         members += manifest.default_set->members.size();
     }
-    EXPECT_EQ(permissions, 548u);
+    EXPECT_EQ(permissions, 550u);
     EXPECT_EQ(sets, 151u);
-    EXPECT_EQ(members, 134u);
+    EXPECT_EQ(members, 135u);
     EXPECT_EQ(fs_names, 121u);
     EXPECT_EQ(scope_values, 145u);
 }
@@ -415,7 +415,7 @@ TEST(PermissionManifests, NamesSplitAtTheLastColonAndInsertsHandBackWhatTheyRepl
 
 TEST(AllowedCommands, HoldsTheKeysWithTheirGrantsToBothWindows) {
     const AllowedCommandTable& table = authority().allowed;
-    ASSERT_EQ(table.size(), 143u);
+    ASSERT_EQ(table.size(), 144u);
     size_t grants = 0;
     std::vector<std::string> doubled;
     for (const auto& [key, list] : table) {
@@ -434,7 +434,7 @@ TEST(AllowedCommands, HoldsTheKeysWithTheirGrantsToBothWindows) {
             EXPECT_FALSE(grant.remote_url_pattern.has_value());
         }
     }
-    EXPECT_EQ(grants, 156u);
+    EXPECT_EQ(grants, 157u);
     EXPECT_EQ(doubled, (std::vector<std::string>{
                            "plugin:dialog|open", "plugin:dialog|save", "plugin:event|emit",
                            "plugin:event|emit_to", "plugin:fs|write",
@@ -467,7 +467,7 @@ TEST(AllowedCommands, GrantsTheDefaultSetsOfTheManifestsAndTheNamedExtras) {
         {"global-shortcut", {"is_registered", "register", "unregister", "unregister_all"}},
         {"fs", {"open", "read", "write", "write_file", "write_text_file"}},
     };
-    EXPECT_EQ(granted.size(), 18u);
+    EXPECT_EQ(granted.size(), 19u);
     for (const auto& [manifest_key, commands] : granted) {
         SCOPED_TRACE(manifest_key);
         std::set<std::string> expected = default_set_commands(manifest_key);
