@@ -7,6 +7,7 @@ import { hasNativeBridge, invoke } from './core/nativeBridge.js'
 import { contentFromText, formatTitle } from './core/quickNoteContent.js'
 import { recordReply } from './core/replyShapes.js'
 import { getServerBase } from './core/serverBase.js'
+import { ASSERTIVE, POLITE, announce, liveRegion } from './pages/announce.js'
 import { StorageKeys, readText } from './core/storage.js'
 import { authRequest, bearerHeaders, tokenForService } from './core/transport.js'
 
@@ -15,6 +16,9 @@ const errorLine = document.getElementById('errorMsg')
 const saveButton = document.getElementById('btnSave')
 const toast = document.getElementById('savedToast')
 const CLOSE_DELAY_MS = 600
+
+for (const [line, urgency] of [[errorLine, ASSERTIVE], [toast, POLITE]])
+  for (const [name, setting] of Object.entries(liveRegion(urgency))) line.setAttribute(name, setting)
 
 let saving = false
 // A note filed whose text was not saved: the next save gives it the text instead of filing
@@ -73,6 +77,7 @@ async function saveNote() {
     console.error('Save failed:', error)
     errorLine.textContent = `Failed to save: ${error?.message || 'Unknown error'}`
     errorLine.hidden = false
+    announce(errorLine.textContent, ASSERTIVE)
     saving = false
     saveButton.disabled = false
     saveButton.textContent = 'Save'
@@ -83,6 +88,7 @@ async function saveNote() {
     await invoke('plugin:event|emit', { event: 'tray-sync', payload: {} }).catch(() => {})
   }
   toast.classList.add('visible')
+  announce('Saved to Inbox', POLITE)
   input.value = ''
   setTimeout(closeWindow, CLOSE_DELAY_MS)
 }
