@@ -14,6 +14,8 @@ async function signedInQuickNote(account) {
 }
 
 const hostCalls = (page) => page.evaluate(() => window.__bridge.calls)
+// An error line as the page hands it to the host to be spoken.
+const spokenError = (text) => ({ key: 'plugin:screen-reader|announce', args: { text, urgency: 'assertive' } })
 
 test('a quick note lands in the Inbox with three requests, then tray-sync and the window closes', async () => {
   const account = addAccount(bed.service)
@@ -47,9 +49,10 @@ test('a quick note lands in the Inbox with three requests, then tray-sync and th
     const calls = await hostCalls(page)
     assert.deepEqual(
       calls.map((c) => c.key),
-      ['plugin:event|emit', 'plugin:window|close'],
+      ['plugin:event|emit', 'plugin:screen-reader|announce', 'plugin:window|close'],
     )
     assert.deepEqual(calls[0].args, { event: 'tray-sync', payload: {} })
+    assert.deepEqual(calls[1].args, { text: 'Saved to Inbox', urgency: 'polite' })
     assert.equal(await page.locator('#noteContent').inputValue(), '')
   } finally {
     await context.close()
@@ -68,7 +71,7 @@ test('an unreachable service shows the error, keeps the text and closes nothing'
     assert.equal(await page.locator('#noteContent').inputValue(), 'keep me')
     assert.equal(await page.locator('#btnSave').textContent(), 'Save')
     assert.equal(await page.locator('#btnSave').isEnabled(), true)
-    assert.deepEqual(await hostCalls(page), [])
+    assert.deepEqual(await hostCalls(page), [spokenError('Failed to save: HTTP 503')])
 
     // Blank text does nothing at all.
     const before = bed.service.requests().length
@@ -124,7 +127,7 @@ test('a service that cannot be reached at all shows the network error and closes
     await page.locator('#errorMsg:not([hidden])').waitFor()
     assert.equal(await page.locator('#errorMsg').textContent(), 'Failed to save: Failed to fetch')
     assert.equal(await page.locator('#noteContent').inputValue(), 'offline words')
-    assert.deepEqual(await hostCalls(page), [])
+    assert.deepEqual(await hostCalls(page), [spokenError('Failed to save: Failed to fetch')])
   } finally {
     bed.service.setUnreachable(false)
     await context.close()
