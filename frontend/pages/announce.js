@@ -33,9 +33,16 @@ export function announce(text, urgency = POLITE) {
 // is spoken; `{ text, urgency }` speaks that text for an element that is no message line itself.
 const reading = (value) => (typeof value === 'object' && value !== null ? { text: value.text, urgency: value.urgency ?? POLITE, region: false } : { urgency: value ?? POLITE, region: true })
 
-function tell(element, value) {
-  const { text, urgency, region } = reading(value)
+// Before the element is in the document: an engine gives an element that gains its role later a
+// new accessible object, and a focus moved onto the line meanwhile would be told of the old one.
+function markRegion(element, value) {
+  const { urgency, region } = reading(value)
   if (region) for (const [name, setting] of Object.entries(liveRegion(urgency))) element.setAttribute(name, setting)
+}
+
+function tell(element, value) {
+  markRegion(element, value)
+  const { text, urgency, region } = reading(value)
   const spoken = spokenForm(region ? element.textContent : text)
   if (spoken === element.__announcedText) return
   element.__announcedText = spoken
@@ -51,6 +58,7 @@ function tell(element, value) {
  * element appears, and again only when what it says changes.
  */
 export const vAnnounced = Object.freeze({
+  beforeMount: (element, binding) => markRegion(element, binding.value),
   mounted: (element, binding) => tell(element, binding.value),
   updated: (element, binding) => tell(element, binding.value),
 })

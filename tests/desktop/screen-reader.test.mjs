@@ -56,13 +56,21 @@ test('Orca says each message that does not take the focus once, without the focu
     const type = (...args) => execFileSync('xdotool', args, { env: x.env })
     const heard = {}
     const delays = {}
-    /** What Orca says after `act()` that holds `text`, kept as `what` with the time it took. */
-    const spokenAfter = async (what, act, text) => {
+    /**
+     * What Orca says after `act()` that holds `text`, kept as `what` with the time it took from
+     * the step's start and from the page's showing the message (`shown`, where it stays long
+     * enough to be waited for).
+     */
+    const spokenAfter = async (what, act, text, shown) => {
+      await orca.settled()
       const from = orca.mark()
       const started = Date.now()
       await act()
-      heard[what] = await orca.waitForSpoken(from, text)
-      delays[what] = Date.now() - started
+      await shown?.waitFor({ timeout: 20000 })
+      const appeared = Date.now()
+      // Orca takes in every event of the page before the notification: a loaded machine slows it.
+      heard[what] = await orca.waitForSpoken(from, text, 20000)
+      delays[what] = shown ? `${Date.now() - started} ms from the step, ${Date.now() - appeared} ms from the page` : `${Date.now() - started} ms from the step`
     }
 
     await signInMain(main, service, account)
@@ -72,25 +80,25 @@ test('Orca says each message that does not take the focus once, without the focu
     await spokenAfter('export', async () => {
       await main.click('[title="Export"]')
       await main.click('text=Markdown (.md)')
-    }, `Saved to ${exported}`)
+    }, `Saved to ${exported}`, main.locator('.export-toast'))
 
     await spokenAfter('offline', async () => {
       service.setUnreachable(true)
       await withStores(main, ({ notes }) => notes.fetchNotes())
-    }, OFFLINE)
+    }, OFFLINE, main.locator('.offline-banner'))
 
     await editor(main).click()
     await main.keyboard.press('End')
     await spokenAfter('notSaved', async () => {
       data.makeReadOnly()
       type('type', '--delay', '30', ' typed read-only')
-    }, NOT_SAVED)
+    }, NOT_SAVED, main.locator('.save-badge.failed'))
     assert.ok(await editor(main).evaluate((element) => element.contains(document.activeElement)), 'the focus stays in the editor')
 
     await spokenAfter('reconnected', async () => {
       service.setUnreachable(false)
       await withStores(main, ({ notes }) => notes.checkConnection())
-    }, 'Reconnected to server')
+    }, 'Reconnected to server', main.locator('.reconnected-banner'))
 
     await showSettings(main)
     await main.getByRole('tab', { name: 'Account' }).click()
@@ -100,7 +108,7 @@ test('Orca says each message that does not take the focus once, without the focu
       type('key', 'ctrl+a')
       type('type', '--delay', '30', 'Ann Reader')
       type('key', 'Return')
-    }, 'Display name updated')
+    }, 'Display name updated', main.getByText('Display name updated'))
 
     await main.getByRole('tab', { name: 'Plan & Data' }).click()
     const keyName = main.getByPlaceholder('Key name (e.g. Claude Desktop, VS Code)')
@@ -108,7 +116,7 @@ test('Orca says each message that does not take the focus once, without the focu
     await spokenAfter('newKey', async () => {
       type('type', '--delay', '30', 'Reader key')
       type('key', 'Return')
-    }, 'API key created; copy it now')
+    }, 'API key created; copy it now', main.locator('.new-key-banner'))
     assert.ok(await keyName.evaluate((element) => element === document.activeElement), 'the focus stays in the key name field')
 
     const quickNote = await preparedQuickNote(app)
@@ -119,14 +127,15 @@ test('Orca says each message that does not take the focus once, without the focu
       type('key', 'ctrl+Return')
     }, 'Saved to Inbox')
 
-    // Printed, not asserted: from the step's start (keys typed included) to the line in Orca's log.
-    for (const [what, said] of Object.entries(heard)) console.log(`SPEECH OUTPUT (${what}, ${delays[what]} ms): '${said}'`)
+    // Printed, not asserted: to the line in Orca's log.
+    for (const [what, said] of Object.entries(heard)) console.log(`SPEECH OUTPUT (${what}, ${delays[what]}): '${said}'`)
     const all = orca.spoken()
     for (const said of Object.values(heard)) assert.equal(all.filter((line) => line === said).length, 1, `said once: ${said}; Orca said ${JSON.stringify(all)}`)
     const notifications = all.filter((line) => line.startsWith('notification '))
     assert.deepEqual(notifications, [...new Set(notifications)], 'no notification said twice')
     assert.ok(Object.values(heard).every((said) => said.startsWith('notification ')), 'each spoken as a notification')
   } finally {
+    if (orca?.overflowed()) console.log("Orca's event queue overflowed during the run (DELUGE in its log)")
     await app?.close()
     orca?.stop()
     bus.stop()

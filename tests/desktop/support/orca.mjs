@@ -2,7 +2,7 @@
 // in the prefs folder's orca-customizations.py (speech-dispatcher never starts), and what it
 // would say is read from its debug log's "SPEECH OUTPUT" lines.
 import { spawn } from 'node:child_process'
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs'
+import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { waitFor } from './harness.mjs'
 
@@ -27,6 +27,25 @@ export async function startOrca(home, busAddress, env) {
   return {
     /** Everything Orca said so far, in order. */
     spoken,
+    /**
+     * Waits until Orca has taken in what it was sent: its log has not grown for a while. Orca
+     * drops a notification that comes while over 100 events wait in its queue (its "deluge"),
+     * as when a page has just built a large part of its tree.
+     */
+    async settled(quietMs = 500, timeoutMs = 30000) {
+      const deadline = Date.now() + timeoutMs
+      let size = -1
+      let since = Date.now()
+      for (;;) {
+        const now = existsSync(log) ? statSync(log).size : 0
+        if (now !== size) {
+          size = now
+          since = Date.now()
+        } else if (Date.now() - since >= quietMs) return
+        if (Date.now() > deadline) throw new Error('Orca never fell quiet')
+        await new Promise((resolve) => setTimeout(resolve, 50))
+      }
+    },
     /** Where what it says from now on begins, for `waitForSpoken`. */
     mark: () => spoken().length,
     /** Waits until Orca has said something that holds `text` after `from`; answers that. */
@@ -35,6 +54,8 @@ export async function startOrca(home, busAddress, env) {
       await waitFor(() => (found = spoken().slice(from).find((said) => said.includes(text))), `Orca to say "${text}"; it said ${JSON.stringify(spoken().slice(from))}`, timeoutMs)
       return found
     },
+    /** Whether Orca's queue overflowed at some point ("DELUGE" in its log). */
+    overflowed: () => existsSync(log) && readFileSync(log, 'utf8').includes('DELUGE'),
     stop() {
       child.kill('SIGTERM')
     },
