@@ -69,7 +69,7 @@ test('Orca says each message that does not take the focus once, without the focu
       await shown?.waitFor({ timeout: 20000 })
       const appeared = Date.now()
       // Orca takes in every event of the page before the notification: a loaded machine slows it.
-      heard[what] = await orca.waitForSpoken(from, text, 30000)
+      heard[what] = await orca.waitForSpoken(from, text, 20000)
       delays[what] = shown ? `${Date.now() - started} ms from the step, ${Date.now() - appeared} ms from the page` : `${Date.now() - started} ms from the step`
     }
 
