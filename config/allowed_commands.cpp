@@ -101,6 +101,8 @@ constexpr AllowedCommandData kAllowedCommands[] = {
     {"plugin:journal|write", 1},
     // page-storage
     {"plugin:page-storage|status", 1},
+    // screen-reader
+    {"plugin:screen-reader|announce", 1},
     // core:path
     {"plugin:path|basename", 1},
     {"plugin:path|dirname", 1},
@@ -118,6 +120,8 @@ constexpr AllowedCommandData kAllowedCommands[] = {
     {"plugin:process|restart", 2},
     // core:resources
     {"plugin:resources|close", 1},
+    // screen-reader
+    {"plugin:screen-reader|announce", 1},
     // shell
     {"plugin:shell|open", 2},
     // core:tray

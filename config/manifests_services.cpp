@@ -2,7 +2,7 @@
 
 // The manifests of the host services the program registers: autostart, dialog,
 // global shortcuts, the journal of unsent work, notifications, the page storage's health,
-// process, shell opener and updater.
+// process, the screen reader's messages, shell opener and updater.
 
 namespace velnor::config {
 namespace {
@@ -62,6 +62,9 @@ constexpr std::string_view kPrintDefaultSet[] = {"allow-print", "allow-save-pdf"
 constexpr std::string_view kProcessCommands[] = {"exit", "restart"};
 constexpr std::string_view kProcessDefaultSet[] = {"allow-exit", "allow-restart"};
 
+constexpr std::string_view kScreenReaderCommands[] = {"announce"};
+constexpr std::string_view kScreenReaderDefaultSet[] = {"allow-announce"};
+
 constexpr std::string_view kShellCommands[] = {"execute", "kill", "open", "spawn", "stdin_write"};
 constexpr std::string_view kShellDefaultSet[] = {"allow-open"};
 
@@ -89,6 +92,7 @@ constexpr ManifestData kServiceManifests[] = {
     {"page-storage", kPageStorageCommands, kPageStorageDefaultSet},
     {"print", kPrintCommands, kPrintDefaultSet},
     {"process", kProcessCommands, kProcessDefaultSet},
+    {"screen-reader", kScreenReaderCommands, kScreenReaderDefaultSet},
     {"shell", kShellCommands, kShellDefaultSet},
     {"updater", kUpdaterCommands, kUpdaterDefaultSet},
 };

@@ -10,6 +10,7 @@ import { contentFromText, formatTitle } from './core/quickNoteContent.js'
 import { clearDraft, keepDraft, readDraft, touchesDraft } from './core/quickNoteDraft.js'
 import { recordReply } from './core/replyShapes.js'
 import { getServerBase } from './core/serverBase.js'
+import { ASSERTIVE, POLITE, announce, liveRegion } from './pages/announce.js'
 import { StorageKeys, readText } from './core/storage.js'
 import { authRequest, bearerHeaders, tokenForService } from './core/transport.js'
 import { installZoomKeys } from './core/zoomKeys.js'
@@ -19,6 +20,9 @@ const errorLine = document.getElementById('errorMsg')
 const saveButton = document.getElementById('btnSave')
 const toast = document.getElementById('savedToast')
 const CLOSE_DELAY_MS = 600
+
+for (const [line, urgency] of [[errorLine, ASSERTIVE], [toast, POLITE]])
+  for (const [name, setting] of Object.entries(liveRegion(urgency))) line.setAttribute(name, setting)
 
 let saving = false
 // Typed into since the page loaded: from then on the text area is the draft, not a copy of it.
@@ -99,6 +103,7 @@ async function saveNote() {
     if (failure !== null) {
       errorLine.textContent = failure
       errorLine.hidden = false
+      announce(errorLine.textContent, ASSERTIVE)
       saving = false
       saveButton.disabled = false
       saveButton.textContent = 'Save'
@@ -111,6 +116,7 @@ async function saveNote() {
     await invoke('plugin:event|emit', { event: 'tray-sync', payload: {} }).catch(() => {})
   }
   toast.classList.add('visible')
+  announce('Saved to Inbox', POLITE)
   input.value = ''
   setTimeout(closeWindow, CLOSE_DELAY_MS)
 }

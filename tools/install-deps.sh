@@ -23,6 +23,8 @@ wayland_packages=(
   kwin-wayland xwayland libkf5service-bin xdg-desktop-portal xdg-desktop-portal-kde qt6-wayland
   plasma-wayland-protocols weston
 )
+# Without what it recommends: Orca, for the screen-reader test, runs with no braille display.
+lean_packages=(orca)
 missing_of() {
   for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
@@ -30,13 +32,16 @@ missing_of() {
 }
 mapfile -t missing < <(missing_of "${packages[@]}")
 mapfile -t missing_wayland < <(missing_of "${wayland_packages[@]}")
-if [ ${#missing[@]} -gt 0 ] || [ ${#missing_wayland[@]} -gt 0 ]; then
+mapfile -t missing_lean < <(missing_of "${lean_packages[@]}")
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_wayland[@]} -gt 0 ] || [ ${#missing_lean[@]} -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   [ ${#missing[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
   [ ${#missing_wayland[@]} -eq 0 ] ||
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing_wayland[@]}"
+  [ ${#missing_lean[@]} -eq 0 ] ||
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing_lean[@]}"
 fi
 
 command -v node > /dev/null || { echo "Node.js 20 with npm is needed (not found)" >&2; exit 1; }

@@ -23,6 +23,7 @@
 #include "services/page_storage/page_storage_service.h"
 #include "services/print/print_service.h"
 #include "services/process/process_service.h"
+#include "services/screen_reader/screen_reader_service.h"
 #include "services/single_instance/single_instance_service.h"
 #include "services/updater/updater_service.h"
 #include "settings_files.h"
@@ -89,6 +90,7 @@ int run(int& argc, char** argv, RunSeams seams) {
     auto& desktop_shortcuts = builder.add_plugin(shell::init_desktop_shortcut_plugin());
     builder.add_plugin(shell::init_print_plugin(fs));
     builder.add_plugin(shell::init_journal_plugin());
+    builder.add_plugin(shell::init_screen_reader_plugin());
     builder.set_page_ports({&dialogs, &opener});
     const ProgramServices program{shortcuts, notifications, settings_writes, desktop_shortcuts,
                                   shell::session_shortcut_road()};

@@ -11,7 +11,7 @@ import { AXE_VERSION, axeViolations, describeViolations, findingLines, splitFind
 import { badlyNamed, controlNames, exposedNodes } from '../support/controlNames.mjs'
 import { addAccount } from '../support/accounts.mjs'
 import { withStores } from '../support/stores.mjs'
-import { announced, recordAnnouncements, regionAround } from './support/announcements.mjs'
+import { announced, handedToSpeak, recordAnnouncements, regionAround } from './support/announcements.mjs'
 import { openNotePage, typeInBody } from './support/notePageApp.mjs'
 import { openResetForm, submitNewPassword } from './support/passwordReset.mjs'
 import { seededAccount } from '../support/seededAccount.mjs'
@@ -110,13 +110,17 @@ async function recordShortcut(page, keys) {
 
 /**
  * What appears after an action: `open` makes the page, `act` brings the text; an error must
- * appear as an alert holding its text, a confirmation in a polite status region.
+ * appear as an alert holding its text, a confirmation in a polite status region. `host`: the
+ * urgency with which the page hands the text to the host to be spoken, once, or null where it
+ * must not (the line took the focus, or the text is not worth saying).
  */
 const APPEARING = [
   {
     name: 'a refused sign-in',
     text: 'Invalid email or password',
     polite: false,
+    // The line takes the focus and is heard through it.
+    host: null,
     open: () => openApp(bed, '/login'),
     async act(page) {
       await page.getByLabel('Email').fill('nobody@example.com')
@@ -128,6 +132,7 @@ const APPEARING = [
     name: 'differing passwords on the reset page',
     text: 'Passwords do not match',
     polite: false,
+    host: null,
     open: () => openApp(bed, '/login'),
     async act(page) {
       await openResetForm(page, 'token-1')
@@ -138,6 +143,7 @@ const APPEARING = [
     name: 'a shortcut the host refuses',
     text: 'Failed to register shortcut: taken',
     polite: false,
+    host: 'assertive',
     open: () => openSettings(bed, addAccount(bed.service), { refusals: { set_quick_note_shortcut: 'taken' } }),
     act: (page) => recordShortcut(page, 'Control+Alt+K'),
   },
@@ -145,6 +151,7 @@ const APPEARING = [
     name: 'a shortcut that is not active',
     text: 'This shortcut is not active: HotKey already registered: Ctrl+Alt+K',
     polite: false,
+    host: 'assertive',
     open: () => openSettings(bed, addAccount(bed.service)),
     async act(page) {
       await page.evaluate(() => {
@@ -157,6 +164,7 @@ const APPEARING = [
     name: 'a shortcut updated',
     text: 'Shortcut updated to Ctrl+Alt+K',
     polite: true,
+    host: 'polite',
     open: () => openSettings(bed, addAccount(bed.service)),
     act: (page) => recordShortcut(page, 'Control+Alt+K'),
   },
@@ -164,6 +172,7 @@ const APPEARING = [
     name: 'a refused save',
     text: 'Failed to save: Content too large',
     polite: false,
+    host: 'assertive',
     open: () => openNotePage(bed, oneNote),
     async act(page, { made }) {
       bed.service.when({ method: 'PUT', path: `/api/notes/${made.note.id}`, times: 1 }).fail(422, { error: 'Content too large' })
@@ -175,6 +184,8 @@ const APPEARING = [
     name: 'a save',
     text: 'Saved',
     polite: true,
+    // Not every "Saved" after a pause in typing.
+    host: null,
     open: () => openNotePage(bed, oneNote),
     async act(page) {
       await typeInBody(page, ' more')
@@ -185,6 +196,7 @@ const APPEARING = [
     name: 'the lost connection',
     text: 'You are offline — viewing cached data',
     polite: false,
+    host: 'assertive',
     open: () => openNotePage(bed, oneNote),
     async act(page) {
       bed.service.setUnreachable(true)
@@ -195,6 +207,7 @@ const APPEARING = [
     name: 'the connection back',
     text: 'Reconnected to server',
     polite: true,
+    host: 'polite',
     open: () => openNotePage(bed, oneNote),
     async act(page) {
       bed.service.setUnreachable(true)
@@ -220,6 +233,12 @@ for (const entry of APPEARING) {
       } else {
         await announced(page, 'alert', entry.text)
       }
+      const handed = await handedToSpeak(page)
+      assert.deepEqual(
+        handed.filter((args) => args.text.includes(entry.text)),
+        entry.host ? [{ text: entry.text, urgency: entry.host }] : [],
+        `handed to the host: ${JSON.stringify(handed)}`,
+      )
     } finally {
       await context.close()
     }

@@ -17,6 +17,8 @@ async function signedInQuickNote(account) {
 }
 
 const hostCalls = (page) => page.evaluate(() => window.__bridge.calls)
+// An error line as the page hands it to the host to be spoken.
+const spokenError = (text) => ({ key: 'plugin:screen-reader|announce', args: { text, urgency: 'assertive' } })
 
 test('a quick note lands in the Inbox with three requests, then tray-sync and the window closes', async () => {
   const account = addAccount(bed.service)
@@ -50,9 +52,10 @@ test('a quick note lands in the Inbox with three requests, then tray-sync and th
     const calls = await hostCalls(page)
     assert.deepEqual(
       calls.map((c) => c.key),
-      ['plugin:event|emit', 'plugin:window|close'],
+      ['plugin:event|emit', 'plugin:screen-reader|announce', 'plugin:window|close'],
     )
     assert.deepEqual(calls[0].args, { event: 'tray-sync', payload: {} })
+    assert.deepEqual(calls[1].args, { text: 'Saved to Inbox', urgency: 'polite' })
     assert.equal(await page.locator('#noteContent').inputValue(), '')
   } finally {
     await context.close()

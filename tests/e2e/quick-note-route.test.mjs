@@ -24,6 +24,8 @@ async function quickNoteRoute(account, extraStorage = {}) {
 
 // What the route asks of the host, without the storage questions every page of the app asks.
 const hostCalls = async (page) => withoutPageStorageCalls(await page.evaluate(() => window.__bridge.calls))
+// An error line as the page hands it to the host to be spoken.
+const spokenError = (text) => ({ key: 'plugin:screen-reader|announce', args: { text, urgency: 'assertive' } })
 const mark = () => bed.service.log.length
 const sent = (since) => bed.service.log.slice(since).filter((entry) => entry.method !== 'OPTIONS')
 
@@ -47,11 +49,12 @@ test('a quick note is filed in the Inbox through the store and the window is des
     assert.deepEqual(put.json, { content: '<p></p><p>Tea &amp; &lt;cake&gt;</p><p></p>', version: 1 })
     assert.equal(await page.locator('.quick-note-input').inputValue(), '')
 
+    const spoken = { key: 'plugin:screen-reader|announce', args: { text: 'Saved to Inbox', urgency: 'polite' } }
     await page.clock.runFor(599)
-    assert.deepEqual(await hostCalls(page), [])
+    assert.deepEqual(await hostCalls(page), [spoken])
     await page.clock.runFor(1)
     await page.waitForFunction(() => window.__bridge.calls.some((c) => c.key === 'plugin:window|destroy'))
-    assert.deepEqual(await hostCalls(page), [{ key: 'plugin:window|destroy', args: { label: 'quick-note' } }])
+    assert.deepEqual(await hostCalls(page), [spoken, { key: 'plugin:window|destroy', args: { label: 'quick-note' } }])
   } finally {
     await context.close()
   }
@@ -97,7 +100,7 @@ test('a note the service refuses shows its error, keeps the text and closes noth
     await page.clock.runFor(1000)
     assert.equal(await page.locator('.quick-note-input').inputValue(), 'one too many')
     assert.equal(await page.locator('.btn-save').isDisabled(), false)
-    assert.deepEqual(await hostCalls(page), [])
+    assert.deepEqual(await hostCalls(page), [spokenError('Failed to save: Notes limit reached')])
     assert.equal(await readStorageJson(page, StorageKeys.offlineMutations), null)
   } finally {
     await context.close()
@@ -142,7 +145,7 @@ test('without a connection and with storage full of what cannot be given up, the
     assert.equal(await page.getByText('Saved to Inbox').count(), 0)
     assert.equal(await page.locator('.quick-note-input').inputValue(), text)
     assert.equal(await page.locator('.btn-save').isDisabled(), false)
-    assert.deepEqual(await hostCalls(page), [])
+    assert.deepEqual(await hostCalls(page), [spokenError('Not saved: storage is full. The text stays here, and the next save tries again.')])
   } finally {
     await context.close()
   }

@@ -35,3 +35,16 @@ export function previewValue(value) {
 
 /** Ctrl+Enter or Meta+Enter; Enter alone adds a line. */
 export const isSubmitKey = (event) => event.key === 'Enter' && (event.ctrlKey || event.metaKey)
+
+// How much of a finished answer a screen reader says before "answer complete".
+export const SPOKEN_ANSWER_LENGTH = 200
+
+/** What is said of a finished answer: its first characters as read (Markdown marks left out), then that it is complete. */
+export function spokenAnswer(markdown) {
+  const plain = String(markdown ?? '')
+    .replace(/!?\[([^\]]*)\]\([^)]*\)/g, '$1')
+    .replace(/[*_`#>~|]+/g, ' ')
+    .replace(/\s+/g, ' ')
+    .trim()
+  return [plain.slice(0, SPOKEN_ANSWER_LENGTH), 'answer complete'].filter(Boolean)
+}

@@ -108,11 +108,11 @@ TEST(AppContext, HasTheDefaultIconAndNoOtherIcons) {
 
 TEST(AppContext, HoldsTheCapabilityData) {
     const CommandAuthority& a = context().command_authority;
-    EXPECT_EQ(a.manifests.size(), 21u);
-    EXPECT_EQ(a.allowed.size(), 147u);
+    EXPECT_EQ(a.manifests.size(), 22u);
+    EXPECT_EQ(a.allowed.size(), 148u);
     size_t grants = 0;
     for (const auto& [key, list] : a.allowed) grants += list.size();
-    EXPECT_EQ(grants, 160u);
+    EXPECT_EQ(grants, 161u);
     EXPECT_TRUE(a.denied.empty());
     EXPECT_TRUE(a.command_scopes.empty());
     ASSERT_EQ(a.global_scopes.size(), 1u);

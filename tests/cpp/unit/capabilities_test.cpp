@@ -88,7 +88,7 @@ TEST(PermissionManifests, HoldTheTwentyManifestsWithTheirCounts) {
         {"fs", 140, 27, 151, 3},         {"global-shortcut", 10, 5, 0, 0},
         {"journal", 4, 2, 0, 2},         {"notification", 32, 16, 0, 16},
         {"page-storage", 2, 1, 0, 1},    {"print", 4, 2, 0, 2},
-        {"process", 4, 2, 0, 2},
+        {"process", 4, 2, 0, 2},         {"screen-reader", 2, 1, 0, 1},
         {"shell", 10, 5, 0, 1},          {"updater", 8, 4, 0, 4},
     };
     ASSERT_EQ(manifests().size(), rows.size());

@@ -39,3 +39,7 @@ export async function regionAround(page, text) {
     return { role: region?.getAttribute('role') ?? null, live: region?.getAttribute('aria-live') ?? null }
   })
 }
+
+/** What the page has handed the host to be spoken so far (the bridge stub's record): `{ text, urgency }` each. */
+export const handedToSpeak = (page) =>
+  page.evaluate(() => window.__bridge.calls.filter((call) => call.key === 'plugin:screen-reader|announce').map((call) => call.args))
