@@ -135,9 +135,9 @@ TEST(PermissionManifests, HoldTheTwentyManifestsWithTheirCounts) {
         sets += manifest.sets.size();
         members += manifest.default_set->members.size();
     }
-    EXPECT_EQ(permissions, 556u);
+    EXPECT_EQ(permissions, 558u);
     EXPECT_EQ(sets, 151u);
-    EXPECT_EQ(members, 138u);
+    EXPECT_EQ(members, 139u);
     EXPECT_EQ(fs_names, 121u);
     EXPECT_EQ(scope_values, 145u);
 }
@@ -416,7 +416,7 @@ TEST(PermissionManifests, NamesSplitAtTheLastColonAndInsertsHandBackWhatTheyRepl
 
 TEST(AllowedCommands, HoldsTheKeysWithTheirGrantsToBothWindows) {
     const AllowedCommandTable& table = authority().allowed;
-    ASSERT_EQ(table.size(), 147u);
+    ASSERT_EQ(table.size(), 148u);
     size_t grants = 0;
     std::vector<std::string> doubled;
     for (const auto& [key, list] : table) {
@@ -435,7 +435,7 @@ TEST(AllowedCommands, HoldsTheKeysWithTheirGrantsToBothWindows) {
             EXPECT_FALSE(grant.remote_url_pattern.has_value());
         }
     }
-    EXPECT_EQ(grants, 160u);
+    EXPECT_EQ(grants, 161u);
     EXPECT_EQ(doubled, (std::vector<std::string>{
                            "plugin:dialog|open", "plugin:dialog|save", "plugin:event|emit",
                            "plugin:event|emit_to", "plugin:fs|write",
@@ -468,7 +468,7 @@ TEST(AllowedCommands, GrantsTheDefaultSetsOfTheManifestsAndTheNamedExtras) {
         {"global-shortcut", {"is_registered", "register", "unregister", "unregister_all"}},
         {"fs", {"open", "read", "write", "write_file", "write_text_file"}},
     };
-    EXPECT_EQ(granted.size(), 20u);
+    EXPECT_EQ(granted.size(), 21u);
     for (const auto& [manifest_key, commands] : granted) {
         SCOPED_TRACE(manifest_key);
         std::set<std::string> expected = default_set_commands(manifest_key);
