@@ -146,7 +146,10 @@ test('a full settings disk with no settings yet: the changes are refused, no emp
 
 // Each step of a settings write on the program's UI thread, as strace finds it: the settings
 // folder's own calls by path, the temporary file's by the only calls of their kind there.
-// `signal=KILL` ends the program as the call is entered, before it runs.
+// `signal=KILL` ends the program as the call is entered, before it runs. A kill cannot see a
+// missing sync (the kernel keeps what a killed process wrote; only a power loss loses it), so the
+// sync rows check the syncs by their count: a write without its Nth fsync is never killed there,
+// and the wait for the kill fails.
 const KILL_POINTS = [
   { step: 'creating the temporary file', strace: ['-P', '{folder}', '-e', 'trace=openat', '-e', 'inject=openat:signal=KILL:when=2'], kept: 'old' },
   { step: 'writing the temporary file', strace: ['-e', 'trace=fchmod', '-e', 'inject=fchmod:signal=KILL'], kept: 'old' },
@@ -170,7 +173,7 @@ for (const point of KILL_POINTS) {
         await waitForLineOf(tracer.stderr, /attached/)
         const engine = processTree(app.child.pid)
         void invoke(app.main, 'set_quick_note_shortcut', { shortcut: values.new }).catch(() => {})
-        const ended = await untilExited(app.child, `the program to be killed while ${point.step}`)
+        const ended = await untilExited(app.child, `the program to be killed while ${point.step} (a write without that call is not)`)
         assert.equal(ended.signal, 'SIGKILL')
         await untilExited(tracer, 'strace to end with the program it traced')
         for (const { pid } of engine) {
