@@ -218,38 +218,38 @@ function waitForLineOf(stream, pattern) {
 // program by a gigabyte a second.
 const NORMAL_START_MS = 30000
 
+// One start with both files odd: the reader of each is the one the unit table of ReadRule
+// (tests/cpp/unit/file_rules_test.cpp) checks on a FIFO without a writer, a link to /dev/zero,
+// a 1 MB file and the rest; here the program is seen to read both files through it.
 const ODD_FILES = [
-  { name: 'a FIFO as "shortcut.txt"', file: 'shortcut.txt', make: (at) => execFileSync('mkfifo', [at]) },
-  { name: 'a FIFO as "start_minimized.txt"', file: 'start_minimized.txt', make: (at) => execFileSync('mkfifo', [at]) },
-  { name: 'a link to /dev/zero as "shortcut.txt"', file: 'shortcut.txt', make: (at) => symlinkSync('/dev/zero', at) },
-  { name: 'a 1 MB "shortcut.txt"', file: 'shortcut.txt', make: (at) => writeFileSync(at, `Ctrl+Alt+K${' '.repeat(1000 * 1000)}`) },
+  { file: 'shortcut.txt', name: 'a FIFO', make: (at) => execFileSync('mkfifo', [at]) },
+  { file: 'start_minimized.txt', name: 'a link to /dev/zero', make: (at) => symlinkSync('/dev/zero', at) },
 ]
 
-for (const odd of ODD_FILES) {
-  test(`${odd.name}: the program reaches its sign-in page in normal time with the default shortcut`, async () => {
-    const home = makeHome()
-    mkdirSync(settingsFolder(home), { recursive: true })
-    const at = path.join(settingsFolder(home), odd.file)
-    odd.make(at)
-    const kind = () => {
+test(`${ODD_FILES.map((odd) => `${odd.name} as "${odd.file}"`).join(' and ')}: the program reaches its sign-in page in normal time with the defaults`, async () => {
+  const home = makeHome()
+  mkdirSync(settingsFolder(home), { recursive: true })
+  const files = ODD_FILES.map((odd) => path.join(settingsFolder(home), odd.file))
+  ODD_FILES.forEach((odd, index) => odd.make(files[index]))
+  const kinds = () =>
+    files.map((at) => {
       const stat = lstatSync(at)
       return { fifo: stat.isFIFO(), link: stat.isSymbolicLink(), size: stat.size }
-    }
-    const before = kind()
-    const started = Date.now()
-    const app = await launch({ home })
-    try {
-      await app.main.waitForFunction(() => location.pathname === '/login' && document.querySelector('form') !== null, null, { timeout: NORMAL_START_MS })
-      const took = Date.now() - started
-      console.log(`${odd.name}: sign-in page after ${took} ms`)
-      assert.ok(took < NORMAL_START_MS, `${took} ms`)
-      assert.equal((await invoke(app.main, 'get_quick_note_shortcut')).value, 'Ctrl+Space')
-      assert.equal((await invoke(app.main, 'get_start_minimized')).value, false)
-      // Reading it wrote nothing back.
-      assert.deepEqual(kind(), before)
-    } finally {
-      await app.close()
-      home.remove()
-    }
-  })
-}
+    })
+  const before = kinds()
+  const started = Date.now()
+  const app = await launch({ home })
+  try {
+    await app.main.waitForFunction(() => location.pathname === '/login' && document.querySelector('form') !== null, null, { timeout: NORMAL_START_MS })
+    const took = Date.now() - started
+    console.log(`sign-in page after ${took} ms`)
+    assert.ok(took < NORMAL_START_MS, `${took} ms`)
+    assert.equal((await invoke(app.main, 'get_quick_note_shortcut')).value, 'Ctrl+Space')
+    assert.equal((await invoke(app.main, 'get_start_minimized')).value, false)
+    // Reading them wrote nothing back.
+    assert.deepEqual(kinds(), before)
+  } finally {
+    await app.close()
+    home.remove()
+  }
+})
