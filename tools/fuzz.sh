@@ -2,6 +2,7 @@
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs them.
 #   tools/fuzz.sh                   every target: its corpus, then VELNOR_FUZZ_RUNS inputs (20000)
 #   tools/fuzz.sh TARGET [SECONDS]  one target for longer (default 600 s)
+#   tools/fuzz.sh --build | --run   every target: only its build, or only its run on that build
 # New inputs land in build-fuzz/found/TARGET; a crash leaves its input there as crash-*, to be
 # fixed and then added to tests/fuzz/corpus/TARGET as a regression case.
 set -euo pipefail
@@ -14,13 +15,22 @@ export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+step=all
+case "${1:-}" in
+  --build) step=build; shift ;;
+  --run) step=run; shift ;;
+esac
+
 targets=()
 for file in tests/fuzz/fuzz_*.cpp; do targets+=("$(basename "$file" .cpp)"); done
 [ $# -gt 0 ] && targets=("$1")
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELNOR_FUZZ=ON \
-  -DVELNOR_BUILD_TESTS=OFF -DVELNOR_WERROR="$werror" > /dev/null
-cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
+if [ "$step" != run ]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELNOR_FUZZ=ON \
+    -DVELNOR_BUILD_TESTS=OFF -DVELNOR_WERROR="$werror" > /dev/null
+  cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
+fi
+if [ "$step" = build ]; then exit 0; fi
 
 for target in "${targets[@]}"; do
   found="build-fuzz/found/$target"

@@ -4,8 +4,8 @@
 #include <QApplication>
 
 // One QApplication for every GUI test: the offscreen platform unless told otherwise, and
-// the web engine's settings for a run as root without a GPU. They are set here because
-// discovered tests do not get an environment list from CTest.
+// the web engine's settings for a run as root without a GPU. They are set here, so that the
+// binary runs the same by hand, under CTest and under the sanitizers.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))

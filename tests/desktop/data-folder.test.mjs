@@ -134,13 +134,14 @@ test('online with a full data folder the saves reach the service, and after room
     await signedInWithNote(home, account, note, async (main) => {
       data.fill()
       await watchSaveBadge(main)
-      // A dozen saves, each far enough from the last for the engine to try writing it out.
+      // A dozen saves, each once the last one's answer is shown. While the disk is full the page
+      // stores nothing of a save (its caches are held back), so there is no write-out of the
+      // engine to wait for between them.
       for (let burst = 0; burst < 12; burst += 1) {
         const words = ` burst ${burst} ${'words '.repeat(8).trim()}`
         typed += words
         await typeAtEnd(main, words)
         await badgeShowed(main, 'Saved', burst + 1)
-        await new Promise((resolve) => setTimeout(resolve, 1500))
       }
       assert.equal(service.data.notes.get(note.id).content, `<p>${typed}</p>`)
       // Room again: the session stored before the disk filled reaches the disk this time.

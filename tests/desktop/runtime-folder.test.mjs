@@ -35,38 +35,24 @@ async function assertRunsFromItsOwnFolder(app) {
   assert.ok(existsSync(path.join(fallbackOf(app.home), LOCK)), 'the lock is in the fallback')
 }
 
-const refused = [
-  { name: 'a missing folder', make: (home) => path.join(home.HOME, 'no-such-runtime'), reason: 'does not exist' },
-  { name: 'a shared folder of mode 1777 that another user made', make: (home) => othersFolder(home, 'shared', 0o1777), reason: 'belongs to another user \\(uid 65534\\)' },
-  {
-    name: 'a folder of ours of mode 1777',
-    make: (home) => {
-      const folder = path.join(home.HOME, 'open')
-      mkdirSync(folder)
-      chmodSync(folder, 0o1777)
-      return folder
-    },
-    reason: 'is open to other users \\(mode 1777\\)',
-  },
-  { name: 'a folder of another user', make: (home) => othersFolder(home, 'theirs', 0o700), reason: 'belongs to another user \\(uid 65534\\)' },
-]
-
-for (const { name, make, reason } of refused) {
-  test(`XDG_RUNTIME_DIR naming ${name} is not used: the program says why and starts from its own folder`, async () => {
-    const home = makeHome()
-    const runtime = make(home)
-    const app = await launch({ home, env: { XDG_RUNTIME_DIR: runtime } })
-    try {
-      await assertRunsFromItsOwnFolder(app)
-      const said = `Velnor: not using XDG_RUNTIME_DIR ${runtime}: it ${reason}; using ${fallbackOf(home)} instead\n`
-      assert.match(app.child.output, new RegExp(said.replace(/[/.]/g, '\\$&')))
-      assert.ok(!existsSync(path.join(runtime, LOCK)), 'nothing is put into the refused folder')
-    } finally {
-      await app.close()
-      home.remove()
-    }
-  })
-}
+// One start on a refused XDG_RUNTIME_DIR, the one a shared machine offers an attacker; the
+// other refusals (a missing folder, one of ours open to others, another user's private one) are
+// rows of the unit table RuntimeFolderChoice (tests/cpp/unit/runtime_folder_test.cpp), with the
+// same words.
+test('XDG_RUNTIME_DIR naming a shared folder of mode 1777 that another user made is not used: the program says why and starts from its own folder', async () => {
+  const home = makeHome()
+  const runtime = othersFolder(home, 'shared', 0o1777)
+  const app = await launch({ home, env: { XDG_RUNTIME_DIR: runtime } })
+  try {
+    await assertRunsFromItsOwnFolder(app)
+    const said = `Velnor: not using XDG_RUNTIME_DIR ${runtime}: it belongs to another user (uid 65534); using ${fallbackOf(home)} instead\n`
+    assert.ok(app.child.output.includes(said), app.child.output)
+    assert.ok(!existsSync(path.join(runtime, LOCK)), 'nothing is put into the refused folder')
+  } finally {
+    await app.close()
+    home.remove()
+  }
+})
 
 // What another user can plant in a folder that both can write: a lock that names a running
 // process and a socket that answers as a running instance would, taking the arguments.

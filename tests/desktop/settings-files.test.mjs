@@ -146,7 +146,10 @@ test('a full settings disk with no settings yet: the changes are refused, no emp
 
 // Each step of a settings write on the program's settings thread, as strace finds it: the settings
 // folder's own calls by path, the temporary file's by the only calls of their kind there.
-// `signal=KILL` ends the program as the call is entered, before it runs.
+// `signal=KILL` ends the program as the call is entered, before it runs. A kill cannot see a
+// missing sync (the kernel keeps what a killed process wrote; only a power loss loses it), so the
+// sync rows check the syncs by their count: a write without its Nth fsync is never killed there,
+// and the wait for the kill fails.
 const KILL_POINTS = [
   { step: 'creating the temporary file', strace: ['-P', '{folder}', '-e', 'trace=openat', '-e', 'inject=openat:signal=KILL:when=2'], kept: 'old' },
   { step: 'writing the temporary file', strace: ['-e', 'trace=fchmod', '-e', 'inject=fchmod:signal=KILL'], kept: 'old' },
@@ -178,7 +181,7 @@ for (const point of KILL_POINTS) {
         await waitForLineOf(tracer.stderr, /attached/)
         const engine = processTree(app.child.pid)
         void invoke(app.main, 'set_quick_note_shortcut', { shortcut: values.new }).catch(() => {})
-        const ended = await untilExited(app.child, `the program to be killed while ${point.step}`)
+        const ended = await untilExited(app.child, `the program to be killed while ${point.step} (a write without that call is not)`)
         assert.equal(ended.signal, 'SIGKILL')
         await untilExited(tracer, 'strace to end with the program it traced')
         for (const { pid } of engine) {
@@ -223,38 +226,38 @@ function waitForLineOf(stream, pattern) {
 // program by a gigabyte a second.
 const NORMAL_START_MS = 30000
 
+// One start with both files odd: the reader of each is the one the unit table of ReadRule
+// (tests/cpp/unit/file_rules_test.cpp) checks on a FIFO without a writer, a link to /dev/zero,
+// a 1 MB file and the rest; here the program is seen to read both files through it.
 const ODD_FILES = [
-  { name: 'a FIFO as "shortcut.txt"', file: 'shortcut.txt', make: (at) => execFileSync('mkfifo', [at]) },
-  { name: 'a FIFO as "start_minimized.txt"', file: 'start_minimized.txt', make: (at) => execFileSync('mkfifo', [at]) },
-  { name: 'a link to /dev/zero as "shortcut.txt"', file: 'shortcut.txt', make: (at) => symlinkSync('/dev/zero', at) },
-  { name: 'a 1 MB "shortcut.txt"', file: 'shortcut.txt', make: (at) => writeFileSync(at, `Ctrl+Alt+K${' '.repeat(1000 * 1000)}`) },
+  { file: 'shortcut.txt', name: 'a FIFO', make: (at) => execFileSync('mkfifo', [at]) },
+  { file: 'start_minimized.txt', name: 'a link to /dev/zero', make: (at) => symlinkSync('/dev/zero', at) },
 ]
 
-for (const odd of ODD_FILES) {
-  test(`${odd.name}: the program reaches its sign-in page in normal time with the default shortcut`, async () => {
-    const home = makeHome()
-    mkdirSync(settingsFolder(home), { recursive: true })
-    const at = path.join(settingsFolder(home), odd.file)
-    odd.make(at)
-    const kind = () => {
+test(`${ODD_FILES.map((odd) => `${odd.name} as "${odd.file}"`).join(' and ')}: the program reaches its sign-in page in normal time with the defaults`, async () => {
+  const home = makeHome()
+  mkdirSync(settingsFolder(home), { recursive: true })
+  const files = ODD_FILES.map((odd) => path.join(settingsFolder(home), odd.file))
+  ODD_FILES.forEach((odd, index) => odd.make(files[index]))
+  const kinds = () =>
+    files.map((at) => {
       const stat = lstatSync(at)
       return { fifo: stat.isFIFO(), link: stat.isSymbolicLink(), size: stat.size }
-    }
-    const before = kind()
-    const started = Date.now()
-    const app = await launch({ home })
-    try {
-      await app.main.waitForFunction(() => location.pathname === '/login' && document.querySelector('form') !== null, null, { timeout: NORMAL_START_MS })
-      const took = Date.now() - started
-      console.log(`${odd.name}: sign-in page after ${took} ms`)
-      assert.ok(took < NORMAL_START_MS, `${took} ms`)
-      assert.equal((await invoke(app.main, 'get_quick_note_shortcut')).value, 'Ctrl+Space')
-      assert.equal((await invoke(app.main, 'get_start_minimized')).value, false)
-      // Reading it wrote nothing back.
-      assert.deepEqual(kind(), before)
-    } finally {
-      await app.close()
-      home.remove()
-    }
-  })
-}
+    })
+  const before = kinds()
+  const started = Date.now()
+  const app = await launch({ home })
+  try {
+    await app.main.waitForFunction(() => location.pathname === '/login' && document.querySelector('form') !== null, null, { timeout: NORMAL_START_MS })
+    const took = Date.now() - started
+    console.log(`sign-in page after ${took} ms`)
+    assert.ok(took < NORMAL_START_MS, `${took} ms`)
+    assert.equal((await invoke(app.main, 'get_quick_note_shortcut')).value, 'Ctrl+Space')
+    assert.equal((await invoke(app.main, 'get_start_minimized')).value, false)
+    // Reading them wrote nothing back.
+    assert.deepEqual(kinds(), before)
+  } finally {
+    await app.close()
+    home.remove()
+  }
+})

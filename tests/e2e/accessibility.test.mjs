@@ -319,7 +319,8 @@ const FAILED_SUBMITS = [
       await page.getByLabel('Invite Code').fill('NOSUCH')
       await page.getByLabel('Email').fill('new@example.com')
       await page.getByLabel('Password').fill('secret-1')
-      await page.getByRole('button', { name: 'Create Account' }).click()
+      // Enter in the form keeps the focus in its field: only the rule moves it to the line.
+      await page.getByLabel('Password').press('Enter')
     },
   },
   {
@@ -352,11 +353,16 @@ const FAILED_SUBMITS = [
     async act(page) {
       const devices = ['Laptop', 'Phone'].map((name) => ({ device_name: name, device_type: 'desktop' }))
       const account = addAccount(bed.service, { maxDevices: 2, devices })
-      bed.service.when({ method: 'DELETE', path: `/api/auth/devices/${account.user.devices[1].id}`, times: 1 }).fail(404, { error: 'Device is gone' })
+      const asked = bed.service.when({ method: 'DELETE', path: `/api/auth/devices/${account.user.devices[1].id}`, times: 1 }).hang()
       await page.getByLabel('Email').fill(account.email)
       await page.getByLabel('Password').fill(account.password)
       await page.getByLabel('Password').press('Enter')
       await page.locator('.device-row', { hasText: 'Phone' }).getByRole('button', { name: 'Revoke & sign in' }).press('Enter')
+      // While the revocation is asked the user goes on to Cancel: the refusal still takes the
+      // focus from there, where the focus has not fallen to the page.
+      await page.getByRole('button', { name: 'Revoking…' }).waitFor()
+      await page.getByRole('link', { name: 'Cancel' }).focus()
+      asked.release({ status: 404, body: { error: 'Device is gone' } })
     },
   },
   {

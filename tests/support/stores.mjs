@@ -11,10 +11,11 @@ const IN_PAGE_VIEW = `
   const app = document.getElementById('app')?.__vue_app__
   const pinia = app?.config.globalProperties.$pinia
   const missing = { id: pinia ? null : 'the app' }
+  // What asks for 'then' or 'toJSON' (an await, a serializer) is not asking for a store.
   const madeOnly = (made) =>
     new Proxy(made, {
       get(target, key) {
-        if (typeof key === 'string' && !(key in target)) {
+        if (typeof key === 'string' && !(key in target) && key !== 'then' && key !== 'toJSON') {
           missing.id ??= key
           throw new Error('the page has not made the store ' + key + ' yet')
         }

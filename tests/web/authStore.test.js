@@ -118,17 +118,22 @@ describe('renewal of the tokens the service sends', () => {
     expect(refreshCount()).toBe(1)
   })
 
-  test("a sign-in's token counts its lifetime from the answer, not from the replay it waited for", async () => {
+  // Each row: the token's lifetime and "iat", and when after the 20-second replay it is renewed.
+  // Without "iat" the clock reads "exp" as it read on the token's arrival, not at the replay's end.
+  test.each([
+    ['60 s with iat: its lifetime, renewed 30 s after the answer', MINUTE, true, 10 * SECOND],
+    ['180 s without iat: the clock at the answer, renewed 60 s after it', 3 * MINUTE, false, 40 * SECOND],
+  ])("a sign-in's token counts from the answer, not from the replay it waited for: %s", async (_name, lifetime, iat, afterReplay) => {
     await freshStore()
     const { runExclusive } = await import('../../frontend/core/notes/accountScope.js')
     let endReplay
     void runExclusive(() => new Promise((resolve) => (endReplay = resolve)))
-    request.mockImplementation(async () => ({ access_token: issuedToken(MINUTE, 0), refresh_token: 'r', user: { id: 'u1' } }))
+    request.mockImplementation(async () => ({ access_token: issuedToken(lifetime, 0, { iat }), refresh_token: 'r', user: { id: 'u1' } }))
     const signedIn = auth.login({ email: 'a@b', password: 'p' })
     await vi.advanceTimersByTimeAsync(20 * SECOND)
     endReplay()
     await signedIn
-    await vi.advanceTimersByTimeAsync(10 * SECOND - 1)
+    await vi.advanceTimersByTimeAsync(afterReplay - 1)
     expect(refreshCount()).toBe(0)
     await vi.advanceTimersByTimeAsync(1)
     expect(refreshCount()).toBe(1)

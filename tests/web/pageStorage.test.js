@@ -104,11 +104,11 @@ test('when the disk takes writes again every key is written anew, and then the l
 })
 
 describe('the notes store', () => {
-  async function store() {
+  async function store(useApi = () => ({})) {
     const { createPinia, setActivePinia } = await import('pinia')
     setActivePinia(createPinia())
     const notes = await import('../../frontend/core/notes/notesStore.js')
-    notes.createNotesStore({ useApi: () => ({}), getServerBase: () => 'http://127.0.0.1:9' })
+    notes.createNotesStore({ useApi, getServerBase: () => 'http://127.0.0.1:9' })
     return notes.useNotesStore()
   }
 
@@ -130,6 +130,25 @@ describe('the notes store', () => {
     hostSays = WRITABLE
     await notes.updateNote('temp_x', { content: '<p>typed</p>' })
     expect(JSON.parse(localStorage.getItem(StorageKeys.offlineMutations))).toEqual([{ action: 'create', noteId: 'temp_x' }])
+  })
+
+  // Each row: how the note comes to be made here rather than by the service.
+  test.each([
+    ['inside a notebook made here', { title: 'Plan', parent_id: 'temp_notebook' }, () => ({})],
+    ['while the service cannot be reached', { title: 'Plan' }, () => ({ post: () => Promise.reject(Object.assign(new Error('Network Error'), { status: 0 })) })],
+  ])('a note made here %s, with the disk full, is not stored or listed, and says so; with room again it is', async (_name, fields, api) => {
+    const notes = await store(api)
+    hostSays = FULL
+    const failure = await notes.createNote({ ...fields }).catch((error) => error)
+    expect(failure.notKept).toBe(true)
+    expect(failure.message.startsWith('Not saved: the disk is full.')).toBe(true)
+    expect(localStorage.getItem(StorageKeys.offlineMutations)).toBe(null)
+    expect(notes.notes).toEqual([])
+
+    hostSays = WRITABLE
+    const made = await notes.createNote({ ...fields })
+    expect(JSON.parse(localStorage.getItem(StorageKeys.offlineMutations))).toEqual([{ action: 'create', noteId: made.id }])
+    expect(notes.notes.map((note) => note.id)).toEqual([made.id])
   })
 })
 
