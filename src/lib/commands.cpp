@@ -17,8 +17,8 @@
 #include "shortcut_handler.h"
 #include "shortcut_notice.h"
 #include "shortcut_status.h"
-#include "zoom_levels.h"
 #include "spelling.h"
+#include "zoom_levels.h"
 
 namespace velnor {
 namespace {
