@@ -8,6 +8,7 @@ import { settleAnimations } from '../support/animations.mjs'
 import { seededAccount } from '../support/seededAccount.mjs'
 import { addAccount, sessionStorageFor } from '../support/accounts.mjs'
 import { preparedPage } from './support/session.mjs'
+import { handedToSpeak } from './support/announcements.mjs'
 import { openSettings, showTab } from './support/settingsApp.mjs'
 import { sharedTestBed } from './support/setup.mjs'
 
@@ -567,7 +568,7 @@ for (const entry of AFTER_POPUPS) {
   })
 }
 
-test('in the Markdown view Tab and Enter in the title go to the Markdown text area, named as the note content', async () => {
+test('in the Markdown view Tab and Enter in the title go to the Markdown text area, named as the note content; each view is said as it comes', async () => {
   const { account, note } = seededAccount(bed.service)
   const { context, page } = await preparedPage(bed.browser, bed.appUrl, sessionStorageFor(bed.service, account))
   try {
@@ -581,6 +582,13 @@ test('in the Markdown view Tab and Enter in the title go to the Markdown text ar
       assert.ok(await isFocused(page, 'textarea.markdown-source'), `${key} in the title reaches the Markdown text`)
     }
     assert.equal(await page.locator('textarea.markdown-source').getAttribute('aria-label'), 'Note content, Markdown')
+    await page.getByRole('button', { name: 'Toggle Markdown source' }).click()
+    await page.locator('.ProseMirror').waitFor()
+    const views = (await handedToSpeak(page)).filter((args) => args.text.endsWith(' shown'))
+    assert.deepEqual(views, [
+      { text: 'Markdown source shown', urgency: 'polite' },
+      { text: 'Rich text shown', urgency: 'polite' },
+    ])
   } finally {
     await context.close()
   }

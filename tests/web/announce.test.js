@@ -2,6 +2,7 @@ import { afterEach, describe, expect, test } from 'vitest'
 import { ASSERTIVE, POLITE, SPOKEN_LIMIT, announce, urgencyOf, liveRegion } from '../../frontend/pages/announce.js'
 import { nextSaveAnnouncement } from '../../frontend/pages/note/saveAnnouncement.js'
 import { SPOKEN_ANSWER_LENGTH, spokenAnswer } from '../../frontend/pages/ai/aiFormat.js'
+import { createGeneralState } from '../../frontend/pages/settings/generalState.js'
 
 function recordingBridge() {
   const calls = []
@@ -72,5 +73,22 @@ describe('a finished answer as spoken', () => {
     ['an empty answer', '', ['answer complete']],
   ])('%s', (_, markdown, parts) => {
     expect(spokenAnswer(markdown)).toEqual(parts)
+  })
+})
+
+describe('recording a shortcut as spoken', () => {
+  const key = (init) => new KeyboardEvent('keydown', { cancelable: true, ...init })
+  const spoken = (calls) => calls.filter((call) => call.key === 'plugin:screen-reader|announce').map((call) => call.args.text)
+
+  test('its start once, however often the field is clicked, and a cancel with the shortcut kept', () => {
+    const calls = recordingBridge()
+    const general = createGeneralState({ auth: {}, router: {}, updater: {} })
+    general.state.shortcut.value = 'Ctrl+Space'
+    general.startRecording()
+    general.startRecording()
+    general.onShortcutKey(key({ key: 'Escape' }))
+    expect(spoken(calls)).toEqual(['Recording: press the keys', 'Recording cancelled; the shortcut stays Ctrl+Space'])
+    expect(general.state.shortcut.recording).toBe(false)
+    general.dispose()
   })
 })

@@ -2,6 +2,7 @@
 // shortcut, the start at logon, the program's version and the update check.
 import { reactive, unref } from 'vue'
 import { errorText } from '../../core/httpError.js'
+import { announce } from '../announce.js'
 import { invoke } from '../../core/nativeBridge.js'
 import { getServerBase } from '../../core/serverBase.js'
 import { DEFAULT_SHORTCUT, recordKeyPress, recordingEnd } from './shortcutRecording.js'
@@ -124,6 +125,8 @@ export function createGeneralState({ auth, router, updater }) {
   function startRecording() {
     clearTimeout(recordingEndTimer)
     recordingEndTimer = null
+    // A click back into the field while recording goes on says nothing again.
+    if (!shortcut.recording) announce('Recording: press the keys')
     shortcut.recording = true
     shortcut.liveText = ''
     shortcut.message = null
@@ -158,7 +161,10 @@ export function createGeneralState({ auth, router, updater }) {
     const end = recordingEnd(event)
     if (end) {
       // Tab goes on to its default, the next control.
-      if (end === 'cancel') event.preventDefault()
+      if (end === 'cancel') {
+        event.preventDefault()
+        announce(`Recording cancelled; the shortcut stays ${shortcut.value}`)
+      }
       endRecording()
       return
     }
