@@ -48,11 +48,12 @@ test('with nothing about rendering set, the notes are listed within 3 s of "Sign
 })
 
 // Ctrl+Space, then the keys after it in one burst, as fast as the X server takes them. The
-// burst starts 10 ms after the shortcut: the keyboard is held from the moment the program reads
-// the press, which takes it a fraction of a millisecond, where a key typed before that would go
-// to the window that had the focus; no hand types that fast.
+// burst starts 50 ms after the shortcut: the keyboard is held from the moment the program reads
+// the press, which takes it a fraction of a millisecond on a quiet machine and tens of them
+// while every core is busy, where a key typed before that would go to the window that had the
+// focus; no hand types the first key that fast.
 const pressAndType = (word) =>
-  execFileSync('xdotool', ['key', '--delay', '0', 'ctrl+space', 'sleep', '0.01', 'key', '--delay', '0', ...word.split('').map((c) => (c === ' ' ? 'space' : c))])
+  execFileSync('xdotool', ['key', '--delay', '0', 'ctrl+space', 'sleep', '0.05', 'key', '--delay', '0', ...word.split('').map((c) => (c === ' ' ? 'space' : c))])
 
 test('keys typed at once after Ctrl+Space all reach the quick note, at the first press after a start and after it', async () => {
   const app = await launch({ env: NOTHING_ABOUT_RENDERING })

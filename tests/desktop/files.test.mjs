@@ -83,6 +83,8 @@ test('a target="_blank" link goes to the opener; confirm answers true or false, 
   try {
     const { main, context } = app
     const pagesBefore = pagesButQuickNote(context).length
+    // Once the router has left the start document for its first route.
+    await main.waitForFunction(() => !location.pathname.endsWith('/index.html'))
     const urlBefore = main.url()
     await main.evaluate(() => {
       const link = document.createElement('a')

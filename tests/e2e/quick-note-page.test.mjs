@@ -108,7 +108,7 @@ test('a refused save shows the error, keeps the text and closes nothing', async 
     assert.equal(await page.locator('#noteContent').inputValue(), 'keep me')
     assert.equal(await page.locator('#btnSave').textContent(), 'Save')
     assert.equal(await page.locator('#btnSave').isEnabled(), true)
-    assert.deepEqual(await hostCalls(page), [])
+    assert.deepEqual(await hostCalls(page), [spokenError('Failed to save: HTTP 400')], 'the error is spoken and nothing else is asked of the host')
     assert.equal(await stored(page, QUEUE_KEY), null)
 
     // Blank text does nothing at all.

@@ -1,6 +1,6 @@
 // The real Orca on a test's own desktop, with no speech engine: its speech start-up is replaced
 // in the prefs folder's orca-customizations.py (speech-dispatcher never starts), and what it
-// would say is read from its debug log's "SPEECH OUTPUT" lines.
+// would say is read from its debug log's "SPEECH OUTPUT" lines as it writes them.
 import { spawn } from 'node:child_process'
 import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
@@ -16,7 +16,12 @@ const SPOKEN = /SPEECH OUTPUT: '(.*)'(?: voice=[^{]*)?(?:\{.*\})?$/
 export async function startOrca(home, busAddress, env) {
   const prefs = path.join(home.HOME, 'orca-prefs')
   mkdirSync(prefs, { recursive: true })
-  writeFileSync(path.join(prefs, 'orca-customizations.py'), 'import orca.speech\norca.speech.init = lambda: None\n')
+  // Orca opens its debug file block-buffered: a line it has said could wait there unread while it
+  // falls quiet. The customizations load after the file is open, so they make it line-buffered.
+  writeFileSync(
+    path.join(prefs, 'orca-customizations.py'),
+    'import orca.debug\nimport orca.speech\norca.speech.init = lambda: None\nif orca.debug.debugFile:\n    orca.debug.debugFile.reconfigure(line_buffering=True)\n',
+  )
   const log = path.join(home.HOME, 'orca-debug.log')
   const child = spawn('orca', ['-u', prefs, '--debug-file', log], {
     env: { ...env, HOME: home.HOME, DBUS_SESSION_BUS_ADDRESS: busAddress },
