@@ -37,6 +37,36 @@ describe('page frame and mount', () => {
     }
   })
 
+  test('the tabs are one Tab stop: arrows, Home and End move the focus only, Enter or Space shows the focused tab', async () => {
+    const { context, page } = await openSettings(bed, addAccount(bed.service))
+    try {
+      const focusedTab = () => page.evaluate(() => (document.activeElement?.getAttribute('role') === 'tab' ? document.activeElement.textContent.trim() : null))
+      const selectedTab = async () => (await page.getByRole('tab', { selected: true }).innerText()).trim()
+      await page.getByRole('tab', { name: 'General' }).focus()
+      for (const [key, focused] of [['ArrowRight', 'Account'], ['ArrowRight', 'Plan & Data'], ['End', 'Danger Zone'], ['ArrowRight', 'General'], ['ArrowLeft', 'Danger Zone'], ['Home', 'General'], ['ArrowLeft', 'Danger Zone']]) {
+        await page.keyboard.press(key)
+        assert.equal(await focusedTab(), focused, `after ${key}`)
+        assert.equal(await selectedTab(), 'General', `${key} shows nothing`)
+      }
+      await page.keyboard.press('ArrowLeft')
+      await page.keyboard.press('Enter')
+      assert.equal(await selectedTab(), 'Plan & Data')
+      await page.keyboard.press('ArrowLeft')
+      await page.keyboard.press(' ')
+      assert.equal(await selectedTab(), 'Account')
+      const panel = page.getByRole('tabpanel', { name: 'Account' })
+      await panel.getByLabel('Display Name').waitFor()
+      // Tab leaves the row of tabs for the panel at once; Shift+Tab comes back to the shown tab.
+      await page.keyboard.press('Tab')
+      assert.equal(await focusedTab(), null)
+      assert.ok(await panel.evaluate((element) => element.contains(document.activeElement)), 'Tab goes into the panel')
+      await page.keyboard.press('Shift+Tab')
+      assert.equal(await focusedTab(), 'Account')
+    } finally {
+      await context.close()
+    }
+  })
+
   test('a refused version read leaves "v" without a number; a refused shortcut read shows the default', async () => {
     const { context, page } = await openSettings(bed, addAccount(bed.service), {
       refusals: { 'plugin:app|version': 'no version', get_quick_note_shortcut: 'no shortcut' },
