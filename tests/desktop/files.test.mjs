@@ -3,7 +3,7 @@ import assert from 'node:assert/strict'
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, existsSync, writeFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
-import { launch, makeHome, invoke, waitForFileText, pagesButQuickNote } from './support/harness.mjs'
+import { firstRoute, launch, makeHome, invoke, waitForFileText, pagesButQuickNote } from './support/harness.mjs'
 import { PROGRAM_VERSION } from '../support/programVersion.mjs'
 
 // A folder outside the private home, so nothing in it is admitted until the user picks it.
@@ -83,8 +83,7 @@ test('a target="_blank" link goes to the opener; confirm answers true or false, 
   try {
     const { main, context } = app
     const pagesBefore = pagesButQuickNote(context).length
-    // Once the router has left the start document for its first route.
-    await main.waitForFunction(() => !location.pathname.endsWith('/index.html'))
+    await firstRoute(main)
     const urlBefore = main.url()
     await main.evaluate(() => {
       const link = document.createElement('a')

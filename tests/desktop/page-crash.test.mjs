@@ -4,7 +4,7 @@
 import { test } from 'node:test'
 import assert from 'node:assert/strict'
 import { chromium } from 'playwright-core'
-import { launch, invoke, isMainPage, preparePage, processTree, waitFor, waitForPage } from './support/harness.mjs'
+import { firstRoute, launch, invoke, isMainPage, preparePage, processTree, waitFor, waitForPage } from './support/harness.mjs'
 import { PROGRAM_VERSION } from '../support/programVersion.mjs'
 
 const renderersOf = (app) => processTree(app.child.pid).filter((p) => p.kind === 'renderer').map((p) => p.pid)
@@ -71,6 +71,7 @@ for (const { name, how } of singleEnds) {
 test('three ends within a minute leave the page on the plain page; "Try again" goes back and counts afresh', async () => {
   const app = await launch()
   try {
+    await firstRoute(app.main)
     const where = app.main.url()
     const started = Date.now()
     for (const end of [1, 2]) {

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { writeFileSync } from 'node:fs'
 import path from 'node:path'
-import { launch, makeHome, invoke, preparePage, waitForPage, isMainPage, waitForFileText } from './support/harness.mjs'
+import { firstRoute, launch, makeHome, invoke, preparePage, waitForPage, isMainPage, waitForFileText } from './support/harness.mjs'
 import { startTrayHost, trayIconCenter, chooseTrayMenuItem } from './support/tray.mjs'
 import { PROGRAM_VERSION } from '../support/programVersion.mjs'
 
@@ -126,6 +126,7 @@ test('after a refused link and a dropped file, "main" still hears tray-sync on S
     const icon = await trayIconCenter()
     await listenForTraySync(main)
     await traySyncReaches(main, icon, 1)
+    await firstRoute(main)
     const urlBefore = main.url()
     await main.evaluate(() => (window.__sameDocument = true))
 

@@ -155,6 +155,9 @@ export async function runToEnd(home, args = [], env = {}) {
   return { code, output: child.output }
 }
 
+/** Waits until the front end's router has left the start document for its first route. */
+export const firstRoute = (page) => page.waitForFunction(() => !location.pathname.endsWith('/index.html'))
+
 // A page of the window "main": any page of the app origin but the quick-note page.
 export const isMainPage = (url) => url.startsWith('velnor://app/') && !url.endsWith('/quick-note.html')
 
